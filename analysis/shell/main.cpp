@@ -3,6 +3,7 @@
 #include "WzAnalysisRegistration.h"
 #include "WzIdentity.h"
 #include "WzQuickBackend.h"
+#include "WzQuitOnSignal.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     WzQuickBackend::choose();
+    WzQuitOnSignal::install();
     app.setOrganizationName(WzIdentity::kOrganizationName);
     app.setOrganizationDomain(WzIdentity::kOrganizationDomain);
     app.setApplicationName(WzIdentity::kAnalysisAppName);

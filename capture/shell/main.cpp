@@ -2,6 +2,7 @@
 #include "WzCaptureRegistration.h"
 #include "WzIdentity.h"
 #include "WzQuickBackend.h"
+#include "WzQuitOnSignal.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     WzQuickBackend::choose();
+    WzQuitOnSignal::install();
     app.setOrganizationName(WzIdentity::kOrganizationName);
     app.setOrganizationDomain(WzIdentity::kOrganizationDomain);
     app.setApplicationName(WzIdentity::kCaptureAppName);

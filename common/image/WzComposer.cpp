@@ -81,6 +81,85 @@ struct MarkerSampler {
     }
 };
 
+template <typename T>
+void plainLoop(const T *src, quint64 n, const uint8_t *lut8, const uint32_t *colour, int hintFrom, uint32_t K,
+               uint32_t *argb, uint8_t *gray)
+{
+    for (quint64 i = 0; i < n; ++i) {
+        const int v = src[i];
+        const uint8_t k = lut8[v];
+        gray[i] = k;
+        argb[i] = v >= hintFrom ? K : colour[k];
+    }
+}
+
+// The chemi-over-marker loops, specialised on the sample types and on whether the marker
+// has the image's size (the usual case: one index for both rasters).
+struct OverlayArgs {
+    const uint8_t *table, *mtable;
+    const uint32_t *pseudo; // [m * 256 + c] → colour, pseudo-colour mode only
+    int w, h, low, E;
+    bool hint;
+    uint32_t K;
+    uint32_t *argb;
+    uint8_t *gray, *inv, *mg;
+};
+
+template <bool Pseudo, bool SameSize, typename TI, typename TM>
+void overlayLoop(const TI *img, const TM *mk, const MarkerSampler &ms, const OverlayArgs &a)
+{
+    // The hint threshold as "v >= from": strictly greater in the pseudo-colour mode.
+    const int hintFrom = !a.hint ? 65536 : Pseudo ? std::max(a.E + 1, 0) : std::max(a.E, 0);
+    for (int y = 0; y < a.h; ++y) {
+        const quint64 base = quint64(y) * quint64(a.w);
+        const TM *mrow = SameSize ? mk + base : mk + ms.rowStart[size_t(y)];
+        for (int x = 0; x < a.w; ++x) {
+            const quint64 i = base + quint64(x);
+            const int v = img[i];
+            const int c = a.table[v];
+            const int m = a.mtable[SameSize ? mrow[x] : mrow[ms.colMap[size_t(x)]]];
+            uint32_t colour;
+            if (Pseudo) {
+                colour = a.pseudo[(m << 8) | c];
+                a.gray[i] = uint8_t(c);
+            } else {
+                const int d = std::max(v >= a.low ? m - c : m, 0);
+                colour = rgb(uint8_t(d), uint8_t(d), uint8_t(d));
+                a.gray[i] = uint8_t(d);
+            }
+            a.argb[i] = v >= hintFrom ? a.K : colour;
+            a.inv[i] = uint8_t(255 - c);
+            a.mg[i] = uint8_t(m);
+        }
+    }
+}
+
+template <bool Pseudo, typename TI>
+void overlayDispatch(const TI *img, const MarkerSampler &ms, const OverlayArgs &a)
+{
+    const Samples &mk = ms.samples;
+    if (ms.sameSize)
+        mk.d16 ? overlayLoop<Pseudo, true>(img, mk.d16, ms, a) : overlayLoop<Pseudo, true>(img, mk.d8, ms, a);
+    else
+        mk.d16 ? overlayLoop<Pseudo, false>(img, mk.d16, ms, a) : overlayLoop<Pseudo, false>(img, mk.d8, ms, a);
+}
+
+// Pseudo-colour over the marker for every (marker gray m, signal c): the signal is the opacity,
+// so c = 0 keeps the marker and c = 255 shows palette entry 0 in full.
+void buildPseudoOverlayTable(const Palette &pal, std::vector<uint32_t> &lut)
+{
+    lut.resize(65536);
+    for (int c = 0; c < 256; ++c) {
+        const int op = c + 1;
+        const int k = 255 - c;
+        for (int m = 0; m < 256; ++m) {
+            const int b0 = m * (256 - op);
+            lut[size_t((m << 8) | c)] = rgb(uint8_t((b0 + op * pal.r[k]) >> 8), uint8_t((b0 + op * pal.g[k]) >> 8),
+                                            uint8_t((b0 + op * pal.b[k]) >> 8));
+        }
+    }
+}
+
 } // namespace
 
 Palette::Palette()
@@ -126,35 +205,21 @@ Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *
     uint8_t *gray = out.displayGray.data();
 
     if (!overlay) {
-        // One table lookup per pixel: the raw value maps straight to colour and gray.
+        // Per pixel: one lookup in the window table (folded with the inversion), one in a
+        // 256-entry colour table, one compare for the hint.
         const int entries = img.d16 ? 65536 : 256;
-        static thread_local std::vector<uint32_t> lut32;
         static thread_local std::vector<uint8_t> lut8;
-        lut32.resize(65536);
         lut8.resize(65536);
-        for (int v = 0; v < entries; ++v) {
-            const uint8_t c = table[v];
-            const uint8_t k = st.invert ? uint8_t(255 - c) : c;
-            lut8[size_t(v)] = k;
-            lut32[size_t(v)] = (hint && v >= E) ? K : rgb(pal.r[k], pal.g[k], pal.b[k]);
-        }
-        const uint32_t *l32 = lut32.data();
-        const uint8_t *l8 = lut8.data();
-        if (img.d16) {
-            const uint16_t *src = img.d16;
-            for (quint64 i = 0; i < n; ++i) {
-                const uint16_t v = src[i];
-                argb[i] = l32[v];
-                gray[i] = l8[v];
-            }
-        } else {
-            const uint8_t *src = img.d8;
-            for (quint64 i = 0; i < n; ++i) {
-                const uint8_t v = src[i];
-                argb[i] = l32[v];
-                gray[i] = l8[v];
-            }
-        }
+        uint32_t colour[256];
+        for (int k = 0; k < 256; ++k)
+            colour[k] = rgb(pal.r[k], pal.g[k], pal.b[k]);
+        for (int v = 0; v < entries; ++v)
+            lut8[size_t(v)] = st.invert ? uint8_t(255 - table[v]) : table[v];
+        const int hintFrom = hint ? std::max(E, 0) : 65536;
+        if (img.d16)
+            plainLoop(img.d16, n, lut8.data(), colour, hintFrom, K, argb, gray);
+        else
+            plainLoop(img.d8, n, lut8.data(), colour, hintFrom, K, argb, gray);
         return Mode::Plain;
     }
 
@@ -201,43 +266,16 @@ Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *
     ensureSize(out.markerGray, n);
     uint8_t *inv = out.invertedChemi.data();
     uint8_t *mg = out.markerGray.data();
-    if (st.isPseudoColor) {
-        for (int y = 0; y < h; ++y) {
-            const quint64 base = quint64(y) * w;
-            for (int x = 0; x < w; ++x) {
-                const quint64 i = base + quint64(x);
-                const int v = img.at(i);
-                const int c = table[v];
-                const int m = mtable[ms.at(y, x, i)];
-                // The signal is the opacity: c = 0 keeps the marker, c = 255 shows palette entry 0.
-                const int a = c + 1;
-                const int b0 = m * (256 - a);
-                const int k = 255 - c;
-                argb[i] = (hint && v > E) ? K
-                                          : rgb(uint8_t((b0 + a * pal.r[k]) >> 8), uint8_t((b0 + a * pal.g[k]) >> 8),
-                                                uint8_t((b0 + a * pal.b[k]) >> 8));
-                gray[i] = uint8_t(c);
-                inv[i] = uint8_t(255 - c);
-                mg[i] = uint8_t(m);
-            }
-        }
-        return Mode::OverlayPseudo;
-    }
-    for (int y = 0; y < h; ++y) {
-        const quint64 base = quint64(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const quint64 i = base + quint64(x);
-            const int v = img.at(i);
-            const int c = table[v];
-            const int m = mtable[ms.at(y, x, i)];
-            const int d = std::max(v >= st.low ? m - c : m, 0);
-            argb[i] = (hint && v >= E) ? K : rgb(uint8_t(d), uint8_t(d), uint8_t(d));
-            gray[i] = uint8_t(d);
-            inv[i] = uint8_t(255 - c);
-            mg[i] = uint8_t(m);
-        }
-    }
-    return Mode::OverlayGray;
+    const bool pseudo = st.isPseudoColor;
+    static thread_local std::vector<uint32_t> pseudoLut;
+    if (pseudo)
+        buildPseudoOverlayTable(pal, pseudoLut);
+    const OverlayArgs args{table, mtable, pseudoLut.data(), w, h, st.low, E, hint, K, argb, gray, inv, mg};
+    if (img.d16)
+        pseudo ? overlayDispatch<true>(img.d16, ms, args) : overlayDispatch<false>(img.d16, ms, args);
+    else
+        pseudo ? overlayDispatch<true>(img.d8, ms, args) : overlayDispatch<false>(img.d8, ms, args);
+    return pseudo ? Mode::OverlayPseudo : Mode::OverlayGray;
 }
 
 bool composeColorChannels(ColorChannel channels[3], ComposedPicture &out)

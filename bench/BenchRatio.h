@@ -1,0 +1,44 @@
+#pragma once
+// Runs the registered benchmarks and prints each one's time as a ratio to a named floor.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RatioGoal {
+    std::string path;  // benchmark name
+    std::string floor; // benchmark name of its floor
+    double goal;       // largest acceptable ratio
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+inline int runWithRatios(int argc, char **argv, const std::vector<RatioGoal> &goals)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    int failures = 0;
+    std::printf("\n%-40s %10s %8s %s\n", "path", "ratio", "goal", "");
+    for (const RatioGoal &g : goals) {
+        if (!reporter.times.count(g.path) || !reporter.times.count(g.floor))
+            continue;
+        const double ratio = reporter.times[g.path] / reporter.times[g.floor];
+        const bool ok = ratio <= g.goal;
+        failures += ok ? 0 : 1;
+        std::printf("%-40s %9.2fx %7.1fx %s\n", g.path.c_str(), ratio, g.goal, ok ? "ok" : "OVER GOAL");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
