@@ -1,0 +1,64 @@
+#pragma once
+// The program's catalogue of images and its option table (SQLite through QtSql), plus the
+// advanced capture settings file. A QML type; back-end code also makes short-lived instances.
+//
+// Connection: all instances share Qt's default database connection. The first live instance opens
+// it (creating the data folder and bringing the schema up to date), the last one to go closes and
+// removes it. Instances are created, used and destroyed on the GUI thread only; the connection
+// belongs to that thread and no locking is done.
+//
+// When the catalogue cannot be opened every instance still works: reads give their defaults or
+// empty results and saves report false, after one clear warning per failed open.
+#include "WzPersistenceProfile.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+class WzDatabaseService : public QObject {
+    Q_OBJECT
+public:
+    using Program = WzPersistenceProfile::Program;
+
+    // Chooses the program's files and behaviour; call at start-up before the first instance.
+    // Refused (false, with a warning) while an instance is alive.
+    static bool configure(Program program);
+
+    explicit WzDatabaseService(QObject *parent = nullptr);
+    ~WzDatabaseService() override;
+
+    static int liveCount();
+    static bool isOpen();
+
+    // Catalogue. File names may be local paths or file URLs.
+    Q_INVOKABLE bool saveImage(const QVariantMap &info);
+    Q_INVOKABLE QVariantList getImages(uint start = 0, uint count = 100);
+    Q_INVOKABLE QVariantMap getImageByFileName(const QString &fileName);
+    Q_INVOKABLE bool deleteImageByFileName(const QString &fileName);
+
+    // Options: one row per name, whose integer and text values are kept side by side.
+    Q_INVOKABLE bool readBoolOption(const QString &optionName, bool defaultValue);
+    Q_INVOKABLE bool saveBoolOption(const QString &optionName, bool value);
+    Q_INVOKABLE int readIntOption(const QString &optionName, int defaultValue);
+    Q_INVOKABLE bool saveIntOption(const QString &optionName, int value);
+    Q_INVOKABLE QString readStrOption(const QString &optionName, const QString &defaultValue);
+    Q_INVOKABLE bool saveStrOption(const QString &optionName, const QString &value);
+    Q_INVOKABLE bool existsStrOption(const QString &optionName);
+
+    // Advanced capture settings ("AdvSet.ini" in the data folder; no database involved).
+    Q_INVOKABLE QVariantMap readAdminSetting();
+    Q_INVOKABLE bool saveAdminSetting(const QVariantMap &params);
+    Q_INVOKABLE QVariantMap readAdminSettingFromDisk();
+    Q_INVOKABLE bool saveAdminSettingToDisk(const QVariantMap &params);
+    Q_INVOKABLE bool saveValueToDisk(const QString &keyName, const QVariant &value);
+    Q_INVOKABLE QVariant readValueFromDisk(const QString &keyName, const QVariant &defaultValue = QVariant());
+
+private:
+    static void openDatabase();
+    static void closeDatabase();
+    void migrateIniLanguage();
+    bool upsertOption(const QString &optionName, const char *column, const QVariant &value);
+    QVariant readOption(const QString &optionName, const char *column, bool *found);
+};
