@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <thread>
 
 namespace WzComposer {
 
@@ -81,16 +82,39 @@ struct MarkerSampler {
     }
 };
 
+// Runs f(begin, end) over [0, count) split across the processor's cores for large frames.
+// Each part writes only its own range of the output, so the parts need no lock.
+template <typename F> void splitWork(quint64 count, F f)
+{
+    const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    if (cores == 1 || count < 4096) {
+        f(quint64(0), count);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const quint64 part = (count + cores - 1) / cores;
+    for (unsigned k = 1; k < cores; ++k) {
+        const quint64 b = std::min(count, part * k), e = std::min(count, part * (k + 1));
+        if (b < e)
+            helpers.emplace_back([=] { f(b, e); });
+    }
+    f(0, std::min(count, part));
+    for (std::thread &t : helpers)
+        t.join();
+}
+
 template <typename T>
 void plainLoop(const T *src, quint64 n, const uint8_t *lut8, const uint32_t *colour, int hintFrom, uint32_t K,
                uint32_t *argb, uint8_t *gray)
 {
-    for (quint64 i = 0; i < n; ++i) {
+    splitWork(n, [=](quint64 b, quint64 e) {
+    for (quint64 i = b; i < e; ++i) {
         const int v = src[i];
         const uint8_t k = lut8[v];
         gray[i] = k;
         argb[i] = v >= hintFrom ? K : colour[k];
     }
+    });
 }
 
 // The chemi-over-marker loops, specialised on the sample types and on whether the marker
@@ -110,7 +134,8 @@ void overlayLoop(const TI *img, const TM *mk, const MarkerSampler &ms, const Ove
 {
     // The hint threshold as "v >= from": strictly greater in the pseudo-colour mode.
     const int hintFrom = !a.hint ? 65536 : Pseudo ? std::max(a.E + 1, 0) : std::max(a.E, 0);
-    for (int y = 0; y < a.h; ++y) {
+    splitWork(quint64(a.h), [=, &ms, &a](quint64 rowBegin, quint64 rowEnd) {
+    for (int y = int(rowBegin); y < int(rowEnd); ++y) {
         const quint64 base = quint64(y) * quint64(a.w);
         const TM *mrow = SameSize ? mk + base : mk + ms.rowStart[size_t(y)];
         for (int x = 0; x < a.w; ++x) {
@@ -132,6 +157,7 @@ void overlayLoop(const TI *img, const TM *mk, const MarkerSampler &ms, const Ove
             a.mg[i] = uint8_t(m);
         }
     }
+    });
 }
 
 template <bool Pseudo, typename TI>
