@@ -1,0 +1,221 @@
+#include "WzImageView.h"
+
+#include "WzViewRegistry.h"
+
+#include <QPainter>
+#include <QVariantMap>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+QVector<QRgb> grayRamp()
+{
+    QVector<QRgb> t(256);
+    for (int i = 0; i < 256; ++i)
+        t[i] = qRgb(i, i, i);
+    return t;
+}
+constexpr int kMinZoom = 10;
+constexpr int kMaxZoom = 500;
+} // namespace
+
+WzImageView::WzImageView(QQuickItem *parent, bool registerAsCurrent)
+    : QQuickPaintedItem(parent), m_source(100, 100, QImage::Format_RGB32), m_applied(grayRamp()), m_sourceTable(grayRamp())
+{
+    m_source.fill(qRgb(204, 204, 204));
+    m_registered = registerAsCurrent;
+    if (m_registered)
+        WzViewRegistry<WzImageView>::enroll(this);
+}
+
+WzImageView::~WzImageView()
+{
+    if (m_registered)
+        WzViewRegistry<WzImageView>::withdraw(this);
+}
+
+WzImageView *WzImageView::current() { return WzViewRegistry<WzImageView>::current(); }
+
+QVariant WzImageView::colorTable() const
+{
+    QVariantList list;
+    list.reserve(m_applied.size());
+    for (QRgb c : m_applied)
+        list.append(QVariantMap{{"R", qRed(c)}, {"G", qGreen(c)}, {"B", qBlue(c)}});
+    return list;
+}
+
+void WzImageView::setColorTable(const QVariant &table)
+{
+    m_sourceTable.clear();
+    const QVariantList list = table.toList();
+    for (const QVariant &e : list) {
+        const QVariantMap m = e.toMap();
+        m_sourceTable.append(qRgb(m.value("R").toInt() & 0xff, m.value("G").toInt() & 0xff, m.value("B").toInt() & 0xff));
+    }
+    rebuildApplied();
+    emit colorTableChanged();
+    update();
+}
+
+void WzImageView::rebuildApplied()
+{
+    m_applied = m_sourceTable;
+    if (m_colorTableInvert)
+        std::reverse(m_applied.begin(), m_applied.end());
+}
+
+void WzImageView::setShowColorBar(bool on)
+{
+    if (on == m_showColorBar)
+        return;
+    m_showColorBar = on;
+    emit showColorBarChanged(on);
+    update();
+}
+
+void WzImageView::setColorTableInvert(bool on)
+{
+    if (on == m_colorTableInvert)
+        return;
+    m_colorTableInvert = on;
+    emit colorTableInvertChanged();
+    rebuildApplied();
+}
+
+void WzImageView::setGrayLow(int v)
+{
+    if (v == m_grayLow)
+        return;
+    m_grayLow = v;
+    emit grayLowChanged();
+}
+
+void WzImageView::setGrayHigh(int v)
+{
+    if (v == m_grayHigh)
+        return;
+    m_grayHigh = v;
+    emit grayHighChanged();
+}
+
+void WzImageView::applyItemSize()
+{
+    setWidth(qreal(m_zoom) * m_source.width() / 100);
+    setHeight(qreal(m_zoom) * m_source.height() / 100);
+}
+
+void WzImageView::setZoom(int z)
+{
+    z = std::clamp(z, kMinZoom, kMaxZoom);
+    if (z == m_zoom)
+        return;
+    emit zoomChanging(z);
+    m_zoom = z;
+    applyItemSize();
+    update();
+    emit zoomChanged(z);
+}
+
+void WzImageView::fit(int destWidth, int destHeight)
+{
+    if (m_source.isNull() || m_source.width() <= 0 || m_source.height() <= 0)
+        return;
+    const double scale = std::min(double(destWidth) / m_source.width(), double(destHeight) / m_source.height());
+    setZoom(int(scale * 100 - 0.1));
+}
+
+void WzImageView::setImageArgb(const uint *argb, int width, int height)
+{
+    if (!argb || width <= 0 || height <= 0)
+        return;
+    m_source8 = false;
+    if (m_source.width() != width || m_source.height() != height || m_source.format() != QImage::Format_RGB32)
+        m_source = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(m_source.scanLine(y), argb + size_t(y) * size_t(width), size_t(width) * 4);
+    applyItemSize();
+    update();
+}
+
+void WzImageView::setImage8(const uchar *gray, int width, int height)
+{
+    if (!gray || width <= 0 || height <= 0)
+        return;
+    m_source8 = true;
+    if (m_source.width() != width || m_source.height() != height || m_source.format() != QImage::Format_RGB32)
+        m_source = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(m_source.scanLine(y));
+        const uchar *src = gray + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(src[x], src[x], src[x]);
+    }
+    applyItemSize();
+    update();
+}
+
+void WzImageView::drawColorBar(QPainter &p, QImage &target) const
+{
+    const int a = int(height() * 0.5);
+    const int b = int(a * 0.078);
+    if (a <= 0 || b <= 0 || m_applied.isEmpty())
+        return;
+    QImage bar(1, 256, QImage::Format_Indexed8);
+    QVector<QRgb> table = m_applied;
+    table.resize(256);
+    bar.setColorTable(table);
+    for (int i = 0; i < 256; ++i)
+        bar.scanLine(i)[0] = uchar(i);
+    const int sw = target.width(), sh = target.height();
+    p.drawImage(QRect(sw - b, sh - a, b, a), bar);
+
+    QFont font("Arial");
+    font.setPointSize(12);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.setCompositionMode(QPainter::CompositionMode_Exclusion);
+    const QFontMetrics fm(font);
+    auto label = [&](int value, int baseline) {
+        const QString text = QString::number(value);
+        p.drawText(sw - b - 5 - fm.horizontalAdvance(text), baseline, text);
+    };
+    label(m_grayHigh, fm.height() + sh - a - 4);
+    label(m_grayLow, sh - 4);
+    label(m_grayLow + (m_grayHigh - m_grayLow) / 2, sh - a / 2);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QImage WzImageView::renderDisplayPicture() const
+{
+    QImage display(m_source.size(), QImage::Format_RGB32);
+    display.fill(qRgb(127, 127, 127));
+    QPainter p(&display);
+    p.drawImage(0, 0, m_source);
+    if (m_source8 && m_showColorBar)
+        drawColorBar(p, display);
+    p.end();
+    return display;
+}
+
+void WzImageView::paint(QPainter *painter)
+{
+    if (m_source.isNull())
+        return;
+    const QImage display = renderDisplayPicture();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRectF(0, 0, width(), height()), display);
+}
+
+void WzImageView::wheelEvent(QWheelEvent *event)
+{
+    if (m_source.isNull()) {
+        event->ignore();
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    setZoom(delta > 0 ? std::min(m_zoom + 10, kMaxZoom) : std::max(m_zoom - 10, kMinZoom));
+    event->accept();
+}
