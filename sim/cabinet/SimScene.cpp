@@ -1,0 +1,333 @@
+#include "SimScene.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+
+static void initSceneResources()
+{
+    Q_INIT_RESOURCE(sim_scenes);
+}
+
+namespace {
+
+constexpr double kEdgeSlack = 0.5; // pixels a band may reach past its lane (rounding in files)
+
+// Reads fields of one JSON object and remembers the first problem with its path.
+class Reader {
+public:
+    explicit Reader(QString *error) : m_error(error) {}
+
+    bool failed() const { return !m_error->isEmpty(); }
+    void fail(const QString &path, const QString &what)
+    {
+        if (m_error->isEmpty())
+            *m_error = path + ": " + what;
+    }
+
+    double number(const QJsonObject &o, const QString &path, const char *key, double lo, double hi,
+                  bool required = true, double fallback = 0)
+    {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) {
+            if (required)
+                fail(path + "." + key, "missing");
+            return fallback;
+        }
+        if (!v.isDouble()) {
+            fail(path + "." + key, "must be a number");
+            return fallback;
+        }
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d < lo || d > hi) {
+            fail(path + "." + key, QString("must lie between %1 and %2 (is %3)").arg(lo).arg(hi).arg(d));
+            return fallback;
+        }
+        return d;
+    }
+
+    QString text(const QJsonObject &o, const QString &path, const char *key, bool required = true)
+    {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined()) {
+            if (required)
+                fail(path + "." + key, "missing");
+            return QString();
+        }
+        if (!v.isString()) {
+            fail(path + "." + key, "must be a text");
+            return QString();
+        }
+        return v.toString();
+    }
+
+    QJsonObject object(const QJsonObject &o, const QString &path, const char *key)
+    {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isObject()) {
+            fail(path + "." + key, v.isUndefined() ? "missing" : "must be an object");
+            return QJsonObject();
+        }
+        return v.toObject();
+    }
+
+    QJsonArray array(const QJsonObject &o, const QString &path, const char *key)
+    {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (!v.isArray()) {
+            fail(path + "." + key, v.isUndefined() ? "missing" : "must be an array");
+            return QJsonArray();
+        }
+        return v.toArray();
+    }
+
+    SimRect rect(const QJsonObject &o, const QString &path)
+    {
+        SimRect r;
+        r.x = number(o, path, "x", 0, SimGeometry::kSensorWidth);
+        r.y = number(o, path, "y", 0, SimGeometry::kSensorHeight);
+        r.width = number(o, path, "width", 1, SimGeometry::kSensorWidth);
+        r.height = number(o, path, "height", 1, SimGeometry::kSensorHeight);
+        if (!failed() && (r.right() > SimGeometry::kSensorWidth || r.bottom() > SimGeometry::kSensorHeight))
+            fail(path, QString("reaches past the sensor (%1 x %2)").arg(SimGeometry::kSensorWidth).arg(SimGeometry::kSensorHeight));
+        return r;
+    }
+
+private:
+    QString *m_error;
+};
+
+bool inside(const SimRect &inner, const SimRect &outer)
+{
+    return inner.x >= outer.x - kEdgeSlack && inner.y >= outer.y - kEdgeSlack
+        && inner.right() <= outer.right() + kEdgeSlack && inner.bottom() <= outer.bottom() + kEdgeSlack;
+}
+
+} // namespace
+
+int SimScene::channelIndex(const QString &channelName) const
+{
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (channels[i].name == channelName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool SimScene::parse(const QByteArray &json, const QString &id, SimScene *scene, QString *error)
+{
+    QString problem;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (doc.isNull()) {
+        if (error)
+            *error = QString("scene %1: not valid JSON at offset %2: %3")
+                         .arg(id).arg(parseError.offset).arg(parseError.errorString());
+        return false;
+    }
+    if (!doc.isObject()) {
+        if (error)
+            *error = QString("scene %1: the top level must be an object").arg(id);
+        return false;
+    }
+
+    Reader rd(&problem);
+    const QJsonObject root = doc.object();
+    SimScene s;
+    s.id = id;
+    s.name = rd.text(root, "scene", "name");
+    s.description = rd.text(root, "scene", "description", false);
+    s.weightUnit = rd.text(root, "scene", "weightUnit");
+    if (!rd.failed() && s.weightUnit != "bp" && s.weightUnit != "kDa")
+        rd.fail("scene.weightUnit", "must be \"bp\" or \"kDa\"");
+    s.seed = static_cast<uint32_t>(rd.number(root, "scene", "seed", 0, 4294967295.0, false, 1));
+    s.focusOffset = rd.number(root, "scene", "focusOffset", -5000, 5000, false, 0);
+    s.faults = rd.text(root, "scene", "faults", false);
+
+    const QJsonObject sample = rd.object(root, "scene", "sample");
+    if (!rd.failed()) {
+        s.sample = rd.rect(sample, "sample");
+        s.sampleReflectance = rd.number(sample, "sample", "reflectance", 0, 1);
+        s.sampleTransmittance = rd.number(sample, "sample", "transmittance", 0, 1);
+        s.sampleTexture = rd.number(sample, "sample", "texture", 0, 0.5, false, 0.05);
+    }
+    if (root.contains("tray")) {
+        const QJsonObject tray = rd.object(root, "scene", "tray");
+        if (!rd.failed()) {
+            s.trayReflectance[0] = rd.number(tray, "tray", "darkReflectance", 0, 1, false, s.trayReflectance[0]);
+            s.trayReflectance[1] = rd.number(tray, "tray", "lightReflectance", 0, 1, false, s.trayReflectance[1]);
+            s.trayTransmittance = rd.number(tray, "tray", "transmittance", 0, 1, false, s.trayTransmittance);
+            s.trayChecker = static_cast<int>(rd.number(tray, "tray", "checker", 4, 512, false, s.trayChecker));
+        }
+    }
+
+    const QJsonArray channels = rd.array(root, "scene", "channels");
+    if (!rd.failed() && channels.isEmpty())
+        rd.fail("scene.channels", "must list at least one channel");
+    for (int i = 0; i < channels.size() && !rd.failed(); ++i) {
+        const QString path = QString("channels[%1]").arg(i);
+        if (!channels[i].isObject()) {
+            rd.fail(path, "must be an object");
+            break;
+        }
+        const QJsonObject c = channels[i].toObject();
+        SimChannel ch;
+        ch.name = rd.text(c, path, "name");
+        const QString kind = rd.text(c, path, "kind");
+        if (rd.failed())
+            break;
+        if (s.channelIndex(ch.name) >= 0) {
+            rd.fail(path + ".name", QString("\"%1\" is used twice").arg(ch.name));
+            break;
+        }
+        if (kind == "fluorescent")
+            ch.kind = SimChannel::Kind::Fluorescent;
+        else if (kind == "chemiluminescent")
+            ch.kind = SimChannel::Kind::Chemiluminescent;
+        else if (kind == "absorbing")
+            ch.kind = SimChannel::Kind::Absorbing;
+        else {
+            rd.fail(path + ".kind", "must be \"fluorescent\", \"chemiluminescent\" or \"absorbing\"");
+            break;
+        }
+        if (ch.kind != SimChannel::Kind::Absorbing)
+            ch.emissionNm = rd.number(c, path, "emissionNm", 400, 900);
+        ch.background = rd.number(c, path, "background", 0, 1e6, false, 0);
+        if (ch.kind == SimChannel::Kind::Fluorescent) {
+            const QJsonObject exc = rd.object(c, path, "excitation");
+            for (auto it = exc.begin(); it != exc.end() && !rd.failed(); ++it) {
+                SimLight light;
+                if (!simLightFromName(it.key().toStdString(), &light) || light == SimLight::Off) {
+                    rd.fail(path + ".excitation." + it.key(), "is not a light name");
+                    break;
+                }
+                if (!it.value().isDouble() || it.value().toDouble() < 0 || it.value().toDouble() > 100) {
+                    rd.fail(path + ".excitation." + it.key(), "must be a number between 0 and 100");
+                    break;
+                }
+                ch.excitation[static_cast<int>(light)] = it.value().toDouble();
+            }
+        }
+        s.channels.push_back(ch);
+    }
+
+    const QJsonArray lanes = rd.array(root, "scene", "lanes");
+    if (!rd.failed() && lanes.isEmpty())
+        rd.fail("scene.lanes", "must list at least one lane");
+    for (int i = 0; i < lanes.size() && !rd.failed(); ++i) {
+        const QString path = QString("lanes[%1]").arg(i);
+        if (!lanes[i].isObject()) {
+            rd.fail(path, "must be an object");
+            break;
+        }
+        const QJsonObject l = lanes[i].toObject();
+        SimLane lane;
+        lane.rect = rd.rect(l, path);
+        lane.ladder = l.value("ladder").toBool(false);
+        if (!rd.failed() && !inside(lane.rect, s.sample))
+            rd.fail(path, "lies outside the sample");
+        const QJsonArray bands = rd.array(l, path, "bands");
+        for (int j = 0; j < bands.size() && !rd.failed(); ++j) {
+            const QString bpath = QString("%1.bands[%2]").arg(path).arg(j);
+            if (!bands[j].isObject()) {
+                rd.fail(bpath, "must be an object");
+                break;
+            }
+            const QJsonObject b = bands[j].toObject();
+            SimBand band;
+            band.rect.x = rd.number(b, bpath, "x", 0, SimGeometry::kSensorWidth, false, lane.rect.x);
+            band.rect.width = rd.number(b, bpath, "width", 1, SimGeometry::kSensorWidth, false, lane.rect.width);
+            band.rect.y = rd.number(b, bpath, "y", 0, SimGeometry::kSensorHeight);
+            band.rect.height = rd.number(b, bpath, "height", 1, 400);
+            band.integral = rd.number(b, bpath, "integral", 1e-9, 1e12);
+            band.weight = rd.number(b, bpath, "weight", 0, 1e9, lane.ladder, 0);
+            const QString channelName = rd.text(b, bpath, "channel", s.channels.size() > 1);
+            if (rd.failed())
+                break;
+            band.channel = channelName.isEmpty() ? 0 : s.channelIndex(channelName);
+            if (band.channel < 0) {
+                rd.fail(bpath + ".channel", QString("\"%1\" is not a channel of this scene").arg(channelName));
+                break;
+            }
+            if (!inside(band.rect, lane.rect)) {
+                rd.fail(bpath, "lies outside its lane");
+                break;
+            }
+            if (lane.ladder && band.weight <= 0) {
+                rd.fail(bpath + ".weight", "a ladder band needs a weight above 0");
+                break;
+            }
+            if (lane.ladder && !lane.bands.empty()) {
+                const SimBand &above = lane.bands.back();
+                if (band.rect.y <= above.rect.y || band.weight >= above.weight) {
+                    rd.fail(bpath, "ladder bands must run from the heaviest at the top to the lightest at the bottom");
+                    break;
+                }
+            }
+            lane.bands.push_back(band);
+        }
+        if (!rd.failed() && lane.bands.empty())
+            rd.fail(path + ".bands", "must list at least one band");
+        s.lanes.push_back(lane);
+    }
+
+    if (rd.failed()) {
+        if (error)
+            *error = QString("scene %1: %2").arg(id, problem);
+        return false;
+    }
+    *scene = s;
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool SimScene::load(const QString &path, SimScene *scene, QString *error)
+{
+    initSceneResources();
+    const QString id = QFileInfo(path).completeBaseName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QString("scene %1: cannot read \"%2\": %3").arg(id, path, file.errorString());
+        return false;
+    }
+    // Scene files are small; a huge one is a wrong file, not a scene.
+    if (file.size() > 4 * 1024 * 1024) {
+        if (error)
+            *error = QString("scene %1: \"%2\" is too large for a scene file").arg(id, path);
+        return false;
+    }
+    return parse(file.readAll(), id, scene, error);
+}
+
+QStringList SimScene::builtinIds()
+{
+    initSceneResources();
+    QStringList ids;
+    for (const QFileInfo &fi : QDir(":/sim/scenes").entryInfoList({"*.json"}, QDir::Files, QDir::Name))
+        ids << fi.completeBaseName();
+    return ids;
+}
+
+bool SimScene::loadBuiltin(const QString &id, SimScene *scene, QString *error)
+{
+    if (!builtinIds().contains(id)) {
+        if (error)
+            *error = QString("scene %1: no such scene (known: %2)").arg(id, builtinIds().join(", "));
+        return false;
+    }
+    return load(":/sim/scenes/" + id + ".json", scene, error);
+}
+
+bool SimScene::loadNamed(const QString &idOrPath, SimScene *scene, QString *error)
+{
+    if (builtinIds().contains(idOrPath))
+        return loadBuiltin(idOrPath, scene, error);
+    return load(idOrPath, scene, error);
+}
