@@ -1,0 +1,125 @@
+#include "WzAnalysisImageFile.h"
+
+#include "WzFileUrl.h"
+#include "WzThumbnail.h"
+#include "WzTiffIo.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QImage>
+#include <QImageReader>
+
+#include <vector>
+
+namespace WzAnalysisImageFile {
+
+namespace {
+
+bool grayOrRgb8(uint32_t bitDepth, uint32_t samplesPerPixel)
+{
+    return (bitDepth == 16 && samplesPerPixel == 1) || (bitDepth == 8 && (samplesPerPixel == 1 || samplesPerPixel == 3));
+}
+
+inline uint8_t grayOf(uint32_t r, uint32_t g, uint32_t b) { return uint8_t((38 * r + 75 * g + 15 * b) >> 7); }
+
+bool isPictureName(const QString &path)
+{
+    for (const char *end : {"jpg", "jpeg", "png", "bmp"}) {
+        if (path.endsWith(QLatin1String(end), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+WzEnum::ErrorCode readPicture(const QString &path, WzTiffIo::Raster &out)
+{
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return WzEnum::CannotOpen;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
+        return WzEnum::UnsupportedFormat;
+    quint64 bytes = 0;
+    auto raster = ImageBuffer::allocateRaster(quint64(picture.width()), quint64(picture.height()), 1, 1, &bytes);
+    if (!raster)
+        return WzEnum::UnsupportedFormat;
+    uint8_t *dst = raster.get();
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            *dst++ = grayOf(uint32_t(qRed(line[x])), uint32_t(qGreen(line[x])), uint32_t(qBlue(line[x])));
+    }
+    out.data = std::move(raster);
+    out.bytes = bytes;
+    out.width = uint32_t(picture.width());
+    out.height = uint32_t(picture.height());
+    out.bitDepth = 8;
+    out.samplesPerPixel = 1;
+    return WzEnum::Success;
+}
+
+// R, G, B sample triples to one gray byte per pixel.
+bool rgbToGray(WzTiffIo::Raster &raster)
+{
+    quint64 bytes = 0;
+    auto gray = ImageBuffer::allocateRaster(raster.width, raster.height, 1, 1, &bytes);
+    if (!gray)
+        return false;
+    const uint8_t *src = raster.data.get();
+    for (quint64 i = 0; i < bytes; ++i, src += 3)
+        gray[i] = grayOf(src[0], src[1], src[2]);
+    raster.data = std::move(gray);
+    raster.bytes = bytes;
+    raster.samplesPerPixel = 1;
+    return true;
+}
+
+} // namespace
+
+WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer)
+{
+    const QString path = WzTiffIo::existingLocalFile(fileName);
+    if (path.isEmpty())
+        return WzEnum::FileNotFound;
+    WzTiffIo::Raster raster;
+    WzEnum::ErrorCode code;
+    if (isPictureName(path)) {
+        code = readPicture(path, raster);
+    } else {
+        code = WzTiffIo::readRaster(path, grayOrRgb8, raster);
+        if (code == WzEnum::Success && raster.samplesPerPixel == 3 && !rgbToGray(raster))
+            code = WzEnum::UnsupportedFormat;
+    }
+    if (code != WzEnum::Success)
+        return code;
+    buffer.replaceRaster(std::move(raster.data), uint32_t(raster.bytes), raster.width, raster.height,
+                         raster.bitDepth, raster.samplesPerPixel);
+    buffer.imageFile = path;
+    buffer.imageThumbFile = WzThumbnail::getThumbFile(path, buffer, true);
+    qInfo().noquote() << "thumb file: " + buffer.imageThumbFile;
+    return WzEnum::Success;
+}
+
+bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
+{
+    const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
+    if (buffer.samplesPerPixel != 1) {
+        qWarning().noquote() << "writeTiff failed:" << path << "not a gray raster";
+        return false;
+    }
+    WzTiffIo::WriteTags tags;
+    tags.software = "Nivo Analysis";
+    tags.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd hh:mm:ss"));
+    tags.samplesPerPixelTag = 1;
+    std::vector<uint8_t> tiff;
+    QString error;
+    if (!WzTiffIo::encodeRaster(buffer, tags, tiff, &error) ||
+        !WzTiffIo::commitFile(path, tiff.data(), tiff.size(), &error)) {
+        qWarning().noquote() << "writeTiff failed:" << path << error;
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("TIFF Saved: %1").arg(path);
+    return true;
+}
+
+} // namespace WzAnalysisImageFile

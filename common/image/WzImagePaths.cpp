@@ -1,0 +1,66 @@
+#include "WzImagePaths.h"
+
+#include "WzFileUrl.h"
+
+#include <QDate>
+#include <QTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace WzImagePaths {
+
+QString getMarkerFilename(const QString &imageFile)
+{
+    const QString path = WzFileUrl::toLocalPathOrSelf(imageFile);
+    const QFileInfo info(path);
+    qInfo().noquote() << "WzImageService::getMarkerFilename" << info.fileName();
+
+    // ASCII digits only, dots literal: the capture's own stamp, not any run of digits.
+    static const QRegularExpression stamp(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}"));
+    QString last;
+    for (auto it = stamp.globalMatch(info.fileName()); it.hasNext();)
+        last = it.next().captured(0);
+    // Date and time apart: a wall-clock time in a daylight-saving gap is still a valid name.
+    const QDate date = QDate::fromString(last.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(last.mid(11), QStringLiteral("hh.mm.ss"));
+    if (last.isEmpty() || !date.isValid() || !time.isValid()) {
+        qInfo() << "\t no match";
+        return QString();
+    }
+    const QString name = QStringLiteral("marker_") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') +
+                         time.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(".tif");
+
+    QDir dir = info.absoluteDir();
+    const QString folder = QStringLiteral(".nivo_marker");
+    if (!dir.cd(folder)) {
+        qInfo() << "\t can't cd" << folder;
+        return QString();
+    }
+    const QString marker = dir.absoluteFilePath(name);
+    qInfo().noquote() << "\t" << marker;
+    return marker;
+}
+
+QString copyTargetName(const QString &destFileName, const QString &suffix, const QString &srcFileName)
+{
+    const QFileInfo dest(WzFileUrl::toLocalPathOrSelf(destFileName));
+    const QString srcSuffix = QFileInfo(WzFileUrl::toLocalPathOrSelf(srcFileName)).suffix();
+    const bool tiff = srcSuffix.compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0 ||
+                      srcSuffix.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0;
+    QString extension = QStringLiteral(".tif");
+    if (!tiff)
+        extension = srcSuffix.isEmpty() ? QString() : QLatin1Char('.') + srcSuffix;
+    return dest.absoluteDir().absoluteFilePath(dest.completeBaseName() + suffix + extension);
+}
+
+bool copyTiff16Image(const QString &destFileName, const QString &suffix, const QString &srcFileName)
+{
+    const QString source = WzFileUrl::toLocalPathOrSelf(srcFileName);
+    // QFile::copy refuses an existing target: nothing is overwritten.
+    return QFile::copy(source, copyTargetName(destFileName, suffix, srcFileName));
+}
+
+} // namespace WzImagePaths

@@ -1,0 +1,21 @@
+#pragma once
+// Names of the files kept beside an image: the marker of a capture and copies next to an export.
+#include <QString>
+
+namespace WzImagePaths {
+
+// dir/.nivo_marker/marker_yyyy-MM-dd_hh-mm-ss.tif for a capture file whose name carries its date
+// and time as yyyy-MM-dd_hh.mm.ss (the last such text in the name, so digits and dashes in the
+// sample name before it do not matter). "" when no valid date-time is found or the folder
+// ".nivo_marker" does not exist. The marker file itself need not exist.
+QString getMarkerFilename(const QString &imageFile);
+
+// Copies srcFileName next to destFileName (a path or "file:" URL) as
+// <dest base name><suffix>.tif, or with the source's own suffix when the source is not a TIFF.
+// Never overwrites: false when the target exists or the copy fails.
+bool copyTiff16Image(const QString &destFileName, const QString &suffix, const QString &srcFileName);
+
+// The target name copyTiff16Image uses.
+QString copyTargetName(const QString &destFileName, const QString &suffix, const QString &srcFileName);
+
+} // namespace WzImagePaths

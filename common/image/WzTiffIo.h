@@ -1,0 +1,102 @@
+#pragma once
+// libtiff plumbing shared by the TIFF readers and writers of both programs.
+//
+// Files are read straight from disk (paths through QFile::encodeName, no memory mapping, so a file
+// truncated while we read it gives a read error, not a crash). Files are written into memory first
+// and then committed to disk in one checked write that replaces the target atomically: a full disk
+// or a failed EXIF step can never leave a truncated image under the final name.
+//
+// libtiff messages are kept on the handle (never printed, never routed through global handlers),
+// so these functions hold no shared mutable state and run on any thread.
+#include "ImageBuffer.h"
+#include "WzEnum.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct tiff;
+
+namespace WzTiffIo {
+
+// One open TIFF, read from a file or written into memory. Closes itself.
+class TiffFile {
+public:
+    TiffFile() = default;
+    ~TiffFile();
+    TiffFile(const TiffFile &) = delete;
+    TiffFile &operator=(const TiffFile &) = delete;
+
+    // Opens an existing file read-only. False when libtiff refuses it (see errorText()).
+    bool openRead(const QString &path);
+    // Starts a new TIFF in memory.
+    bool openWriteMemory();
+    // Ends a memory TIFF: writes the directory and closes. False when anything failed on the way;
+    // takeBytes() then hands out the complete file.
+    bool finishWrite();
+
+    tiff *handle() const { return m_tif; }
+    // The finished memory TIFF (moved out).
+    std::vector<uint8_t> takeBytes() { return std::move(m_memory.data); }
+    QString errorText() const { return m_error; }
+    void close();
+
+    // Called by libtiff's per-file handlers.
+    void setError(const QString &text) { m_error = text; }
+
+    struct MemoryStream {
+        std::vector<uint8_t> data;
+        uint64_t pos = 0;
+        bool failed = false;
+    };
+
+private:
+    tiff *m_tif = nullptr;
+    QString m_error;
+    MemoryStream m_memory;
+};
+
+// The raster of a TIFF as read by readRaster.
+struct Raster {
+    std::unique_ptr<uint8_t[]> data;
+    quint64 bytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitDepth = 0;
+    uint32_t samplesPerPixel = 0;
+};
+
+// Which (bits per sample, samples per pixel) combinations a reader takes.
+using FormatFilter = bool (*)(uint32_t bitDepth, uint32_t samplesPerPixel);
+
+// Reads the whole raster of the first directory of `path` (which must exist).
+// CannotOpen: libtiff refuses the file, the header lacks a size, the strips do not cover
+// width × height × sample bytes, or a strip cannot be read. UnsupportedFormat: a depth/sample
+// combination the filter refuses, tiled or planar-separate layout, or a raster larger than
+// ImageBuffer::kMaxBufferBytes (or one that cannot be allocated). `out` is only filled on Success.
+WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &out);
+
+// The local file named by `fileName` (a path or a "file:" URL) when it exists; "" otherwise.
+QString existingLocalFile(const QString &fileName);
+
+// Tags of a TIFF written by writeRaster.
+struct WriteTags {
+    const char *software = "";
+    QString dateTime;      // "yyyy:MM:dd hh:mm:ss"; the tag is left out when empty
+    uint32_t samplesPerPixelTag = 1;
+};
+
+// Encodes `buffer` (8 or 16 bits, 1 or 3 samples) as an uncompressed TIFF in memory, one row per
+// strip. False when the buffer does not hold a complete raster of its recorded shape.
+bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, std::vector<uint8_t> &out, QString *error);
+
+// Writes `size` bytes to `path`, replacing any existing file only once everything was written.
+// False on any failure (nothing is left behind under `path` then).
+bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *error);
+
+// The TIFF "Make" and "Artist" text.
+inline constexpr const char *kMakerName = "Korvane Science Technology";
+
+} // namespace WzTiffIo
