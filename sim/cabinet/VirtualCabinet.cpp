@@ -19,7 +19,7 @@ VirtualCabinet::VirtualCabinet()
     : m_lens(0, SimGeometry::kLensMaxSteps, 0), m_floor(0, SimGeometry::kFloorMaxSteps, 0), m_drawer(0, 1, 0)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    resetLocked(false);
+    resetLocked(false, VirtualClock::Mode::RealTime);
 }
 
 VirtualCabinet::~VirtualCabinet() = default;
@@ -43,15 +43,15 @@ VirtualCabinet &VirtualCabinet::shared()
     return *cabinet;
 }
 
-void VirtualCabinet::reset(bool keepScene)
+void VirtualCabinet::reset(bool keepScene, VirtualClock::Mode clockMode)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    resetLocked(keepScene);
+    resetLocked(keepScene, clockMode);
 }
 
-void VirtualCabinet::resetLocked(bool keepScene)
+void VirtualCabinet::resetLocked(bool keepScene, VirtualClock::Mode clockMode)
 {
-    m_clock.reset();
+    m_clock.reset(clockMode);
     if (!keepScene || !m_scene) {
         auto scene = std::make_shared<SimScene>();
         QString error;

@@ -49,8 +49,8 @@ public:
     static VirtualCabinet &shared();
 
     // Back to power-on: default scene, lights off, motors home, door closed, history and events
-    // cleared, clock in real time at 0. The scene stays when `keepScene`.
-    void reset(bool keepScene = true);
+    // cleared, clock at 0 in real time (or stepped, for tests). The scene stays when `keepScene`.
+    void reset(bool keepScene = true, VirtualClock::Mode clockMode = VirtualClock::Mode::RealTime);
 
     VirtualClock &clock() { return m_clock; }
     SimRenderer &renderer() { return m_renderer; }
@@ -139,7 +139,7 @@ private:
         bool open;
     };
 
-    void resetLocked(bool keepScene);
+    void resetLocked(bool keepScene, VirtualClock::Mode clockMode);
     void advanceLocked(double now);
     SimOpticalState stateAtLocked(double now) const;
     void recordLocked(double now);

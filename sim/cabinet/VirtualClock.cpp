@@ -79,11 +79,11 @@ void VirtualClock::advance(int64_t ms)
     m_cond.notify_all();
 }
 
-void VirtualClock::reset()
+void VirtualClock::reset(Mode mode)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_mode = Mode::RealTime;
+        m_mode = mode == Mode::Scaled ? Mode::RealTime : mode;
         m_scale = 1.0;
         m_anchorSim = 0;
         m_anchorReal = Steady::now();

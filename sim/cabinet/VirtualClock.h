@@ -31,8 +31,8 @@ public:
     void setStepped();
     // Moves a stepped clock forward (ignored in the other modes) and wakes every waiter.
     void advance(int64_t ms);
-    // Back to real time at 0 ms.
-    void reset();
+    // Back to 0 ms, running in `mode` (scale 1). Only for a fresh start: waiters are not adjusted.
+    void reset(Mode mode = Mode::RealTime);
 
     // Wakes every waiter so it re-checks its condition.
     void wake();
