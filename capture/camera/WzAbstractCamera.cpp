@@ -1,0 +1,67 @@
+#include "WzAbstractCamera.h"
+
+#include "WzCaptureFileName.h"
+
+#include <QDir>
+
+WzAbstractCamera::WzAbstractCamera(QObject *parent) : QObject(parent)
+{
+    WzCameraState::registerMetaType();
+    qRegisterMetaType<WzCapturedFrame>("WzCapturedFrame");
+}
+
+WzAbstractCamera::~WzAbstractCamera() = default;
+
+void WzAbstractCamera::setParam(const QString &name, const QVariant &value)
+{
+    std::lock_guard<std::mutex> lock(m_paramLock);
+    m_params.insert(name, value);
+}
+
+bool WzAbstractCamera::getParam(const QString &name, QVariant &value) const
+{
+    std::lock_guard<std::mutex> lock(m_paramLock);
+    const auto it = m_params.constFind(name);
+    if (it == m_params.constEnd())
+        return false;
+    value = it.value();
+    return true;
+}
+
+QVariant WzAbstractCamera::param(const QString &name, const QVariant &fallback) const
+{
+    QVariant value;
+    return getParam(name, value) ? value : fallback;
+}
+
+QString WzAbstractCamera::imageDir() const
+{
+    const QString root = param(QStringLiteral("ImagePath")).toString();
+    QDir dir(root.isEmpty() ? QDir::currentPath() : root);
+    dir.mkpath(QStringLiteral("."));
+    if (!dir.exists())
+        return dir.absolutePath();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    dir.mkpath(day);
+    if (dir.cd(day))
+        return dir.absolutePath();
+    return dir.absolutePath();
+}
+
+QString WzAbstractCamera::imageFileName(const QString &dir, const QDateTime &dateTime, int exposureMs) const
+{
+    const int frameNumber = m_exposureCount.load() > 1 ? m_captureIndex.load() + 1 : 0;
+    const QString name = WzCaptureFileName::fileName(param(QStringLiteral("SampleName")).toString(), dateTime,
+                                                     exposureMs, frameNumber);
+    return QDir(dir).absoluteFilePath(name);
+}
+
+void WzAbstractCamera::SetstorageWhite(bool value) { m_storageWhite.store(value); }
+
+bool WzAbstractCamera::imageCaptured(ImageBuffer &, WzCapturedFrame &) { return true; }
+
+void WzAbstractCamera::reportState(WzCameraState::CameraState state)
+{
+    m_state.store(int(state));
+    emit cameraState(state);
+}

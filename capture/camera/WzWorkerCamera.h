@@ -1,0 +1,210 @@
+#pragma once
+// A camera whose requests a worker loop serves: the request flags, the state sequence, the preview
+// hand-over, the capture countdown, auto exposure and the processing and saving of captured frames.
+// What differs between cameras (the SDK calls) sits behind the protected device steps below, which
+// the loop calls on the worker thread only.
+//
+// Loop: startUp(), then runOnePass() while the running flag is set, then shutDown(). run() does
+// exactly that on the worker thread; tests may instead drive it on their own thread with
+// connectForManualRun() and a stepped clock, pass by pass, with no real waiting.
+//
+// Ownership and locks:
+// - Request flags (running, preview request, preview reset, capture request, abort) and progress
+//   values are atomics: the GUI thread sets requests, the worker clears the one-shot ones.
+// - m_wakeLock/m_wake: the end-of-frame flag and every wait of the worker. The device's end-of-frame
+//   notification (any thread), requests and the stop request take the lock and wake the worker, so
+//   every wait ends on a stop request.
+// - m_imageLock: the 8-bit preview picture and its size (worker writes, copyImage reads).
+// - m_rawLock: the raw copy of the last preview frame and its size (worker writes, getMarkerImage
+//   and the frame processing read).
+// - m_listLock: the exposure list a request brings; the worker takes its own copy at set-up.
+// - m_frameQueueLock: records of finished frames (worker pushes, the service takes).
+// - m_factsLock: image and thumbnail file of the last frame.
+// Lock order: image, raw, parameter. No two of the others are held together.
+// - Buffers are allocated and freed by the worker thread, or by the destructor after the worker
+//   has ended. Concrete cameras must call stopWorker() first thing in their destructor, before any
+//   of their own members go away.
+#include "WzAbstractCamera.h"
+#include "WzAutoExposure.h"
+#include "WzCameraClock.h"
+
+#include <QTimer>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class WzCameraThread;
+
+class WzWorkerCamera : public WzAbstractCamera {
+    Q_OBJECT
+public:
+    explicit WzWorkerCamera(QObject *parent = nullptr);
+    ~WzWorkerCamera() override;
+
+    void connectCamera() override;
+    bool disconnectCamera() override;
+    void run() override;
+    QSize imageSize() override;
+    int imageBytes() override;
+    int copyImage(uchar *dest, int capacity, QSize *size) override;
+    int enablePreview(bool enable) override;
+    void resetPreview() override;
+    int startCapture(const unsigned *exposureMs, int count) override;
+    int startCapture(unsigned exposureMs) override;
+    void abortCapture() override;
+    int exposureMs() override;
+    int leftExposureMs() override;
+    int captureIndex() override;
+    int capturedCount() override;
+    QString imageFile() override;
+    QString thumbFile() override;
+    double temperature() override;
+    int getMarkerImage(QVector<quint16> &frame, QSize *size) override;
+    bool takeCapturedFrame(WzCapturedFrame &frame) override;
+
+    // The worker's time; tests scale or step it before connecting.
+    WzCameraClock &clock() { return m_clock; }
+    // True between a successful start-up and the end of the run.
+    bool isReady() const { return m_ready.load(); }
+    bool isStreaming() const { return m_streaming.load(); }
+
+    // Manual drive (tests): what connectCamera does, without starting the thread. Ignored while the
+    // thread runs. Then call startUp(), runOnePass() until it returns false, and shutDown().
+    void connectForManualRun();
+    void startUp();
+    // One pass of the loop followed by its 10 ms pause; false once the running flag is clear.
+    bool runOnePass();
+    void shutDown();
+
+    // The end-of-frame notification: sets the flag and wakes the worker. Any thread.
+    void signalEndOfFrame();
+
+protected:
+    // --- Device steps, worker thread only. Each logs its own failures. ---
+    // SDK up, camera opened and configured. On false the device has released what it took.
+    virtual bool deviceOpen() = 0;
+    // Closes what is open (camera, SDK); called once at the end of every run.
+    virtual void deviceClose() = 0;
+    // Readout choice and continuous acquisition at the binning (1..4) and exposure; *frameSize is
+    // the size of the frames it delivers.
+    virtual bool previewStart(int binning, int exposureMs, bool slow, QSize *frameSize) = 0;
+    virtual bool previewStop() = 0;
+    // Newest complete preview frame (frameSize of the start), valid until the next device call;
+    // null when the device cannot give it.
+    virtual const quint16 *previewLatestFrame() = 0;
+    // Readout choice for a capture; readoutMHz <= 0 means "not set". The result is only logged.
+    virtual bool captureSetup(double readoutMHz) = 0;
+    // Sets up and starts one frame at the binning and exposure into the device's own frame
+    // buffer. `testFrame` tells auto-exposure test frames apart (log texts).
+    virtual bool exposureStart(int binning, int exposureMs, bool testFrame, QSize *frameSize) = 0;
+    virtual bool exposureAbort() = 0;
+    virtual bool exposureFinish() = 0;
+    // The frame of the last exposure (frameSize of its start); null when there is none.
+    virtual const quint16 *exposureFrame() = 0;
+    enum class TemperatureRead { Ok, Failed, CameraLost };
+    virtual TemperatureRead readTemperature(double *celsius) = 0;
+    // Camera time at which the device's pending frame becomes available, for devices that know
+    // it in advance (-1: unknown; the device calls signalEndOfFrame() itself).
+    virtual qint64 frameDueMs() { return -1; }
+
+    bool imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts) override;
+
+    // Stops the worker and waits for it, without limit after the first 5000 ms, so nothing it
+    // uses is freed under it. Idempotent; safe when it never ran.
+    void stopWorker();
+
+private slots:
+    void handleTimerFired();
+
+private:
+    enum class WaitResult { Frame, Timeout, Cancelled };
+    // Sleeps `ms` of camera time unless `cancel` turns true (checked on every wake-up); false
+    // when cancelled. Stop requests always cancel.
+    bool sleepFor(qint64 ms, const std::function<bool()> &cancel = {});
+    // Waits up to `ms` for the end-of-frame flag and consumes it.
+    WaitResult waitEndOfFrame(qint64 ms, const std::function<bool()> &cancel);
+    void clearEndOfFrame();
+    void wakeWorker();
+
+    void previewStep();
+    bool startStreaming();
+    bool stopStreaming();
+    void takePreviewFrame();
+    void captureStep();
+    void setUpRequest();
+    void runAutoExposure();
+    bool grabTestFrame(int binning, int exposureMs, WzAutoExposure::TestFrame *frame);
+    void exposureStep();
+    void countdownStep();
+    void finishFrame(bool last);
+    // Ends the active request: aborts a running exposure and reports CaptureAborted.
+    void endRequestAborted(const char *why);
+    void endRequest();
+    void idleStep();
+    int captureBinning() const;
+
+    WzCameraClock m_clock;
+    WzCameraThread *m_thread = nullptr; // child QObject; stopped before anything is freed
+    QTimer m_frameTimer;                // GUI thread, 10 ms
+    bool m_manualRun = false;           // GUI/test thread only
+
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_connectFailed{false}; // start-up failed: requests are refused
+    std::atomic<bool> m_previewRequest{false};
+    std::atomic<bool> m_previewStopPending{false};
+    std::atomic<bool> m_resetRequest{false};
+    std::atomic<bool> m_captureRequest{false}; // from accepted startCapture to the request's end
+    std::atomic<bool> m_abortRequest{false};
+    std::atomic<bool> m_newFrame{false};
+    std::atomic<bool> m_captureFinishedFlag{false};
+    std::atomic<int> m_timeLeftMs{0};
+    std::atomic<int> m_currentExposureMs{1};
+    std::atomic<double> m_temperature{0.0};
+    std::atomic<bool> m_streaming{false}; // written by the worker only
+
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    bool m_endOfFrame = false; // guarded by m_wakeLock
+
+    std::mutex m_imageLock;
+    std::vector<uint8_t> m_previewPicture; // 8-bit, m_previewSize
+    QSize m_previewSize{672, 550};
+    bool m_hasPicture = false;
+    std::vector<uint8_t> m_displayTable; // worker only
+
+    std::mutex m_rawLock;
+    std::vector<quint16> m_rawFrame;
+    QSize m_rawSize;
+    bool m_rawAllocated = false; // a preview was set up at least once
+    bool m_rawValid = false;     // a frame was copied since the last preview start
+
+    std::mutex m_listLock;
+    std::vector<unsigned> m_pendingList; // the list of the accepted request
+
+    std::mutex m_frameQueueLock;
+    std::deque<WzCapturedFrame> m_frameQueue;
+
+    std::mutex m_factsLock;
+    QString m_imageFile;
+    QString m_thumbFile;
+
+    // Worker-only state.
+    QSize m_streamSize;
+    std::vector<unsigned> m_list;  // the worker's copy of the request's exposures
+    bool m_setUp = false;
+    bool m_aeDone = false;
+    bool m_exposureRunning = false;
+    bool m_exposureReported = false;
+    qint64 m_exposureStartedAt = 0;
+    qint64 m_countdownFrom = 0;
+    qint64 m_nextStartAttemptAt = 0;
+    int m_startFailures = 0;
+    QSize m_frameSize;
+    qint64 m_accumulatedExposureMs = 0;
+    std::vector<quint16> m_accumulation;
+    QSize m_accumulationSize;
+    int m_idlePasses = 0;
+};
