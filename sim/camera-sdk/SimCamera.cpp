@@ -342,8 +342,9 @@ int SimCamera::startSeq(void *frame)
         m_sequenceRunning = true;
     }
     m_stop = false;
+    // The exposure starts now, not when the thread gets going.
     m_thread = std::thread(&SimCamera::runSingle, this, m_setup, static_cast<uint16_t *>(frame),
-                           SimCameraSystem::instance().nextFrameIndex());
+                           SimCameraSystem::instance().nextFrameIndex(), m_cabinet.clock().nowMsExact());
     return PL_ERR_NONE;
 }
 
@@ -381,7 +382,7 @@ int SimCamera::startCont(void *buffer, uint32_t bytes)
     }
     m_stop = false;
     m_thread = std::thread(&SimCamera::runStream, this, m_setup, static_cast<uint8_t *>(buffer),
-                           bytes / m_setup.frameBytes, uint64_t(0));
+                           bytes / m_setup.frameBytes, m_cabinet.clock().nowMsExact());
     return PL_ERR_NONE;
 }
 
@@ -512,15 +513,15 @@ bool SimCamera::expose(const Setup &s, double startMs, uint16_t *out, uint64_t f
     return true;
 }
 
-void SimCamera::runSingle(Setup s, uint16_t *frame, uint64_t frameIndex)
+void SimCamera::runSingle(Setup s, uint16_t *frame, uint64_t frameIndex, double t0)
 {
     VirtualClock &clock = m_cabinet.clock();
     const auto stop = [this] { return m_stop.load(); };
-    const double t0 = clock.nowMsExact();
     if (SimCameraSystem::instance().doorOpensDuringExposure())
         m_cabinet.scheduleDoor(true, t0 + s.exposureMs / 2.0);
     if (clock.sleepUntil(t0 + s.exposureMs, stop))
         return;
+
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_status = PL_STATUS_READING;
@@ -541,12 +542,11 @@ void SimCamera::runSingle(Setup s, uint16_t *frame, uint64_t frameIndex)
     deliver();
 }
 
-void SimCamera::runStream(Setup s, uint8_t *buffer, uint32_t slots, uint64_t)
+void SimCamera::runStream(Setup s, uint8_t *buffer, uint32_t slots, double start)
 {
     VirtualClock &clock = m_cabinet.clock();
     const auto stop = [this] { return m_stop.load(); };
     const double readout = readoutMs(s);
-    double start = clock.nowMsExact();
     uint64_t n = 0;
     while (!m_stop) {
         if (SimCameraSystem::instance().doorOpensDuringExposure())

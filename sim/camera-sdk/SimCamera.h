@@ -61,8 +61,8 @@ private:
 
     bool describe(uint32_t id, ParamInfo *info) const;
     int checkRegion(uint16_t regionCount, const pl_region *regions, Setup *setup) const;
-    void runSingle(Setup setup, uint16_t *frame, uint64_t frameIndex);
-    void runStream(Setup setup, uint8_t *buffer, uint32_t slots, uint64_t firstIndex);
+    void runSingle(Setup setup, uint16_t *frame, uint64_t frameIndex, double startMs);
+    void runStream(Setup setup, uint8_t *buffer, uint32_t slots, double startMs);
     // Renders the exposure [startMs, startMs + exposure] into `out`; false when the frame is lost.
     bool expose(const Setup &setup, double startMs, uint16_t *out, uint64_t frameIndex);
     double readoutMs(const Setup &setup) const;
