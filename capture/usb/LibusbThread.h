@@ -1,0 +1,113 @@
+#pragma once
+// The USB worker: takes text commands from a queue, runs each against the USB backend and answers
+// each with one text reply through rsp() (protocol in LibusbProtocol.h). Reads from open devices
+// run continuously on the event thread (LibusbHandleEventsThread) and arrive as "data_received"
+// lines through the same signal.
+//
+// Threads and ownership:
+// - GUI thread: addCommand() only (takes m_queueLock for the append).
+// - Worker thread (run()): the only user of m_openDevices, m_nextOpenId, m_initCount and of every
+//   blocking backend call. It creates, stops and deletes the event thread.
+// - Event thread: the read callbacks. They touch one OpenDevice's read state under its readMutex,
+//   resubmit its transfer and emit rsp(); anything more (stall recovery, a vanished device) is
+//   handed to the worker as an internal request under m_queueLock.
+// - A record is freed only by the worker, after its read is no longer in flight.
+// - The backend is shared; it outlives the worker's use of it (the worker holds a reference).
+//
+// The object lives on the thread that made it and deletes itself (deleteLater) once its thread
+// has finished. "exit_thread" always tears down fully: every device closed, the event thread
+// stopped, the backend's exit() called. Deleting a running worker sends "exit_thread" and waits.
+#include "LibusbProtocol.h"
+#include "UsbBackend.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <QMutex>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class LibusbHandleEventsThread;
+
+class LibusbThread : public QThread {
+    Q_OBJECT
+public:
+    explicit LibusbThread(std::shared_ptr<UsbBackend> backend, QObject *parent = nullptr);
+    ~LibusbThread() override;
+
+    void addCommand(const QString &cmd);
+
+    // Longest wait for a cancelled read to report back before its device is closed anyway (the
+    // transfer is then left to the backend, never freed while it may still be in flight).
+    static constexpr int kCancelWaitMs = 5000;
+
+signals:
+    void rsp(QString rsp);
+    void execBefore(QString cmd);
+
+protected:
+    void run() override;
+
+private:
+    struct OpenDevice {
+        uint32_t id = 0;
+        UsbBackend::Handle handle = 0;
+        UsbBackend::TransferId readTransfer = 0;
+        uint8_t readEndpoint = LibusbProtocol::kReadEndpoint;
+        int readLength = LibusbProtocol::kReadLength;
+        unsigned readTimeoutMs = LibusbProtocol::kReadTimeoutMs;
+        // Read state, shared with the event thread.
+        std::mutex readMutex;
+        std::condition_variable readIdle; // signalled when readInFlight turns false
+        bool readInFlight = false;
+        bool closing = false;
+    };
+
+    enum class Internal { ClearStall, DropDevice, ReadStopped };
+    struct InternalRequest {
+        Internal kind;
+        uint32_t id;
+        int code;
+    };
+
+    // Commands.
+    QString doInit();
+    QString doUninit();
+    QString doEnumDevices(const QString &cmd);
+    QString doOpenDevice(const QString &cmd);
+    QString doSendData(const QString &cmd);
+    QString doCloseDevice(const QString &cmd);
+    void teardown();
+
+    // Devices and reads.
+    void startRead(OpenDevice *dev);
+    void onReadDone(OpenDevice *dev, const UsbBackend::TransferResult &result);
+    void closeDevice(uint32_t id);
+    void closeAllDevices();
+    void dropDevice(uint32_t id, int code);
+    void postInternal(const InternalRequest &request);
+    void handleInternal(const InternalRequest &request);
+    void stopEvents();
+
+    std::shared_ptr<UsbBackend> m_backend;
+
+    uint32_t m_nextOpenId = 0;
+    std::map<uint32_t, std::unique_ptr<OpenDevice>> m_openDevices;
+    QWaitCondition m_queueNotEmpty;
+    QStringList m_queue;
+    std::deque<InternalRequest> m_internal; // guarded by m_queueLock, served before commands
+    QMutex m_queueLock;
+    // Records whose read did not report back after cancelling: their callback may still come, so
+    // they live until the event thread has stopped.
+    std::vector<std::unique_ptr<OpenDevice>> m_zombies;
+    int m_initCount = 0;
+    LibusbHandleEventsThread *m_events = nullptr;
+};

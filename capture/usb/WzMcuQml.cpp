@@ -1,0 +1,564 @@
+#include "WzMcuQml.h"
+
+#include "LibusbProtocol.h"
+#include "LibusbThread.h"
+#include "UsbBackend.h"
+#include "WzMcuFrames.h"
+#include "WzUsbBackendChoice.h"
+
+#include "WzDatabaseService.h"
+#include "WzIniSetting.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+QJsonObject bodyOf(const QString &rsp, int prefixLength, bool *ok)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(rsp.mid(prefixLength).toUtf8(), &parseError);
+    *ok = parseError.error == QJsonParseError::NoError && doc.isObject();
+    return doc.object();
+}
+
+// A frame override from the ini file is outside input: it must read as hex bytes.
+QString checkedFrame(const QString &frame, const QString &fallback, const char *key)
+{
+    QByteArray bytes;
+    if (LibusbProtocol::parseHexBytes(frame.split(QLatin1Char(',')), 0, &bytes))
+        return frame;
+    qWarning().noquote() << QStringLiteral("Mcu, ini Cmd/%1 is not a frame of hex bytes: \"%2\", using %3")
+                                .arg(QLatin1String(key), frame, fallback);
+    return fallback;
+}
+} // namespace
+
+WzMcuQml::WzMcuQml(QObject *parent)
+    : QObject(parent)
+    , m_lastCmdTime(QDateTime::currentDateTime())
+    , m_uvReflex1Cmd(WzMcuFrames::defaultUvReflex1Frame())
+    , m_uvReflex2Cmd(WzMcuFrames::defaultUvReflex2Frame())
+{
+    m_focusStopTimer.setInterval(kFocusStopIntervalMs);
+    connect(&m_focusStopTimer, &QTimer::timeout, this, &WzMcuQml::focusStopTimerTimeout);
+    m_virtualCmdReplyTimer.setInterval(kVirtualReplyMs);
+    m_virtualCmdReplyTimer.setSingleShot(true);
+    connect(&m_virtualCmdReplyTimer, &QTimer::timeout, this, &WzMcuQml::virtualCmdReplyTimerTimeout);
+    m_setFilterTimer.setInterval(kSetFilterIntervalMs);
+    connect(&m_setFilterTimer, &QTimer::timeout, this, &WzMcuQml::setFilterTimerTimeout);
+    m_setFilterTimer.start();
+
+    WzIniSetting ini;
+    m_cachedIniCmd = ini.readBool(QStringLiteral("Cmd"), QStringLiteral("CachedIniCmd"), true);
+    if (m_cachedIniCmd) {
+        m_uvReflex1Cmd = checkedFrame(ini.readStr(QStringLiteral("Cmd"), QStringLiteral("UvReflex1"), m_uvReflex1Cmd),
+                                      WzMcuFrames::defaultUvReflex1Frame(), "UvReflex1");
+        m_uvReflex2Cmd = checkedFrame(ini.readStr(QStringLiteral("Cmd"), QStringLiteral("UvReflex2"), m_uvReflex2Cmd),
+                                      WzMcuFrames::defaultUvReflex2Frame(), "UvReflex2");
+    }
+}
+
+WzMcuQml::~WzMcuQml() { uninit(); }
+
+void WzMcuQml::setBackendForTest(std::shared_ptr<UsbBackend> backend) { m_testBackend = std::move(backend); }
+
+void WzMcuQml::setClockForTest(std::function<QDateTime()> now) { m_clock = std::move(now); }
+
+void WzMcuQml::setCommandObserverForTest(std::function<void(const QString &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void WzMcuQml::post(LibusbThread *worker, const QString &cmd)
+{
+    if (m_observer)
+        m_observer(cmd);
+    worker->addCommand(cmd);
+}
+
+QDateTime WzMcuQml::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+QString WzMcuQml::backendName() const
+{
+    if (m_backend)
+        return QString::fromLatin1(m_backend->name());
+    if (m_testBackend)
+        return QString::fromLatin1(m_testBackend->name());
+    return WzUsbBackendChoice::name(WzUsbBackendChoice::configured());
+}
+
+// ---- properties
+
+void WzMcuQml::setRepeatSetFilter(bool on)
+{
+    if (m_repeatSetFilter == on)
+        return;
+    m_repeatSetFilter = on;
+    emit repeatSetFilterChanged();
+}
+
+void WzMcuQml::setAvailableCount(int count)
+{
+    if (m_availableCount == count)
+        return;
+    m_availableCount = count;
+    emit availableCountChanged();
+}
+
+void WzMcuQml::setDevices(const QJsonArray &devices)
+{
+    if (m_devices == devices)
+        return;
+    m_devices = devices;
+    emit devicesChanged();
+}
+
+void WzMcuQml::setConnected(bool connected)
+{
+    if (m_connected == connected)
+        return;
+    m_connected = connected;
+    emit connectedChanged();
+}
+
+void WzMcuQml::setLatestLightOpened(bool opened)
+{
+    m_latestLightOpened = opened;
+    emit latestLightOpenedChanged();
+}
+
+// ---- worker
+
+void WzMcuQml::init()
+{
+    if (!m_worker) {
+        m_backend = m_testBackend ? m_testBackend : WzUsbBackendChoice::create(WzUsbBackendChoice::configured());
+        qInfo().noquote() << "Mcu, USB backend:" << m_backend->name();
+        m_worker = new LibusbThread(m_backend);
+        connect(m_worker.data(), &LibusbThread::rsp, this, &WzMcuQml::rsp);
+        m_worker->start();
+    }
+    m_pendingSends.clear();
+    post(m_worker, QStringLiteral("libusb_init"));
+}
+
+void WzMcuQml::uninit()
+{
+    m_focusStopTimer.stop();
+    m_virtualCmdReplyTimer.stop();
+    m_pendingSends.clear();
+    if (m_worker) {
+        LibusbThread *worker = m_worker.data();
+        post(worker, QStringLiteral("libusb_uninit"));
+        disconnect(worker, nullptr, this, nullptr);
+        post(worker, QStringLiteral("exit_thread"));
+        worker->wait();
+        // Its thread has ended; deleting it now also drops its pending deferred deletion.
+        delete worker;
+    }
+    m_worker = nullptr;
+    m_backend.reset();
+    m_openId = -1;
+    setConnected(false);
+}
+
+void WzMcuQml::queue(const QString &cmd)
+{
+    if (!m_worker) {
+        qInfo().noquote() << "Mcu, no USB worker, command not sent:" << cmd;
+        return;
+    }
+    post(m_worker, cmd);
+}
+
+void WzMcuQml::sendFrame(const QString &frame) { sendFrame(frame, PendingSend()); }
+
+void WzMcuQml::sendFrame(const QString &frame, const PendingSend &what)
+{
+    if (m_openId == -1 || !m_worker)
+        return;
+    PendingSend pending = what;
+    pending.openId = m_openId;
+    m_pendingSends.push_back(pending);
+    queue(QStringLiteral("send_data,%1,%2").arg(m_openId).arg(frame));
+}
+
+void WzMcuQml::exec(const QString &cmd)
+{
+    if (cmd == QLatin1String("exit_thread")) {
+        // Ending the worker behind this object's back would leave it talking to nobody.
+        qInfo() << "Mcu, exec exit_thread: shutting the USB worker down";
+        uninit();
+        return;
+    }
+    if (!m_worker) {
+        queue(cmd);
+        return;
+    }
+    if (LibusbProtocol::commandOf(cmd) == LibusbProtocol::Command::SendData)
+        m_pendingSends.push_back(PendingSend());
+    queue(cmd);
+}
+
+void WzMcuQml::openDevice(int bus, int address) { queue(QStringLiteral("open_device,%1,%2").arg(bus).arg(address)); }
+
+QString WzMcuQml::readVidPid()
+{
+    WzDatabaseService db;
+    const QString option = db.readStrOption(QStringLiteral("vid_pid"), WzMcuFrames::defaultVidPid());
+    QString list;
+    if (!WzMcuFrames::vidPidFilter(option, &list))
+        qWarning().noquote() << QStringLiteral("McuQml::getVidPid, option vid_pid \"%1\" is not a list of hex "
+                                               "vendor/product id pairs, using %2")
+                                    .arg(option, WzMcuFrames::defaultVidPid());
+    qInfo().noquote() << "McuQml::getVidPid" << list;
+    return list;
+}
+
+// ---- replies
+
+void WzMcuQml::rsp(const QString &rsp)
+{
+    emit response(rsp);
+    if (rsp == QLatin1String("libusb_init")) {
+        queue(QStringLiteral("enum_devices,") + readVidPid());
+    } else if (rsp.startsWith(QLatin1String("libusb_init,"))) {
+        bool ok = false;
+        const QJsonObject body = bodyOf(rsp, 12, &ok);
+        const QString msg = body.value(QStringLiteral("error_msg")).toString();
+        qWarning().noquote() << "Mcu, libusb_init failed:" << msg;
+        emit error(msg);
+    } else if (rsp.startsWith(QLatin1String("enum_devices"))) {
+        onEnumReply(rsp);
+    } else if (rsp.startsWith(QLatin1String("open_device"))) {
+        onOpenReply(rsp);
+    } else if (rsp.startsWith(QLatin1String("send_data"))) {
+        onSendReply(rsp);
+    } else if (rsp.startsWith(QLatin1String("data_received"))) {
+        onReceived(rsp);
+    } else if (rsp.startsWith(QLatin1String("device_removed,")) || rsp.startsWith(QLatin1String("read_stopped,"))) {
+        const bool removed = rsp.startsWith(QLatin1String("device_removed,"));
+        bool ok = false;
+        const QJsonObject body = bodyOf(rsp, removed ? 15 : 13, &ok);
+        if (!ok || body.value(QStringLiteral("open_id")).toInt(-1) != m_openId || m_openId == -1)
+            return;
+        const QString msg = body.value(QStringLiteral("error_msg")).toString();
+        if (removed) {
+            qWarning().noquote() << "Mcu, the controller is gone, open_id:" << m_openId << msg;
+            lose();
+        } else {
+            qWarning().noquote() << "Mcu, reading from the controller stopped, open_id:" << m_openId << msg;
+        }
+        emit error(msg);
+    }
+}
+
+void WzMcuQml::onEnumReply(const QString &rsp)
+{
+    bool ok = false;
+    const QJsonObject body = bodyOf(rsp, 13, &ok);
+    if (!ok || body.contains(QStringLiteral("error_number"))) {
+        const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
+        qWarning().noquote() << "Mcu, enum_devices failed:" << msg;
+        emit error(msg);
+    }
+    const QJsonArray devices = body.value(QStringLiteral("devices")).toArray();
+    const int count = std::min(body.value(QStringLiteral("count")).toInt(), int(devices.size()));
+    int withSerial = 0;
+    for (int i = 0; i < count; ++i)
+        if (!devices.at(i).toObject().value(QStringLiteral("sn")).toString().isEmpty())
+            ++withSerial;
+    setAvailableCount(withSerial);
+    m_devices = devices;
+    emit devicesChanged();
+}
+
+void WzMcuQml::onOpenReply(const QString &rsp)
+{
+    bool ok = false;
+    const QJsonObject body = bodyOf(rsp, 12, &ok);
+    if (!ok || body.contains(QStringLiteral("error_number")) || !body.contains(QStringLiteral("open_id"))) {
+        const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
+        qWarning().noquote() << "Mcu, open_device failed:" << msg;
+        emit error(msg);
+        return;
+    }
+    m_openId = body.value(QStringLiteral("open_id")).toInt();
+    const QString sn = body.value(QStringLiteral("sn")).toString();
+    // A remembered filter move belongs to the device it was sent to.
+    if (!m_lastFilterCmd.isEmpty())
+        m_lastFilterCmd = QStringLiteral("send_data,%1,%2").arg(m_openId).arg(WzMcuFrames::filterFrame(m_filter));
+    emit opened(sn);
+    m_connected = true;
+    emit connectedChanged();
+    qInfo().noquote() << QStringLiteral("USB设备已打开, open_id:%1, sn:%2").arg(m_openId).arg(sn);
+}
+
+void WzMcuQml::onSendReply(const QString &rsp)
+{
+    PendingSend pending;
+    if (!m_pendingSends.empty()) {
+        pending = m_pendingSends.front();
+        m_pendingSends.pop_front();
+    }
+    if (rsp == LibusbProtocol::sendDataOk())
+        return;
+    bool ok = false;
+    const QJsonObject body = bodyOf(rsp, 10, &ok);
+    const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
+    qWarning().noquote() << "Mcu, send_data failed:" << msg;
+    if (pending.lightOn && pending.lightType == m_latestLightType && m_latestLightOpened) {
+        // The light never went on: no confirmation, and nothing shown as on.
+        m_virtualCmdReplyTimer.stop();
+        setLatestLightOpened(false);
+    }
+    if (ok && body.value(QStringLiteral("error_number")).toInt() == LibusbProtocol::kErrDeviceNotOpen
+        && pending.openId == m_openId && m_openId != -1)
+        lose();
+    emit error(msg);
+}
+
+void WzMcuQml::lose()
+{
+    m_openId = -1;
+    m_focusStopTimer.stop();
+    m_virtualCmdReplyTimer.stop();
+    setConnected(false);
+}
+
+void WzMcuQml::onReceived(const QString &line)
+{
+    using WzMcuFrames::Received;
+    switch (WzMcuFrames::classify(line)) {
+    case Received::WhiteDownOn:
+        if (m_latestLightType == QLatin1String("blue_penetrate") || m_latestLightType == QLatin1String("blue_penetrate_force"))
+            emit lightSwitched(m_latestLightType, true);
+        else
+            emit lightSwitched(QStringLiteral("white_down"), true);
+        break;
+    case Received::WhiteUpOn:
+        emit lightSwitched(QStringLiteral("white_up"), true);
+        break;
+    case Received::UvPenetrateOn:
+        emit lightSwitched(QStringLiteral("uv_penetrate"), true);
+        break;
+    case Received::LightOff:
+        emit lightSwitched(m_latestLightType, false);
+        setLatestLightOpened(false);
+        break;
+    case Received::DoorOpened:
+        if (WzMcuFrames::offWhenDoorOpens(m_latestLightType))
+            closeAllLight();
+        emit doorOpened();
+        break;
+    case Received::DoorClosed:
+        emit doorClosed();
+        break;
+    case Received::PowerOnTick: {
+        int tick = 0;
+        if (WzMcuFrames::powerOnTick(line, &tick)) {
+            // The query paused the filter repetition; its answer ends the pause.
+            m_autoFilterAllowed = true;
+            emit powerOnTick(tick);
+        }
+        break;
+    }
+    case Received::None:
+        break;
+    }
+}
+
+// ---- operations
+
+void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
+{
+    if (m_openId == -1) {
+        qInfo() << "Mcu, switchLight, open_id = -1";
+        return;
+    }
+    qInfo().noquote() << "Mcu, switchLight, lightType:" << lightType << ", isOpen:" << isOpen;
+    QString frame;
+    if (isOpen) {
+        QString uv1 = m_uvReflex1Cmd, uv2 = m_uvReflex2Cmd;
+        if (!m_cachedIniCmd) {
+            WzIniSetting ini;
+            if (lightType == QLatin1String("uv_reflex1"))
+                uv1 = checkedFrame(ini.readStr(QStringLiteral("Cmd"), QStringLiteral("UvReflex1"),
+                                               WzMcuFrames::defaultUvReflex1Frame()),
+                                   WzMcuFrames::defaultUvReflex1Frame(), "UvReflex1");
+            if (lightType == QLatin1String("uv_reflex2"))
+                uv2 = checkedFrame(ini.readStr(QStringLiteral("Cmd"), QStringLiteral("UvReflex2"),
+                                               WzMcuFrames::defaultUvReflex2Frame()),
+                                   WzMcuFrames::defaultUvReflex2Frame(), "UvReflex2");
+        }
+        frame = WzMcuFrames::lightOnFrame(lightType, uv1, uv2);
+        if (frame.isEmpty()) {
+            const QString msg = QStringLiteral("unknown light type: %1").arg(lightType);
+            qWarning().noquote() << "Mcu, switchLight," << msg;
+            emit error(msg);
+            return;
+        }
+        m_latestLightOpened = true;
+        if (WzMcuFrames::needsVirtualReply(lightType))
+            m_virtualCmdReplyTimer.start();
+    } else {
+        frame = WzMcuFrames::lightOffFrame();
+        m_latestLightOpened = false;
+    }
+    emit latestLightOpenedChanged();
+    m_latestLightType = lightType;
+    emit latestLightTypeChanged();
+    PendingSend what;
+    what.lightOn = isOpen;
+    what.lightType = lightType;
+    sendFrame(frame, what);
+}
+
+void WzMcuQml::closeAllLight() { switchLight(m_latestLightType, false); }
+
+void WzMcuQml::switchFilterWheel(int filterIndex)
+{
+    if (m_openId == -1)
+        return;
+    const QString frame = WzMcuFrames::filterFrame(filterIndex);
+    if (frame.isEmpty()) {
+        qWarning() << "Mcu, switchFilterWheel, no filter position" << filterIndex;
+        return;
+    }
+    m_lastFilterCmd = QStringLiteral("send_data,%1,%2").arg(m_openId).arg(frame);
+    if (m_filter != filterIndex) {
+        m_filter = filterIndex;
+        emit filterChanged();
+    }
+    sendFrame(frame);
+}
+
+void WzMcuQml::switchAperture(int apertureIndex)
+{
+    if (m_openId == -1)
+        return;
+    const QString frame = WzMcuFrames::apertureFrame(apertureIndex);
+    if (frame.isEmpty()) {
+        qWarning() << "Mcu, switchAperture, no aperture position" << apertureIndex;
+        return;
+    }
+    if (m_aperture != apertureIndex) {
+        m_aperture = apertureIndex;
+        emit apertureChanged();
+    }
+    sendFrame(frame);
+}
+
+void WzMcuQml::switchFocus(int focusIndex)
+{
+    if (m_openId == -1)
+        return;
+    const QString frame = WzMcuFrames::focusPresetFrame(focusIndex);
+    if (frame.isEmpty()) {
+        qWarning() << "Mcu, switchFocus, no focus preset" << focusIndex;
+        return;
+    }
+    sendFrame(frame);
+}
+
+void WzMcuQml::focusFar(int step) { sendFrame(WzMcuFrames::focusStepFrame(WzMcuFrames::kFocusFar, step)); }
+
+void WzMcuQml::focusNear(int step) { sendFrame(WzMcuFrames::focusStepFrame(WzMcuFrames::kFocusNear, step)); }
+
+void WzMcuQml::focusStartFar()
+{
+    if (m_openId == -1)
+        return;
+    m_autoFilterAllowed = false;
+    sendFrame(WzMcuFrames::focusStepFrame(WzMcuFrames::kFocusFar, 0));
+}
+
+void WzMcuQml::focusStartNear()
+{
+    if (m_openId == -1)
+        return;
+    m_autoFilterAllowed = false;
+    sendFrame(WzMcuFrames::focusStepFrame(WzMcuFrames::kFocusNear, 0));
+}
+
+void WzMcuQml::focusStop()
+{
+    if (m_openId == -1)
+        return;
+    sendFrame(WzMcuFrames::focusStopFrame());
+    m_focusStopCount = 0;
+    m_focusStopTimer.start();
+}
+
+void WzMcuQml::focusStopTimerTimeout()
+{
+    if (m_openId == -1) {
+        m_focusStopTimer.stop();
+        return;
+    }
+    sendFrame(WzMcuFrames::focusStopFrame());
+    if (m_focusStopCount == 2) {
+        m_focusStopTimer.stop();
+        m_lastCmdTime = now();
+        m_autoFilterAllowed = true;
+    }
+    ++m_focusStopCount;
+}
+
+void WzMcuQml::switchDrawer(int index)
+{
+    if (m_openId == -1)
+        return;
+    const QString frame = WzMcuFrames::drawerFrame(index);
+    if (frame.isEmpty()) {
+        qInfo() << "Mcu, switchDrawer, no drawer position" << index;
+        return;
+    }
+    sendFrame(frame);
+}
+
+void WzMcuQml::switchFloorUp(int index)
+{
+    if (m_openId == -1)
+        return;
+    const QString frame = WzMcuFrames::floorFrame(m_currentFloor, index);
+    if (frame.isEmpty())
+        qInfo() << "Mcu, switchFloorUp, nothing to move from floor" << m_currentFloor << "to" << index;
+    else
+        sendFrame(frame);
+    m_currentFloor = WzMcuFrames::floorAfter(m_currentFloor, index);
+}
+
+void WzMcuQml::getPowerOnTick()
+{
+    if (m_openId == -1)
+        return;
+    m_autoFilterAllowed = false;
+    sendFrame(WzMcuFrames::powerOnTickFrame());
+}
+
+// ---- timers
+
+void WzMcuQml::virtualCmdReplyTimerTimeout()
+{
+    if (m_latestLightOpened && WzMcuFrames::needsVirtualReply(m_latestLightType))
+        emit lightSwitched(m_latestLightType, true);
+}
+
+void WzMcuQml::setFilterTimerTimeout()
+{
+    if (!m_repeatSetFilter || !m_autoFilterAllowed || m_lastFilterCmd.isEmpty() || m_openId == -1)
+        return;
+    const QDateTime t = now();
+    if (m_lastCmdTime.msecsTo(t) < kFilterRepeatGapMs)
+        return;
+    qInfo() << "auto set filter";
+    m_lastCmdTime = t;
+    m_pendingSends.push_back(PendingSend{false, QString(), m_openId});
+    queue(m_lastFilterCmd);
+}
+
+void WzMcuQml::cmdExecBefore(const QString &) { m_lastCmdTime = now(); }
