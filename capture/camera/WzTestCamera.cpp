@@ -57,6 +57,18 @@ void WzTestCamera::setFrameSource(FrameSource source)
     m_source = std::move(source);
 }
 
+void WzTestCamera::setWaitHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(m_scriptLock);
+    m_waitHook = std::move(hook);
+}
+
+void WzTestCamera::setStartHook(std::function<void(bool testFrame)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_scriptLock);
+    m_startHook = std::move(hook);
+}
+
 int WzTestCamera::calls(Step step) const
 {
     std::lock_guard<std::mutex> lock(m_scriptLock);
@@ -209,6 +221,13 @@ bool WzTestCamera::exposureStart(int binning, int exposureMs, bool testFrame, QS
     }
     m_exposureDue = arrival == Arrival::OnTime ? clock().nowMs() + exposureMs + delay : -1;
     *frameSize = m_exposure.size;
+    std::function<void(bool)> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_scriptLock);
+        hook = m_startHook;
+    }
+    if (hook)
+        hook(testFrame);
     return true;
 }
 
@@ -249,6 +268,13 @@ WzWorkerCamera::TemperatureRead WzTestCamera::readTemperature(double *celsius)
 
 qint64 WzTestCamera::frameDueMs()
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_scriptLock);
+        hook = m_waitHook;
+    }
+    if (hook)
+        hook();
     if (m_exposurePending)
         return m_exposureDue;
     if (m_previewRunning)

@@ -54,6 +54,11 @@ public:
     // What frames hold; the default is a gradient whose level grows with exposure and binning.
     void setFrameSource(FrameSource source);
 
+    // Run on the worker each time it starts waiting for a frame, and at each successful exposure
+    // start, so a test can act at exactly that moment (abort, disconnect, deliver a frame).
+    void setWaitHook(std::function<void()> hook);
+    void setStartHook(std::function<void(bool testFrame)> hook);
+
     int calls(Step step) const;
     // Exposure of every exposure start that succeeded, in order (test frames included).
     QList<int> startedExposures() const;
@@ -93,6 +98,8 @@ private:
     int m_delayMs = 0;
     Arrival m_previewArrival = Arrival::OnTime;
     FrameSource m_source;
+    std::function<void()> m_waitHook;
+    std::function<void(bool)> m_startHook;
     QList<int> m_started;
     QList<int> m_startedBinnings;
     bool m_open = false;

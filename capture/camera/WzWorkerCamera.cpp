@@ -485,7 +485,7 @@ void WzWorkerCamera::captureStep()
         if (!m_running.load())
             return;
     }
-    if (param(QStringLiteral("AE"), false).toBool() && !m_aeDone)
+    if (param(QStringLiteral("AE"), false).toBool() && !m_aeDone && !m_abortRequest.load())
         runAutoExposure();
     if (m_abortRequest.load()) {
         qInfo("Check abort single capture in thread");
@@ -508,6 +508,9 @@ void WzWorkerCamera::setUpRequest()
     }
     if (m_list.empty())
         m_list.push_back(1);
+    // An exposure of 0 ms is taken (and recorded) as 1 ms.
+    for (unsigned &e : m_list)
+        e = std::max(1u, e);
     m_exposureCount.store(int(m_list.size()));
     m_captureIndex.store(0);
     m_capturedCount.store(0);
