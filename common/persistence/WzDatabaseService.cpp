@@ -42,8 +42,11 @@ public:
         : m_count(WzCatalogueColumns::mapColumnCount(WzPersistenceProfile::current().program))
     {
         m_index.reserve(m_count);
-        for (int i = 0; i < m_count; ++i)
+        m_keys.reserve(m_count);
+        for (int i = 0; i < m_count; ++i) {
             m_index.append(record.indexOf(QLatin1String(WzCatalogueColumns::kColumns[i].column)));
+            m_keys.append(QString::fromLatin1(WzCatalogueColumns::kColumns[i].key));
+        }
         m_fileIndex = m_index.value(0, -1);
     }
 
@@ -58,7 +61,7 @@ public:
         for (int i = 0; i < m_count; ++i) {
             const auto &column = WzCatalogueColumns::kColumns[i];
             const QVariant value = m_index[i] < 0 ? QVariant() : query.value(m_index[i]);
-            map.insert(QString::fromLatin1(column.key), column.integer ? QVariant(value.toInt()) : value);
+            map.insert(m_keys[i], column.integer ? QVariant(value.toInt()) : value);
         }
         return map;
     }
@@ -67,6 +70,7 @@ private:
     int m_count;
     int m_fileIndex = -1;
     QVector<int> m_index;
+    QVector<QString> m_keys; // shared by every row's map
 };
 
 } // namespace
