@@ -62,60 +62,95 @@ double blurSigmaFor(const SimScene *scene, const SimOpticalState &s, int binX, i
     return SimOptics::blurSigmaPixels(s.focusPosition - best) / (0.5 * (binX + binY));
 }
 
-void boxPass(const float *src, float *dst, int n, int stride, int r)
+// Horizontal passes work along each row; vertical passes sweep whole rows so memory is read in
+// order (a column walk over a full frame is several times slower).
+void boxRows(float *image, int w, int h, int r, std::vector<float> &line)
 {
-    // Running mean over 2r + 1 samples with the ends repeated.
-    const double inv = 1.0 / (2 * r + 1);
-    double acc = 0;
-    for (int k = -r; k <= r; ++k)
-        acc += src[std::clamp(k, 0, n - 1) * stride];
-    for (int i = 0; i < n; ++i) {
-        dst[i * stride] = static_cast<float>(acc * inv);
-        acc += src[std::min(i + r + 1, n - 1) * stride] - src[std::max(i - r, 0) * stride];
+    const float inv = 1.0f / (2 * r + 1);
+    line.resize(w + 2 * r + 1);
+    for (int y = 0; y < h; ++y) {
+        float *row = image + static_cast<size_t>(y) * w;
+        // Padded copy (edges repeated) so the running sum needs no bounds checks.
+        std::fill(line.begin(), line.begin() + r + 1, row[0]);
+        std::copy(row, row + w, line.begin() + r + 1);
+        std::fill(line.begin() + r + 1 + w, line.end(), row[w - 1]);
+        float acc = 0;
+        for (int k = 1; k <= 2 * r + 1; ++k)
+            acc += line[k];
+        for (int x = 0; x < w; ++x) {
+            row[x] = acc * inv;
+            acc += line[std::min(x + 2 * r + 2, w + 2 * r)] - line[x + 1];
+        }
     }
 }
 
-void kernelPass(const float *src, float *dst, int n, int stride, const std::vector<float> &kernel)
+void boxColumns(float *image, int w, int h, int r, std::vector<float> &copy, std::vector<double> &acc)
+{
+    const double inv = 1.0 / (2 * r + 1);
+    copy.resize(static_cast<size_t>(w) * h);
+    std::copy(image, image + static_cast<size_t>(w) * h, copy.begin());
+    acc.assign(w, 0.0);
+    auto row = [&](int y) { return copy.data() + static_cast<size_t>(std::clamp(y, 0, h - 1)) * w; };
+    for (int k = -r; k <= r; ++k) {
+        const float *src = row(k);
+        for (int x = 0; x < w; ++x)
+            acc[x] += src[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        float *dst = image + static_cast<size_t>(y) * w;
+        const float *in = row(y + r + 1), *out = row(y - r);
+        for (int x = 0; x < w; ++x) {
+            dst[x] = static_cast<float>(acc[x] * inv);
+            acc[x] += in[x] - out[x];
+        }
+    }
+}
+
+void kernelRows(float *image, int w, int h, const std::vector<float> &kernel, std::vector<float> &line)
 {
     const int r = static_cast<int>(kernel.size() / 2);
-    for (int i = 0; i < n; ++i) {
-        float acc = 0;
-        if (i >= r && i + r < n) {
-            const float *s = src + (i - r) * stride;
+    line.resize(w + 2 * r);
+    for (int y = 0; y < h; ++y) {
+        float *row = image + static_cast<size_t>(y) * w;
+        for (int i = 0; i < w + 2 * r; ++i)
+            line[i] = row[std::clamp(i - r, 0, w - 1)];
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
             for (size_t k = 0; k < kernel.size(); ++k)
-                acc += kernel[k] * s[k * stride];
-        } else {
-            for (int k = -r; k <= r; ++k)
-                acc += kernel[k + r] * src[std::clamp(i + k, 0, n - 1) * stride];
+                acc += kernel[k] * line[x + k];
+            row[x] = acc;
         }
-        dst[i * stride] = acc;
+    }
+}
+
+void kernelColumns(float *image, int w, int h, const std::vector<float> &kernel, std::vector<float> &copy)
+{
+    const int r = static_cast<int>(kernel.size() / 2);
+    copy.resize(static_cast<size_t>(w) * h);
+    std::copy(image, image + static_cast<size_t>(w) * h, copy.begin());
+    for (int y = 0; y < h; ++y) {
+        float *dst = image + static_cast<size_t>(y) * w;
+        std::fill(dst, dst + w, 0.0f);
+        for (int k = -r; k <= r; ++k) {
+            const float *src = copy.data() + static_cast<size_t>(std::clamp(y + k, 0, h - 1)) * w;
+            const float wk = kernel[k + r];
+            for (int x = 0; x < w; ++x)
+                dst[x] += wk * src[x];
+        }
     }
 }
 
 } // namespace
 
-void SimBlur::gaussian(float *image, int w, int h, double sigma)
+void SimBlur::gaussian(float *image, int w, int h, double sigma, Workspace *work)
 {
     if (!(sigma >= 0.25) || w <= 0 || h <= 0)
         return;
-    const int longest = std::max(w, h);
-    std::vector<float> line(longest), out(longest);
-    auto eachLine = [&](auto pass) {
-        for (int y = 0; y < h; ++y) {
-            float *row = image + static_cast<size_t>(y) * w;
-            std::copy(row, row + w, line.begin());
-            pass(line.data(), out.data(), w);
-            std::copy(out.begin(), out.begin() + w, row);
-        }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[y] = image[static_cast<size_t>(y) * w + x];
-            pass(line.data(), out.data(), h);
-            for (int y = 0; y < h; ++y)
-                image[static_cast<size_t>(y) * w + x] = out[y];
-        }
-    };
-    if (sigma <= 3.0) {
+    Workspace local;
+    if (!work)
+        work = &local;
+    std::vector<float> &scratch = work->rows;
+    if (sigma <= 1.5) {
         const int r = static_cast<int>(std::ceil(3 * sigma));
         std::vector<float> kernel(2 * r + 1);
         double sum = 0;
@@ -123,17 +158,16 @@ void SimBlur::gaussian(float *image, int w, int h, double sigma)
             sum += kernel[k + r] = static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)));
         for (float &v : kernel)
             v = static_cast<float>(v / sum);
-        eachLine([&](const float *src, float *dst, int n) { kernelPass(src, dst, n, 1, kernel); });
+        kernelRows(image, w, h, kernel, scratch);
+        kernelColumns(image, w, h, kernel, scratch);
         return;
     }
-    // Three box passes approximate the Gaussian (each box of variance sigma^2 / 3).
+    // Three box passes each way approximate the Gaussian (each box of variance sigma^2 / 3).
     const int r = std::max(1, static_cast<int>(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
-    eachLine([&](const float *src, float *dst, int n) {
-        std::vector<float> tmp(src, src + n);
-        boxPass(tmp.data(), dst, n, 1, r);
-        boxPass(dst, tmp.data(), n, 1, r);
-        boxPass(tmp.data(), dst, n, 1, r);
-    });
+    for (int pass = 0; pass < 3; ++pass)
+        boxRows(image, w, h, r, scratch);
+    for (int pass = 0; pass < 3; ++pass)
+        boxColumns(image, w, h, r, scratch, work->sums);
 }
 
 double SimFrameRequest::exposureMs() const
@@ -220,13 +254,11 @@ bool SimRenderer::signal(const SimFrameRequest &req, std::vector<float> *electro
     if (!m_scene)
         return true;
 
-    // Segments seen at the same blur share one accumulation; most exposures have one.
-    struct Group {
-        double sigma;
-        std::vector<float> image;
-    };
-    std::vector<Group> groups;
+    // Segments seen at the same blur share one accumulation; most exposures have one. The
+    // accumulation buffers are kept between frames.
+    std::vector<double> sigmas;
     std::vector<double> rowAcc(ow);
+    const size_t n = static_cast<size_t>(ow) * oh;
     for (const SimSegment &seg : req.segments) {
         if (seg.durationMs <= 0)
             continue;
@@ -235,11 +267,14 @@ bool SimRenderer::signal(const SimFrameRequest &req, std::vector<float> *electro
         if (map->isDark())
             continue;
         const double sigma = std::round(blurSigmaFor(m_scene.get(), seg.state, req.binX, req.binY) * 20.0) / 20.0;
-        auto git = std::find_if(groups.begin(), groups.end(), [&](const Group &g) { return g.sigma == sigma; });
-        if (git == groups.end()) {
-            groups.push_back(Group{sigma, std::vector<float>(static_cast<size_t>(ow) * oh, 0.0f)});
-            git = groups.end() - 1;
+        size_t g = std::find(sigmas.begin(), sigmas.end(), sigma) - sigmas.begin();
+        if (g == sigmas.size()) {
+            sigmas.push_back(sigma);
+            if (m_groups.size() < sigmas.size())
+                m_groups.emplace_back();
+            m_groups[g].assign(n, 0.0f);
         }
+        std::vector<float> &image = m_groups[g];
         const double weight = seg.durationMs / 1000.0 * SimOptics::apertureFactor(seg.state.aperture);
         // The drawer carries the sample (and tray) down out of view as it opens.
         const int shift = static_cast<int>(std::lround(std::clamp(seg.state.drawerOut, 0.0, 1.0) * SimFluxMap::kHeight));
@@ -263,19 +298,17 @@ bool SimRenderer::signal(const SimFrameRequest &req, std::vector<float> *electro
                     }
                 }
             }
-            float *dst = git->image.data() + static_cast<size_t>(j) * ow;
+            float *dst = image.data() + static_cast<size_t>(j) * ow;
             for (int i = 0; i < ow; ++i)
                 dst[i] += static_cast<float>(rowAcc[i] * weight);
         }
     }
-    for (Group &g : groups) {
-        SimBlur::gaussian(g.image.data(), ow, oh, g.sigma);
-        if (groups.size() == 1) {
-            electrons->swap(g.image);
-            break;
-        }
-        for (size_t i = 0; i < g.image.size(); ++i)
-            (*electrons)[i] += g.image[i];
+    for (size_t g = 0; g < sigmas.size(); ++g) {
+        SimBlur::gaussian(m_groups[g].data(), ow, oh, sigmas[g], &m_blurWork);
+        const float *src = m_groups[g].data();
+        float *dst = electrons->data();
+        for (size_t i = 0; i < n; ++i)
+            dst[i] += src[i];
     }
     return true;
 }
@@ -296,11 +329,10 @@ bool SimRenderer::render(const SimFrameRequest &req, uint16_t *out, size_t outCo
     if (outCount < static_cast<size_t>(ow) * oh)
         return false;
 
-    std::vector<float> electrons;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        signal(req, &electrons);
-    }
+    // The whole frame under the lock: the scratch buffers are the renderer's.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<float> &electrons = m_electrons;
+    signal(req, &electrons);
 
     const double binArea = static_cast<double>(req.binX) * req.binY;
     const double seconds = req.exposureMs() / 1000.0;

@@ -19,6 +19,16 @@
 #include <mutex>
 #include <vector>
 
+namespace SimBlur {
+// Scratch memory reused across calls (large frames would otherwise be allocated every time).
+struct Workspace {
+    std::vector<float> rows;
+    std::vector<double> sums;
+};
+// Gaussian blur of a w x h float image in place (edges repeat).
+void gaussian(float *image, int w, int h, double sigma, Workspace *work = nullptr);
+} // namespace SimBlur
+
 struct SimSegment {
     SimOpticalState state;
     double durationMs = 0;
@@ -78,9 +88,9 @@ private:
     std::shared_ptr<const SimScene> m_scene;
     std::map<std::pair<int, int>, std::unique_ptr<SimFluxMap>> m_maps; // (light, filterNm)
     std::vector<std::pair<int, int>> m_mapOrder;                        // least recently used first
+    // Frame-sized scratch buffers, kept between frames (guarded by m_mutex).
+    std::vector<float> m_electrons;
+    std::vector<std::vector<float>> m_groups;
+    SimBlur::Workspace m_blurWork;
 };
 
-namespace SimBlur {
-// Gaussian blur of a w x h float image in place (edges repeat).
-void gaussian(float *image, int w, int h, double sigma);
-} // namespace SimBlur
