@@ -22,7 +22,8 @@ class WzDatabaseService : public QObject {
 public:
     using Program = WzPersistenceProfile::Program;
 
-    // Chooses the program's files and behaviour; call at start-up before the first instance.
+    // Chooses the program's files and behaviour (catalogue, ini file of WzIniSetting, settings
+    // folder); call at start-up before the first instance of either class. Capture is the default.
     // Refused (false, with a warning) while an instance is alive.
     static bool configure(Program program);
 
