@@ -12,6 +12,9 @@
 
 namespace {
 
+// Rendering runs in real time beside the stepped clock; sanitizer builds render slowly.
+constexpr int kWaitMs = 30000;
+
 std::atomic<int> eofCount{0};
 std::atomic<int> lateCallbacks{0};
 std::atomic<bool> stopped{false};
@@ -100,9 +103,9 @@ void TestCameraSdkAcquisition::singleFrameInSimulatedTime()
     QCOMPARE(status(h), int16_t(PL_STATUS_EXPOSING));
     QCOMPARE(eofCount.load(), 0);
     cab().clock().advance(1);
-    QTRY_COMPARE(status(h), int16_t(PL_STATUS_READING));
+    QTRY_COMPARE_WITH_TIMEOUT(status(h), int16_t(PL_STATUS_READING), kWaitMs);
     cab().clock().advance(100); // readout of 1.5 million pixels at 50 MHz: 30 ms
-    QTRY_COMPARE(eofCount.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 1, kWaitMs);
     QCOMPARE(seenContext, static_cast<void *>(this));
     QCOMPARE(status(h), int16_t(PL_STATUS_COMPLETE));
     const double lit = mean(frame);
@@ -113,7 +116,7 @@ void TestCameraSdkAcquisition::singleFrameInSimulatedTime()
     cab().setLight(SimLight::Off);
     QVERIFY(pl_exp_start_seq(h, frame.data()));
     cab().clock().advance(200);
-    QTRY_COMPARE(eofCount.load(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 2, kWaitMs);
     QVERIFY(pl_exp_finish_seq(h, frame.data(), 0));
     QVERIFY(mean(frame) < 35);
     QVERIFY(lit > 1000);
@@ -136,7 +139,7 @@ void TestCameraSdkAcquisition::abortDeliversNoFrame()
     // The camera is ready for the next exposure.
     QVERIFY(pl_exp_start_seq(h, frame.data()));
     cab().clock().advance(61000);
-    QTRY_COMPARE(eofCount.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 1, kWaitMs);
 }
 
 void TestCameraSdkAcquisition::frameThatNeverArrives()
@@ -148,7 +151,7 @@ void TestCameraSdkAcquisition::frameThatNeverArrives()
     std::vector<uint16_t> frame(bytes / 2);
     QVERIFY(pl_exp_start_seq(h, frame.data()));
     cab().clock().advance(30000);
-    QTRY_COMPARE(SimCameraControl::counters().framesLost, uint64_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(SimCameraControl::counters().framesLost, uint64_t(1), kWaitMs);
     QTest::qWait(50);
     QCOMPARE(eofCount.load(), 0);
     QCOMPARE(status(h), int16_t(PL_STATUS_READING));
@@ -156,7 +159,7 @@ void TestCameraSdkAcquisition::frameThatNeverArrives()
     // Only the one frame was lost.
     QVERIFY(pl_exp_start_seq(h, frame.data()));
     cab().clock().advance(200);
-    QTRY_COMPARE(eofCount.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 1, kWaitMs);
 }
 
 void TestCameraSdkAcquisition::doorOpenedDuringExposureFloodsTheFrame()
@@ -170,7 +173,7 @@ void TestCameraSdkAcquisition::doorOpenedDuringExposureFloodsTheFrame()
     cab().clock().advance(999);
     QVERIFY(!cab().doorOpen());
     cab().clock().advance(1200);
-    QTRY_COMPARE(eofCount.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 1, kWaitMs);
     QVERIFY(cab().doorOpen());
     QVERIFY(mean(frame) > 60000);
 }
@@ -191,7 +194,7 @@ void TestCameraSdkAcquisition::streamingFillsTheCircularBuffer()
     std::vector<void *> seen;
     for (int i = 1; i <= 4; ++i) {
         cab().clock().advance(18);
-        QTRY_COMPARE(eofCount.load(), i);
+        QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), i, kWaitMs);
         QVERIFY(pl_exp_get_latest_frame(h, &latest));
         seen.push_back(latest);
     }
@@ -220,7 +223,7 @@ void TestCameraSdkAcquisition::noCallbackAfterStop()
         stopped = false;
         const int before = eofCount;
         QVERIFY(pl_exp_start_cont(h, buffer.data(), uint32_t(buffer.size())));
-        QTRY_VERIFY(eofCount > before + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(eofCount > before + 2, kWaitMs);
         if (round % 2)
             QVERIFY(pl_exp_stop_cont(h, CCS_HALT_AND_CLEAR));
         else
@@ -229,7 +232,7 @@ void TestCameraSdkAcquisition::noCallbackAfterStop()
         QTest::qWait(5);
     }
     QVERIFY(pl_exp_start_cont(h, buffer.data(), uint32_t(buffer.size())));
-    QTRY_VERIFY(eofCount > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(eofCount > 0, kWaitMs);
     stopped = false;
     QVERIFY(pl_cam_close(h));
     stopped = true;
@@ -245,7 +248,7 @@ void TestCameraSdkAcquisition::cameraStopsAnsweringWhileStreaming()
     std::vector<uint8_t> buffer(bytes * 2);
     QVERIFY(pl_exp_start_cont(h, buffer.data(), uint32_t(buffer.size())));
     cab().clock().advance(18);
-    QTRY_COMPARE(eofCount.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(eofCount.load(), 1, kWaitMs);
     SimCameraControl::setCameraStopsAnswering(true);
     cab().clock().advance(1000);
     QTest::qWait(50);
