@@ -352,11 +352,19 @@ bool WzPvCamera::readSpeedTable(const QVector<QPair<int32_t, QString>> &ports)
 bool WzPvCamera::readSensorSize()
 {
     uint16_t width = 0, height = 0;
-    if (!available(PARAM_SER_SIZE, "PARAM_SER_SIZE") || !pl_get_param(m_handle, PARAM_SER_SIZE, ATTR_CURRENT, &width)) {
+    if (!available(PARAM_SER_SIZE, "PARAM_SER_SIZE")) {
+        qWarning("Couldn't read CCD X-resolution");
+        return false;
+    }
+    if (!pl_get_param(m_handle, PARAM_SER_SIZE, ATTR_CURRENT, &width)) {
         reportError("Couldn't read CCD X-resolution");
         return false;
     }
-    if (!available(PARAM_PAR_SIZE, "PARAM_PAR_SIZE") || !pl_get_param(m_handle, PARAM_PAR_SIZE, ATTR_CURRENT, &height)) {
+    if (!available(PARAM_PAR_SIZE, "PARAM_PAR_SIZE")) {
+        qWarning("Couldn't read CCD Y-resolution");
+        return false;
+    }
+    if (!pl_get_param(m_handle, PARAM_PAR_SIZE, ATTR_CURRENT, &height)) {
         reportError("Couldn't read CCD Y-resolution");
         return false;
     }
