@@ -1,0 +1,164 @@
+// Detection and quantification of the virtual cabinet's DNA gel, held to the scene's truth.
+#include "ImageBuffer.h"
+#include "SimOptics.h"
+#include "SimRenderer.h"
+#include "SimScene.h"
+#include "WzAnalysisArea.h"
+#include "WzAnalysisAreaList.h"
+#include "WzAnalysisQuantifier.h"
+#include "WzBand.h"
+#include "WzLane.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+std::shared_ptr<SimScene> loadScene(const QString &id)
+{
+    auto scene = std::make_shared<SimScene>();
+    QString error;
+    if (!SimScene::loadBuiltin(id, scene.get(), &error))
+        qFatal("%s", qPrintable(error));
+    return scene;
+}
+
+// A 16-bit frame of the scene as the camera delivers it, at binning 1 and best focus.
+bool capture(const std::shared_ptr<SimScene> &scene, SimLight light, double ms, ImageBuffer &image)
+{
+    SimRenderer renderer;
+    renderer.setScene(scene);
+    SimFrameRequest request;
+    SimSegment segment;
+    segment.state.light = light;
+    segment.state.filter = 0;
+    segment.state.aperture = 6;
+    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
+    segment.durationMs = ms;
+    request.segments = {segment};
+    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
+        request.filterNm[i] = SimOptics::defaultFilterNm(i);
+    request.seed = 3;
+    if (!image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16))
+        return false;
+    return renderer.render(request, image.data16, size_t(image.width) * image.height);
+}
+
+const SimLane *truthLaneAt(const SimScene &scene, double x)
+{
+    for (const SimLane &lane : scene.lanes) {
+        if (x >= lane.rect.x && x < lane.rect.right())
+            return &lane;
+    }
+    return nullptr;
+}
+
+// Row of a band's maximum: the renderer centres its Gaussian on the band's pixel rows.
+double truthCentre(const SimBand &band) { return std::floor(band.rect.y + 0.5) + band.rect.height / 2.0 - 0.5; }
+
+} // namespace
+
+class TestSceneGels : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lanesAndBandsMatchTheScene();
+    void ladderCalibratesTheOtherLadder();
+    void amountsFollowTheBandIntegrals();
+
+private:
+    std::shared_ptr<SimScene> m_scene;
+    ImageBuffer m_image;
+    WzAnalysisAreaList m_list;
+    QList<const SimLane *> m_truth; // truth lane of each found lane
+};
+
+void TestSceneGels::initTestCase()
+{
+    m_scene = loadScene("dna_gel");
+    // UV transillumination for one second: bright bands, nothing saturated.
+    QVERIFY(capture(m_scene, SimLight::UvPenetrate, 1000, m_image));
+    m_list.setImageBuffer(&m_image);
+    const SimRect &s = m_scene->sample;
+    WzAnalysisArea *area = m_list.addArea(QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20));
+    m_list.detectLanesInArea(area);
+    for (const WzLane *lane : area->lanes())
+        m_truth.append(truthLaneAt(*m_scene, lane->imageRect().center().x()));
+    // The gel's own glow, between the first two lanes.
+    const int background = WzAnalysisQuantifier::calcBackgroundValue(&m_image, QRect(QPoint(530, 400), QPoint(556, 1800)), 100);
+    QVERIFY(background > 30);
+    m_list.setBackgroundValue(background);
+    m_list.setSubtractBackground(true);
+}
+
+void TestSceneGels::lanesAndBandsMatchTheScene()
+{
+    const QList<WzLane *> &lanes = m_list.firstArea()->lanes();
+    // The edge threshold keeps the two ladders and the strongest sample lane; the lightly loaded
+    // lanes (a tenth of a ladder's gray) stay below it.
+    QCOMPARE(lanes.size(), 3);
+    for (int i = 0; i < lanes.size(); ++i) {
+        const SimLane *truth = m_truth.at(i);
+        QVERIFY(truth);
+        const QRect found = lanes.at(i)->imageRect();
+        // Inside the lane's soft shoulders, covering most of it.
+        QVERIFY2(found.left() >= truth->rect.x - 2 && found.right() <= truth->rect.right() + 1
+                     && found.width() >= 0.85 * truth->rect.width,
+                 qPrintable(QStringLiteral("lane %1: %2…%3").arg(i).arg(found.left()).arg(found.right())));
+        const QList<WzBand *> &bands = lanes.at(i)->bands();
+        QCOMPARE(bands.size(), int(truth->bands.size()));
+        for (int j = 0; j < bands.size(); ++j) {
+            const double centre = truthCentre(truth->bands.at(size_t(j)));
+            QVERIFY2(qAbs(bands.at(j)->peakRow() - centre) <= 2,
+                     qPrintable(QStringLiteral("lane %1 band %2: peak %3, truth %4").arg(i).arg(j).arg(bands.at(j)->peakRow()).arg(centre)));
+        }
+    }
+}
+
+void TestSceneGels::ladderCalibratesTheOtherLadder()
+{
+    const QList<WzLane *> &lanes = m_list.firstArea()->lanes();
+    QVERIFY(m_truth.first()->ladder && m_truth.last()->ladder);
+    QVariantList weights;
+    for (const SimBand &band : m_truth.first()->bands)
+        weights << band.weight;
+    WzAnalysisQuantifier q;
+    q.setMolecularOption(1, weights);
+    q.calcMolecularQuantity(&m_list);
+    const QList<WzBand *> &other = lanes.last()->bands();
+    double worst = 0.0;
+    for (int j = 0; j < other.size(); ++j) {
+        const double truth = m_truth.last()->bands.at(size_t(j)).weight;
+        const double error = qAbs(other.at(j)->molecularQuantity() - truth) / truth;
+        worst = qMax(worst, error);
+        QVERIFY2(error < 0.02, qPrintable(QStringLiteral("band %1: %2 for %3").arg(j).arg(other.at(j)->molecularQuantity()).arg(truth)));
+    }
+    qInfo("worst molecular weight error %.2f %%", worst * 100);
+}
+
+void TestSceneGels::amountsFollowTheBandIntegrals()
+{
+    // Every band of a lane shares the lane's columns, so gray per unit of integral is the same
+    // for all of them; within a lane amounts follow the truth's integrals.
+    double worst = 0.0;
+    const QList<WzLane *> &lanes = m_list.firstArea()->lanes();
+    for (int i = 0; i < lanes.size(); ++i) {
+        const QList<WzBand *> &bands = lanes.at(i)->bands();
+        QList<double> perUnit;
+        for (int j = 0; j < bands.size(); ++j)
+            perUnit << double(bands.at(j)->grayAmount()) / m_truth.at(i)->bands.at(size_t(j)).integral;
+        const double mean = std::accumulate(perUnit.begin(), perUnit.end(), 0.0) / perUnit.size();
+        for (int j = 0; j < perUnit.size(); ++j) {
+            const double error = qAbs(perUnit.at(j) / mean - 1.0);
+            worst = qMax(worst, error);
+            QVERIFY2(error < 0.03, qPrintable(QStringLiteral("lane %1 band %2 off by %3 %").arg(i).arg(j).arg(error * 100)));
+        }
+    }
+    qInfo("worst relative integral error %.2f %%", worst * 100);
+}
+
+QTEST_GUILESS_MAIN(TestSceneGels)
+#include "tst_scene_gels.moc"
