@@ -4,13 +4,15 @@
 #include "WzLogFile.h"
 
 #include <QList>
-#include <QRecursiveMutex>
+
+#include <mutex>
 
 namespace WzMessageHandler {
 
 namespace {
 struct State {
-    QRecursiveMutex mutex;
+    // A standard mutex rather than a Qt one, so thread checkers see the locking.
+    std::recursive_mutex mutex;
     QList<NivoLogToQml *> listeners;
     WzLogFile *logFile = nullptr;
     QtMessageHandler previous = nullptr;
@@ -31,7 +33,7 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &me
     State &s = state();
     QtMessageHandler previous = nullptr;
     {
-        QMutexLocker lock(&s.mutex);
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
         ++t_depth;
         if (t_depth == 1 && type != QtDebugMsg) {
             for (NivoLogToQml *listener : qAsConst(s.listeners))
@@ -50,7 +52,7 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &me
 void install()
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.installed)
         return;
     s.previous = qInstallMessageHandler(handle);
@@ -60,7 +62,7 @@ void install()
 void uninstall()
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.installed)
         return;
     qInstallMessageHandler(s.previous);
@@ -71,28 +73,28 @@ void uninstall()
 void addListener(NivoLogToQml *listener)
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.listeners.append(listener);
 }
 
 void removeListener(NivoLogToQml *listener)
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.listeners.removeAll(listener);
 }
 
 int listenerCount()
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     return s.listeners.size();
 }
 
 void setLogFile(WzLogFile *file)
 {
     State &s = state();
-    QMutexLocker lock(&s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.logFile = file;
 }
 

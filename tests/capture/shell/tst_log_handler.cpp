@@ -118,37 +118,40 @@ void TestLogHandler::workersLogWhileListenersComeAndGo()
 {
     g_keepTexts = false; // the workers call the previous handler too
     const int threads = 4, perThread = 3000;
-    std::atomic<int> delivered{0};
+
+    // Two listeners live throughout and count in the logging thread: each message exactly once.
+    NivoLogToQml steadyA, steadyB;
+    std::atomic<int> countA{0}, countB{0};
+    connect(&steadyA, &NivoLogToQml::message, &steadyA, [&countA](QtMsgType, const QString &) { ++countA; },
+            Qt::DirectConnection);
+    connect(&steadyB, &NivoLogToQml::message, &steadyB, [&countB](QtMsgType, const QString &) { ++countB; },
+            Qt::DirectConnection);
+
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
+        workers.emplace_back([t] {
             for (int i = 0; i < perThread; ++i)
                 qWarning("worker %d message %d", t, i);
         });
 
-    // Listeners live briefly on this thread; workers emit on them directly (counting in the
-    // worker) and queued (counting here). A listener freed during an emission would crash or
-    // show up under the sanitizers.
+    // Meanwhile listeners come and go on this thread. A listener freed while a worker still
+    // emits on it would crash, or show up under the address and thread sanitizers.
     int created = 0;
-    QObject receiver;
-    std::atomic<int> queued{0};
-    while (g_previousCount.load() < threads * perThread && created < 100000) {
+    while (g_previousCount.load() < threads * perThread) {
         auto *listener = new NivoLogToQml;
-        connect(listener, &NivoLogToQml::message, listener, [&delivered](QtMsgType, const QString &) { ++delivered; },
-                Qt::DirectConnection);
-        connect(listener, &NivoLogToQml::message, &receiver, [&queued](QtMsgType, const QString &) { ++queued; });
         ++created;
-        QCoreApplication::processEvents();
+        if (created % 16 == 0)
+            QCoreApplication::processEvents();
         delete listener;
     }
     for (auto &w : workers)
         w.join();
-    QCoreApplication::processEvents();
 
     QCOMPARE(g_previousCount.load(), threads * perThread);
+    QCOMPARE(countA.load(), threads * perThread);
+    QCOMPARE(countB.load(), threads * perThread);
     QVERIFY(created > 0);
-    QVERIFY(delivered.load() <= threads * perThread);
-    QCOMPARE(WzMessageHandler::listenerCount(), 0);
+    QCOMPARE(WzMessageHandler::listenerCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLogHandler)
