@@ -1,10 +1,15 @@
 #include "WzCaptureRegistration.h"
 
+#include "LiveImageView.h"
 #include "NivoLogToQml.h"
+#include "WzCameraState.h"
 #include "WzDatabaseService.h"
 #include "WzEnum.h"
 #include "WzI18N.h"
+#include "WzImageView.h"
 #include "WzIniSetting.h"
+#include "WzMcuQml.h"
+#include "WzPseudoColor.h"
 #include "WzUtils.h"
 
 #include <QQmlEngine>
@@ -17,12 +22,19 @@ void registerCaptureTypes()
     done = true;
 
     // Ordinary types.
+    qmlRegisterType<LiveImageView>("WzCapture", 1, 0, "LiveImageView");
+    qmlRegisterType<WzCameraState>("WzCapture", 1, 0, "WzCameraState");
+    qmlRegisterType<WzImageView>("WzImage", 1, 0, "WzImageView");
     qmlRegisterType<WzDatabaseService>("WzDatabaseService", 1, 0, "WzDatabaseService");
     qmlRegisterType<WzIniSetting>("WzIniSetting", 1, 0, "WzIniSetting");
+    qmlRegisterType<WzMcuQml>("WzCapture", 1, 0, "WzMcu");
     qmlRegisterType<WzEnum>("WzEnum", 1, 0, "WzEnum");
+    qmlRegisterType<WzPseudoColor>("WzImage", 1, 0, "WzPseudoColor");
     qmlRegisterType<NivoLogToQml>("Nivo", 1, 0, "NivoLogToQml");
 
     // Meta-types, so the enums travel in queued signals and as QML arguments.
+    qRegisterMetaType<WzCameraState::CameraState>("WzCameraState");
+    WzCameraState::registerMetaType();
     WzEnum::registerMetaTypes();
     qRegisterMetaType<QtMsgType>("QtMsgType");
 
