@@ -125,14 +125,20 @@ std::vector<double> columnProfile(const WzRasterRows &raster, const QRect &rect,
     const QRect r = clippedRect(raster, rect);
     if (r.isEmpty())
         return {};
+    // Raw sums first; a complemented sum is rows × full scale minus the raw one. Keeps the
+    // inner loops free of branches.
     std::vector<quint64> sums(size_t(r.width()), 0);
-    const quint64 full = raster.fullScale();
     raster.forRows(r.top(), r.bottom(), [&](int, const auto *row) {
         const auto *p = row + r.left();
+        quint64 *s = sums.data();
         for (int x = 0; x < r.width(); ++x)
-            sums[size_t(x)] += useRawSamples ? quint64(p[x]) : full - quint64(p[x]);
+            s[x] += p[x];
     });
-    return std::vector<double>(sums.begin(), sums.end());
+    std::vector<double> profile(sums.size());
+    const quint64 complementBase = quint64(r.height()) * raster.fullScale();
+    for (size_t x = 0; x < sums.size(); ++x)
+        profile[x] = double(useRawSamples ? sums[x] : complementBase - sums[x]);
+    return profile;
 }
 
 std::vector<double> rowProfile(const WzRasterRows &raster, const QRect &rect, bool useRawSamples)
@@ -141,13 +147,13 @@ std::vector<double> rowProfile(const WzRasterRows &raster, const QRect &rect, bo
     if (r.isEmpty())
         return {};
     std::vector<double> profile(size_t(r.height()), 0.0);
-    const quint64 full = raster.fullScale();
+    const quint64 complementBase = quint64(r.width()) * raster.fullScale();
     raster.forRows(r.top(), r.bottom(), [&](int y, const auto *row) {
         const auto *p = row + r.left();
         quint64 sum = 0;
         for (int x = 0; x < r.width(); ++x)
-            sum += useRawSamples ? quint64(p[x]) : full - quint64(p[x]);
-        profile[size_t(y - r.top())] = double(sum) / r.width();
+            sum += p[x];
+        profile[size_t(y - r.top())] = double(useRawSamples ? sum : complementBase - sum) / r.width();
     });
     return profile;
 }
@@ -294,6 +300,32 @@ std::vector<Segment> bandSegments(const BandParameters &params, const std::vecto
     return segments;
 }
 
+namespace {
+
+// Adds the bands of one lane from its row profile over `rows` (the lane's rectangle clipped to
+// the raster). Returns the number of segments.
+int addBandsFromProfile(const BandParameters &params, WzLane *lane, const QRect &rows, const std::vector<double> &profile)
+{
+    const QRect laneRect = lane->imageRect().normalized();
+    const std::vector<Segment> segments = bandSegments(params, profile);
+    for (const Segment &s : segments) {
+        if (s.end - s.start <= params.minBandExtent)
+            continue;
+        const QRect bandRect(QPoint(laneRect.left(), rows.top() + s.start), QPoint(laneRect.right(), rows.top() + s.end));
+        if (WzBand *band = lane->addDetectedBand(bandRect))
+            band->calcAnalysisData();
+    }
+    return int(segments.size());
+}
+
+bool bandRows(const WzRasterRows &raster, const WzLane *lane, QRect *rows)
+{
+    *rows = clippedRect(raster, lane->imageRect());
+    return rows->width() >= 3 && rows->height() >= 3;
+}
+
+} // namespace
+
 int detectLanes(const LaneParameters &params, WzAnalysisArea *area, const QRect &imageRect, ImageBuffer *buffer,
                 bool useRawSamples)
 {
@@ -311,15 +343,44 @@ int detectLanes(const LaneParameters &params, WzAnalysisArea *area, const QRect 
     const int count = int(candidates.size());
     if (count < 2)
         return count;
+    QList<WzLane *> lanes;
     for (const Segment &c : candidates) {
         if (c.end - c.start + 1 <= params.minLaneWidth)
             continue;
         const QRect laneRect(QPoint(r.left() + c.start, r.top()), QPoint(r.left() + c.end, r.bottom()));
-        WzLane *lane = area->addDetectedLane(laneRect);
-        if (!lane)
-            continue;
-        detectBands(BandParameters(), buffer, lane, useRawSamples);
-        lane->calcGrayPercent();
+        if (WzLane *lane = area->addDetectedLane(laneRect))
+            lanes.append(lane);
+    }
+    if (lanes.isEmpty())
+        return count;
+
+    // The row profiles of all new lanes in one pass over the rows (lane by lane, every row
+    // would be fetched once per lane). Every lane spans the area's rows.
+    std::vector<QRect> spans(size_t(lanes.size()));
+    std::vector<std::vector<double>> profiles(size_t(lanes.size()));
+    std::vector<bool> usable(size_t(lanes.size()));
+    for (int i = 0; i < lanes.size(); ++i) {
+        usable[size_t(i)] = bandRows(raster, lanes.at(i), &spans[size_t(i)]);
+        if (usable[size_t(i)])
+            profiles[size_t(i)].assign(size_t(spans[size_t(i)].height()), 0.0);
+    }
+    const quint64 full = raster.fullScale();
+    raster.forRows(r.top(), r.bottom(), [&](int y, const auto *row) {
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const QRect &span = spans[i];
+            if (!usable[i] || y < span.top() || y > span.bottom())
+                continue;
+            quint64 sum = 0;
+            for (int x = span.left(); x <= span.right(); ++x)
+                sum += row[x];
+            const quint64 value = useRawSamples ? sum : quint64(span.width()) * full - sum;
+            profiles[i][size_t(y - span.top())] = double(value) / span.width();
+        }
+    });
+    for (int i = 0; i < lanes.size(); ++i) {
+        if (usable[size_t(i)])
+            addBandsFromProfile(BandParameters(), lanes.at(i), spans[size_t(i)], profiles[size_t(i)]);
+        lanes.at(i)->calcGrayPercent();
     }
     return count;
 }
@@ -333,19 +394,10 @@ int detectBands(const BandParameters &params, ImageBuffer *buffer, WzLane *lane,
         qWarning("detectBands, no 8/16-bit gray raster");
         return 0;
     }
-    const QRect laneRect = lane->imageRect().normalized();
-    const QRect r = clippedRect(raster, laneRect);
-    if (r.width() < 3 || r.height() < 3)
+    QRect rows;
+    if (!bandRows(raster, lane, &rows))
         return 0;
-    const std::vector<Segment> segments = bandSegments(params, rowProfile(raster, r, useRawSamples));
-    for (const Segment &s : segments) {
-        if (s.end - s.start <= params.minBandExtent)
-            continue;
-        const QRect bandRect(QPoint(laneRect.left(), r.top() + s.start), QPoint(laneRect.right(), r.top() + s.end));
-        if (WzBand *band = lane->addDetectedBand(bandRect))
-            band->calcAnalysisData();
-    }
-    return int(segments.size());
+    return addBandsFromProfile(params, lane, rows, rowProfile(raster, rows, useRawSamples));
 }
 
 } // namespace WzGelDetection
