@@ -27,4 +27,15 @@
         <translation>Analysis</translation>
     </message>
 </context>
+<context>
+    <name>CanNotUse</name>
+    <message>
+        <source>本软件已经运行了一个，不能重复打开</source>
+        <translation>This software has run an instance, can not be repeated to open</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
 </TS>

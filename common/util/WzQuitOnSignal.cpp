@@ -25,7 +25,7 @@ void install()
 {
     if (g_pipe[0] >= 0 || !QCoreApplication::instance())
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
         qWarning() << "WzQuitOnSignal: socketpair failed";
         return;
     }
