@@ -49,10 +49,27 @@ void WzWorkerCamera::stopWorker()
 {
     m_running.store(false);
     wakeWorker();
-    if (m_thread && m_thread->isRunning() && !m_thread->wait(kStopWaitMs)) {
+    if (!waitForWorker(kStopWaitMs)) {
         qWarning("Camera thread did not end within %lu ms; waiting for it", kStopWaitMs);
-        m_thread->wait();
+        waitForWorker(-1);
     }
+}
+
+bool WzWorkerCamera::waitForWorker(qint64 ms)
+{
+    if (!m_thread || m_manualRun.load())
+        return true;
+    {
+        // The worker's own hand-over: everything it did happens before this returns.
+        std::unique_lock<std::mutex> lock(m_wakeLock);
+        auto done = [this] { return m_workerDone; };
+        if (ms < 0)
+            m_wake.wait(lock, done);
+        else if (!m_wake.wait_for(lock, std::chrono::milliseconds(ms), done))
+            return false;
+    }
+    m_thread->wait(); // only the thread's own exit is left
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -60,9 +77,13 @@ void WzWorkerCamera::stopWorker()
 
 void WzWorkerCamera::connectCamera()
 {
-    if (m_thread->isRunning() || m_manualRun) {
+    if (m_thread->isRunning() || m_manualRun.load()) {
         qInfo("connectCamera: the camera is already connected");
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_workerDone = false;
     }
     m_ready.store(false);
     m_connectFailed.store(false);
@@ -76,7 +97,7 @@ void WzWorkerCamera::connectForManualRun()
 {
     if (m_thread->isRunning())
         return;
-    m_manualRun = true;
+    m_manualRun.store(true);
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
@@ -87,9 +108,7 @@ bool WzWorkerCamera::disconnectCamera()
 {
     m_running.store(false);
     wakeWorker();
-    if (m_manualRun || !m_thread->isRunning())
-        return true;
-    return m_thread->wait(kStopWaitMs);
+    return waitForWorker(kStopWaitMs);
 }
 
 void WzWorkerCamera::run()
@@ -98,6 +117,9 @@ void WzWorkerCamera::run()
     while (runOnePass()) {
     }
     shutDown();
+    std::lock_guard<std::mutex> lock(m_wakeLock);
+    m_workerDone = true;
+    m_wake.notify_all();
 }
 
 int WzWorkerCamera::enablePreview(bool enable)
@@ -363,7 +385,7 @@ void WzWorkerCamera::shutDown()
     // No pause here: the loop only ends on a stop request, and a stop request ends every wait.
     reportState(WzCameraState::Disconnected);
     deviceClose();
-    m_manualRun = false;
+    m_manualRun.store(false);
 }
 
 int WzWorkerCamera::captureBinning() const

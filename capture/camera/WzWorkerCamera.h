@@ -114,6 +114,8 @@ protected:
     // Stops the worker and waits for it, without limit after the first 5000 ms, so nothing it
     // uses is freed under it. Idempotent; safe when it never ran.
     void stopWorker();
+    // Waits for the worker's loop to end, at most `ms` (negative: without limit); true when it did.
+    bool waitForWorker(qint64 ms);
 
 private slots:
     void handleTimerFired();
@@ -148,7 +150,7 @@ private:
     WzCameraClock m_clock;
     WzCameraThread *m_thread = nullptr; // child QObject; stopped before anything is freed
     QTimer m_frameTimer;                // GUI thread, 10 ms
-    bool m_manualRun = false;           // GUI/test thread only
+    std::atomic<bool> m_manualRun{false};
 
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_ready{false};
@@ -168,6 +170,7 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     bool m_endOfFrame = false; // guarded by m_wakeLock
+    bool m_workerDone = true;  // guarded by m_wakeLock: run() has returned its last step
 
     std::mutex m_imageLock;
     std::vector<uint8_t> m_previewPicture; // 8-bit, m_previewSize

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using S = WzCameraState::CameraState;
 using Step = WzTestCamera::Step;
@@ -171,14 +172,14 @@ private slots:
         camera.setParam("ImagePath", dir.path());
         camera.setArrival(WzTestCamera::Arrival::Manual);
         camera.clock().setScaled(1000);
+        std::thread device;
+        camera.setStartHook([&](bool) { device = std::thread([&camera] { camera.signalEndOfFrame(); }); });
         StateLog log(&camera);
         camera.connectCamera();
         QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Connected), 5000);
         camera.startCapture(5u);
-        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Image), 5000);
-        std::thread device([&camera] { camera.signalEndOfFrame(); });
-        device.join();
         QTRY_VERIFY_WITH_TIMEOUT(log.has(S::CaptureFinished), 5000);
+        device.join();
         WzCapturedFrame f;
         QVERIFY(camera.takeCapturedFrame(f));
         QVERIFY(QFileInfo::exists(f.imageFile));

@@ -17,7 +17,14 @@
 using S = WzCameraState::CameraState;
 
 namespace {
+// Sanitizers make rendering several times slower: the camera's waits get more real time there.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kCameraScale = 2;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kCameraScale = 4;
+#else
 constexpr double kCameraScale = 10;
+#endif
 constexpr double kCabinetScale = 400;
 
 std::mutex logLock;
@@ -66,9 +73,11 @@ struct PvRig {
         camera.connectForManualRun();
         camera.startUp();
     }
-    bool runUntilState(S state, int count = 1, int maxPasses = 200000)
+    // Runs passes until `count` reports of `state`, for at most `limitMs` of camera time.
+    bool runUntilState(S state, int count = 1, qint64 limitMs = 60000)
     {
-        for (int i = 0; i < maxPasses && states.count(state) < count; ++i)
+        const qint64 end = camera.clock().nowMs() + limitMs;
+        while (states.count(state) < count && camera.clock().nowMs() < end)
             if (!camera.runOnePass())
                 break;
         return states.count(state) >= count;
@@ -340,7 +349,7 @@ private slots:
         rig.connect();
         rig.take();
         rig.camera.startCapture(10u);
-        QVERIFY(rig.runUntilState(S::CaptureFinished, 1, 2000000));
+        QVERIFY(rig.runUntilState(S::CaptureFinished, 1, 700000));
         QCOMPARE(rig.take(), (QList<S>{S::CaptureInit, S::AutoExposure, S::AutoExposureFinished, S::Exposure,
                                        S::Image, S::CaptureFinished}));
         const WzCapturedFrame f = rig.frames().value(0);
