@@ -2,13 +2,38 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace WzFrameProcessing {
 
 void minMax(const quint16 *frame, qint64 n, quint16 *low, quint16 *high)
 {
     quint16 lo = 65535;
     quint16 hi = 0;
-    for (qint64 i = 0; i < n; ++i) {
+    qint64 i = 0;
+#if defined(__SSE2__)
+    // Eight values at a time. SSE2 compares 16-bit values as signed: flip the top bit first.
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    __m128i vlo = _mm_set1_epi16(short(0x7FFF));
+    __m128i vhi = _mm_set1_epi16(short(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(frame + i)), flip);
+        vlo = _mm_min_epi16(vlo, x);
+        vhi = _mm_max_epi16(vhi, x);
+    }
+    alignas(16) quint16 los[8];
+    alignas(16) quint16 his[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(los), _mm_xor_si128(vlo, flip));
+    _mm_store_si128(reinterpret_cast<__m128i *>(his), _mm_xor_si128(vhi, flip));
+    if (i > 0)
+        for (int j = 0; j < 8; ++j) {
+            lo = std::min(lo, los[j]);
+            hi = std::max(hi, his[j]);
+        }
+#endif
+    for (; i < n; ++i) {
         const quint16 v = frame[i];
         lo = std::min(lo, v);
         hi = std::max(hi, v);
@@ -42,7 +67,18 @@ void convertPreview(const quint16 *frame, qint64 n, uint8_t *picture, uint8_t *t
     quint16 high = 0;
     minMax(frame, n, &low, &high);
     buildDisplayTable(low, high, table);
-    for (qint64 i = 0; i < n; ++i)
+    qint64 i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint8_t a = table[frame[i]];
+        const uint8_t b = table[frame[i + 1]];
+        const uint8_t c = table[frame[i + 2]];
+        const uint8_t d = table[frame[i + 3]];
+        picture[i] = a;
+        picture[i + 1] = b;
+        picture[i + 2] = c;
+        picture[i + 3] = d;
+    }
+    for (; i < n; ++i)
         picture[i] = table[frame[i]];
 }
 
@@ -50,14 +86,19 @@ bool hotPixelFilter(quint16 *v, qint64 n)
 {
     if (n < 9)
         return false;
-    // Sum of the six references of position k, kept up to date as k moves and values change.
-    qint64 sum = qint64(v[0]) + v[1] + v[2] + v[4] + v[5] + v[6];
-    for (qint64 k = 3; k <= n - 4; ++k) {
-        const qint64 m = sum / 6;
-        if (3 * m < v[k])
+    // Sum of the six references of position k, kept up to date as k moves and values change
+    // (at most 6 x 65535: 32 bits are enough and divide faster).
+    uint32_t sum = uint32_t(v[0]) + v[1] + v[2] + v[4] + v[5] + v[6];
+    const qint64 last = n - 4;
+    for (qint64 k = 3; k <= last; ++k) {
+        const uint32_t m = sum / 6;
+        uint32_t value = v[k];
+        if (3 * m < value) {
+            value = m;
             v[k] = quint16(m);
-        if (k + 4 < n)
-            sum += qint64(v[k]) - v[k - 3] - v[k + 1] + v[k + 4];
+        }
+        if (k < last)
+            sum += value + v[k + 4] - v[k - 3] - v[k + 1];
     }
     for (qint64 k = 0; k < 3; ++k) {
         qint64 s = 0;

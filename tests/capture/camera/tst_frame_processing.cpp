@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -83,6 +84,23 @@ private slots:
             const std::vector<quint16> before = v;
             QVERIFY(!WzFrameProcessing::hotPixelFilter(v.data(), n));
             QCOMPARE(v, before);
+        }
+    }
+
+    void minMaxOverTheWholeRange()
+    {
+        // Lengths around the 8-value blocks, values on both sides of 32768.
+        std::mt19937 rng(5);
+        for (int n = 1; n <= 40; ++n) {
+            std::vector<quint16> v(static_cast<size_t>(n));
+            for (auto &x : v)
+                x = quint16(rng() % 65536);
+            v[size_t(rng() % n)] = quint16(n % 2 ? 0 : 65535);
+            quint16 low = 1, high = 1;
+            WzFrameProcessing::minMax(v.data(), n, &low, &high);
+            const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
+            QCOMPARE(low, *mn);
+            QCOMPARE(high, *mx);
         }
     }
 
