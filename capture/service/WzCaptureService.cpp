@@ -1,0 +1,575 @@
+#include "WzCaptureService.h"
+
+#include "LiveImageView.h"
+#include "WzAbstractCamera.h"
+#include "WzAutoExposure.h"
+#include "WzCameraFactory.h"
+#include "WzCapturedFrame.h"
+#include "WzDatabaseService.h"
+#include "WzFocusMeasure.h"
+#include "WzMarkerImage.h"
+#include "WzTiffWriter.h"
+#include "WzUtils.h"
+
+#include "ImageBuffer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+// Lights under which the thumbnail is positive (bright sample on dark).
+bool positiveThumbLight(const QString &light)
+{
+    static const QStringList lights{"uv_penetrate", "uv_penetrate_force", "white_down", "red",
+                                    "green",        "blue",               "uv_reflex1", "uv_reflex2"};
+    return lights.contains(light);
+}
+
+QVariant paramOf(const QVariantMap &params, const char *key)
+{
+    return params.value(QLatin1String(key));
+}
+} // namespace
+
+WzCaptureService::WzCaptureService(QObject *parent)
+    : QObject(parent)
+{
+    WzCameraState::registerMetaType();
+    qRegisterMetaType<WzCaptureService::CaptureState>("WzCaptureService::CaptureState");
+    m_camera = WzCameraFactory::create(this);
+    m_captureTimer.setInterval(900);
+    m_captureTimer.setSingleShot(false);
+
+    connect(m_camera, &WzAbstractCamera::previewImageUpdated, this, &WzCaptureService::previewImageUpdated);
+    connect(m_camera, &WzAbstractCamera::cameraState, this, &WzCaptureService::cameraStateUpdated);
+    connect(&m_captureTimer, &QTimer::timeout, this, &WzCaptureService::captureTimer);
+
+    connect(&m_autoFocus, &WzAutoFocus::focusFar, this, &WzCaptureService::autoFocusFar);
+    connect(&m_autoFocus, &WzAutoFocus::focusNear, this, &WzCaptureService::autoFocusNear);
+    connect(&m_autoFocus, &WzAutoFocus::focusStop, this, &WzCaptureService::autoFocusStop);
+    connect(&m_autoFocus, &WzAutoFocus::getImage, this, &WzCaptureService::autoFocusGetImage, Qt::DirectConnection);
+    connect(&m_autoFocus, &WzAutoFocus::log, this, &WzCaptureService::autoFocusLog);
+    connect(&m_autoFocus, &WzAutoFocus::finished, this, &WzCaptureService::autoFocusFinished);
+
+    connect(this, &WzCaptureService::SendStorageWhite, m_camera, &WzAbstractCamera::SetstorageWhite);
+}
+
+WzCaptureService::~WzCaptureService()
+{
+    m_captureTimer.stop();
+    // The camera goes first: its worker stops before anything it reports to is freed.
+    delete m_camera;
+    m_camera = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and preview
+
+void WzCaptureService::connectCamera() { m_camera->connectCamera(); }
+
+void WzCaptureService::disconnectCamera() { m_camera->disconnectCamera(); }
+
+bool WzCaptureService::enableCameraPreview(bool enabled, int binning, bool isSlow)
+{
+    m_camera->setParam(QStringLiteral("IsSlowPreview"), isSlow);
+    m_camera->setParam(QStringLiteral("Binning"), binning);
+    return m_camera->enablePreview(enabled) != WzAbstractCamera::Accepted;
+}
+
+bool WzCaptureService::enableCameraPreview(bool enabled, int binning)
+{
+    return enableCameraPreview(enabled, binning, false);
+}
+
+bool WzCaptureService::resetPreview()
+{
+    m_camera->resetPreview();
+    return true;
+}
+
+void WzCaptureService::previewImageUpdated()
+{
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    // Size and data come from one copy; the buffer only grows, so frames of an unchanged size
+    // never allocate.
+    const QSize hint = m_camera->imageSize();
+    const size_t wanted = hint.isValid() ? size_t(hint.width()) * size_t(hint.height()) : 0;
+    if (m_previewBuffer.size() < wanted)
+        m_previewBuffer.resize(wanted);
+    QSize size;
+    int copied = m_previewBuffer.empty()
+                     ? 0
+                     : m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
+    if (copied <= 0 && size.isValid() && !size.isEmpty()
+        && size_t(size.width()) * size_t(size.height()) > m_previewBuffer.size()) {
+        // The frame grew between the two calls: make room and copy again.
+        m_previewBuffer.resize(size_t(size.width()) * size_t(size.height()));
+        copied = m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
+    }
+    if (copied <= 0 || size.isEmpty())
+        return;
+    m_previewSize = size;
+    m_hasPreview = true;
+    if (LiveImageView *view = LiveImageView::current())
+        view->updateImage(m_previewBuffer.data(), m_previewSize);
+}
+
+QSize WzCaptureService::previewSize() const
+{
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    return m_previewSize;
+}
+
+const uchar *WzCaptureService::previewData() const
+{
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    return m_hasPreview ? m_previewBuffer.data() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Captures
+
+void WzCaptureService::setCaptureParams(const QVariantMap &params)
+{
+    m_camera->setParam(QStringLiteral("ImagePath"), m_imagePath);
+    m_camera->setParam(QStringLiteral("AE"), m_isAutoExposure);
+    m_camera->setParam(QStringLiteral("SampleName"), paramOf(params, "sampleName"));
+    m_camera->setParam(QStringLiteral("removeFluorCircle"), paramOf(params, "removeFluorCircle"));
+}
+
+void WzCaptureService::setThumbPolarity(const QVariantMap &params)
+{
+    const bool positive = paramOf(params, "isLightOpened").toBool()
+                          && positiveThumbLight(paramOf(params, "openedLightType").toString());
+    m_camera->setParam(QStringLiteral("isThumbNegative"), !positive);
+}
+
+bool WzCaptureService::capture(const QVariantMap &params)
+{
+    if (m_capturing) {
+        // The running capture's entries are still built from its own parameters.
+        qWarning("capture refused: a capture is running");
+        return true;
+    }
+    m_lastCaptureParams = params;
+    m_groupId = 0;
+    m_captureCount = 1;
+    m_captureIndex = 0;
+    m_capturedCount = 0;
+    emit captureState(Init);
+
+    setCaptureParams(params);
+    m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
+    m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
+    setThumbPolarity(params);
+
+    int exposure = paramOf(params, "exposureMs").toInt();
+    if (exposure < 2)
+        exposure = 1;
+    m_capturing = true;
+    m_captureTimer.start();
+    const int result = m_camera->startCapture(unsigned(exposure));
+    if (result != WzAbstractCamera::Accepted) {
+        qWarning("capture refused by the camera (%d)", result);
+        endCapture();
+        emit captureState(Aborted);
+        return true;
+    }
+    return false;
+}
+
+bool WzCaptureService::captureMulti(const QVariantMap &params)
+{
+    if (m_capturing) {
+        qWarning("captureMulti refused: a capture is running");
+        return false;
+    }
+    const WzCaptureSeries::Plan plan = WzCaptureSeries::plan(params, int(WzAutoExposure::kMaxExposureMs));
+    if (!plan.valid) {
+        qWarning() << "无效的多帧拍摄参数" << plan.type;
+        emit captureState(Aborted);
+        return false;
+    }
+    m_lastCaptureParams = params;
+    // Whole seconds since 1970; two series within one second still get their own group.
+    m_groupId = std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1);
+    m_captureCount = plan.captureCount;
+    m_captureIndex = 0;
+    m_capturedCount = 0;
+    emit captureState(Init);
+
+    setCaptureParams(params);
+    m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning").toInt());
+    m_camera->setParam(QStringLiteral("grayAccumulate"), plan.grayAccumulate);
+    m_camera->setParam(QStringLiteral("grayAccumulateList"), plan.grayAccumulateList);
+    if (plan.setAddExposure) {
+        // A summed list holds the running total of its frames, which the camera records when it
+        // does not also multiply each frame by its number.
+        m_camera->setParam(QStringLiteral("grayAccumulateAddExposure"), plan.grayAccumulateList ? false : plan.addExposure);
+    }
+    if (plan.grayAccumulateList)
+        m_camera->setParam(QStringLiteral("grayAccumulateCount"), plan.captureCount);
+    setThumbPolarity(params);
+
+    std::vector<unsigned> list;
+    list.reserve(size_t(plan.exposures.size()));
+    for (int e : plan.exposures)
+        list.push_back(unsigned(e));
+    m_capturing = true;
+    m_captureTimer.start();
+    const int result = m_camera->startCapture(list.data(), int(list.size()));
+    if (result != WzAbstractCamera::Accepted) {
+        qWarning("captureMulti refused by the camera (%d)", result);
+        endCapture();
+        emit captureState(Aborted);
+        return false;
+    }
+    return true;
+}
+
+void WzCaptureService::abortCapture() { m_camera->abortCapture(); }
+
+void WzCaptureService::endCapture()
+{
+    m_captureTimer.stop();
+    m_capturing = false;
+}
+
+int WzCaptureService::getCameraTemperature()
+{
+    return m_connected ? int(m_camera->temperature()) : 0;
+}
+
+void WzCaptureService::setCameraParam(const QString &paramName, const QVariant &paramVal)
+{
+    m_camera->setParam(paramName, paramVal);
+}
+
+QVariant WzCaptureService::getCameraParam(const QString &paramName)
+{
+    return m_camera->param(paramName);
+}
+
+void WzCaptureService::setPreviewExposureMs(int ms)
+{
+    m_previewExposureMs = ms;
+    m_camera->setParam(QStringLiteral("ExposureMs"), ms);
+}
+
+void WzCaptureService::setImagePath(const QString &path)
+{
+    m_imagePath = path;
+    emit imagePathChanged();
+}
+
+void WzCaptureService::setIsAutoExposure(bool on)
+{
+    m_isAutoExposure = on;
+    emit autoExposureChanged();
+}
+
+int WzCaptureService::autoExposureMs() const { return m_camera->exposureMs(); }
+
+void WzCaptureService::setStorageWhite(bool on)
+{
+    m_storageWhite = on;
+    m_camera->setParam(QStringLiteral("StorageWhite"), on);
+    emit StorageWhiteChanged();
+    emit SendStorageWhite(on);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress and state reports
+
+void WzCaptureService::progressUpdate()
+{
+    const int left = m_camera->leftExposureMs();
+    if (left == -1) {
+        m_exposurePercent = -1;
+    } else {
+        m_captureIndex = m_camera->captureIndex();
+        m_capturedCount = m_camera->capturedCount();
+        const qint64 total = m_camera->exposureMs();
+        const qint64 elapsed = total - left;
+        m_exposurePercent = total > 0 ? int(std::clamp<qint64>(elapsed * 100 / total, 0, 100)) : 100;
+        WzUtils utils;
+        m_leftExposureTime = utils.getTimeStr(left, false, false, false);
+        m_elapsedExposureTime = utils.getTimeStr(int(std::clamp<qint64>(elapsed, 0, INT_MAX)), false, false, false);
+    }
+    emit captureState(Exposure);
+}
+
+void WzCaptureService::captureTimer()
+{
+    if (m_cameraState == WzCameraState::Exposure)
+        progressUpdate();
+}
+
+void WzCaptureService::cameraStateUpdated(WzCameraState::CameraState state)
+{
+    m_cameraState = state;
+    switch (state) {
+    case WzCameraState::Connected:
+        m_connected = true;
+        break;
+    case WzCameraState::AutoExposure:
+        emit captureState(AutoExposure);
+        break;
+    case WzCameraState::AutoExposureFinished:
+        emit captureState(AutoExposureFinished);
+        break;
+    case WzCameraState::CaptureInit:
+        emit captureState(Init);
+        break;
+    case WzCameraState::CaptureAborted:
+        endCapture();
+        emit captureState(Aborted);
+        break;
+    case WzCameraState::Exposure:
+        progressUpdate();
+        break;
+    case WzCameraState::Image:
+        m_captureIndex = m_camera->captureIndex();
+        emit captureState(Image);
+        break;
+    case WzCameraState::CaptureFinished:
+        frameFinished();
+        break;
+    case WzCameraState::Disconnecting:
+    case WzCameraState::Disconnected:
+        m_connected = false;
+        // A camera that went away ends the request without an abort report.
+        if (m_capturing) {
+            endCapture();
+            emit captureState(Aborted);
+        }
+        break;
+    default:
+        break;
+    }
+    emit cameraStateChanged(state);
+}
+
+void WzCaptureService::frameFinished()
+{
+    WzCapturedFrame facts;
+    if (!m_camera->takeCapturedFrame(facts)) {
+        qWarning("A finished frame came without its record; no catalogue entry written");
+        emit captureState(Finished);
+        return;
+    }
+    m_captureIndex = facts.captureIndex;
+    m_capturedCount = facts.captureIndex + 1;
+    m_latestImageFile = facts.imageFile;
+    m_latestThumbFile = facts.thumbFile;
+
+    QVariantMap entry;
+    entry.insert("imageFile", facts.imageFile);
+    entry.insert("imageThumbFile", facts.thumbFile);
+    entry.insert("imageSource", 0);
+    // The camera records the exposure the saved image holds (summed frames included).
+    entry.insert("exposureMs", facts.exposureMs);
+    entry.insert("groupId", m_groupId);
+    entry.insert("captureDate", facts.captureDateTime);
+    entry.insert("sampleName", facts.sampleName);
+    entry.insert("grayLowMarker", facts.hasMarkerGray ? facts.markerMinGray : 0);
+    entry.insert("grayHighMarker", facts.hasMarkerGray ? facts.markerMaxGray : 0);
+
+    QString light;
+    int invert = 1;
+    bool saveWhite = true;
+    if (m_lastCaptureParams.contains("openedLightType") && m_lastCaptureParams.contains("isLightOpened")
+        && m_lastCaptureParams.value("isLightOpened").toBool()) {
+        light = m_lastCaptureParams.value("openedLightType").toString();
+        if (light == "uv_penetrate" || light == "uv_penetrate_force") {
+            invert = 2;
+            saveWhite = false;
+        } else if (light == "uv_reflex1" || light == "uv_reflex2") {
+            invert = 2;
+        } else if (light == "white_down") {
+            invert = 4;
+            saveWhite = false;
+        }
+    }
+    entry.insert("openedLight", light);
+    entry.insert("imageInvert", invert);
+    if (saveWhite)
+        entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size));
+
+    bool saved = false;
+    {
+        WzDatabaseService db;
+        saved = db.saveImage(entry);
+    }
+    emit frameCatalogued(entry, saved);
+
+    if (m_capturedCount >= m_captureCount)
+        endCapture();
+    emit captureState(Finished);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Marker frame
+
+bool WzCaptureService::getMarkerImage()
+{
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    m_marker.clear();
+    m_markerSize = QSize();
+    QVector<quint16> frame;
+    QSize size;
+    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk)
+        return true;
+    if (size.isEmpty() || qint64(frame.size()) < qint64(size.width()) * size.height())
+        return true;
+    m_marker = std::move(frame);
+    m_markerSize = size; // the size it was copied at, whatever the preview does later
+    return false;
+}
+
+QSize WzCaptureService::markerSize() const
+{
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    return m_markerSize;
+}
+
+bool WzCaptureService::hasMarkerImage(int threshold)
+{
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    double sum = 0;
+    qint64 count = 0;
+    const uint16_t *frame = m_marker.isEmpty() ? nullptr : m_marker.constData();
+    switch (WzMarkerImage::check(frame, m_markerSize, threshold, &sum, &count)) {
+    case WzMarkerImage::Check::Ok:
+        return true;
+    case WzMarkerImage::Check::NoFrame:
+        qWarning("hasMarkerImage, nullptr");
+        return false;
+    case WzMarkerImage::Check::NoWidth:
+        qWarning("hasMarkerImage, width = 0");
+        return false;
+    case WzMarkerImage::Check::NoHeight:
+        qWarning("hasMarkerImage, height = 0");
+        return false;
+    case WzMarkerImage::Check::TooDark:
+        qWarning().noquote() << "hasMarkerImage, grays = " + QString::number(sum, 'f', 0)
+                                    + ", pixelCount = " + QString::number(count);
+        return false;
+    }
+    return false;
+}
+
+void WzCaptureService::clearMarkerImage()
+{
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    m_markerSize = QSize(0, 0);
+    m_marker.clear();
+    m_marker.squeeze();
+}
+
+QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
+{
+    const QSize target(m_camera->param(QStringLiteral("imageWidth")).toInt(),
+                       m_camera->param(QStringLiteral("imageHeight")).toInt());
+    return writeMarker(dateTime, target);
+}
+
+QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
+{
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    const QSize size = m_markerSize;
+    if (m_marker.isEmpty() || size.isEmpty())
+        return QString();
+    if (target.isEmpty())
+        target = size;
+    if (m_imagePath.isEmpty() || !QFileInfo(m_imagePath).isDir()) {
+        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(m_imagePath));
+        return QString();
+    }
+    const QString path = QFileInfo(WzMarkerImage::markerFilePath(m_imagePath, dateTime)).absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(path).absolutePath()));
+        return QString();
+    }
+    if (size.width() > 100 && size.height() > 100 && m_marker.at(100 * size.width() + 100) == 0)
+        qWarning("saveMarkerImage, pixel[100,100] == 0");
+
+    const std::vector<uint16_t> scaled = WzMarkerImage::scaleTo(m_marker.constData(), size, target);
+    ImageBuffer image;
+    if (scaled.empty() || !image.allocate(uint32_t(target.width()), uint32_t(target.height()), 16)) {
+        qWarning("saveMarkerImage, no memory for %dx%d", target.width(), target.height());
+        return QString();
+    }
+    std::memcpy(image.data16, scaled.data(), scaled.size() * sizeof(uint16_t));
+    image.captureDate = dateTime;
+    if (!WzTiffWriter::writeTiff(image, path)) {
+        qWarning("saveMarkerImage, writing %s failed", qPrintable(path));
+        return QString();
+    }
+    return path;
+}
+
+QString WzCaptureService::getPreviewImageDiff(int diffType)
+{
+    if (diffType != 0) {
+        std::lock_guard<std::mutex> lock(m_previewLock);
+        if (!m_hasPreview)
+            return QString();
+        const qint64 s = WzFocusMeasure::sharpness(m_previewBuffer.data(), m_previewSize,
+                                                   QRect(QPoint(0, 0), m_previewSize));
+        return QString::number(s);
+    }
+    std::lock_guard<std::mutex> lock(m_markerLock);
+    QVector<quint16> frame;
+    QSize size;
+    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
+        || qint64(frame.size()) < qint64(size.width()) * size.height())
+        return QString();
+    m_marker = std::move(frame);
+    m_markerSize = size;
+    const qint64 n = qint64(size.width()) * size.height();
+    return QString::number(WzMarkerImage::standardDeviation(m_marker.constData(), n));
+}
+
+QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0); }
+
+// ---------------------------------------------------------------------------------------------
+// Auto focus
+
+void WzCaptureService::startAutoFocus()
+{
+    LiveImageView *view = LiveImageView::current();
+    if (!view) {
+        m_autoFocus.refuse(QStringLiteral("no live view"));
+        return;
+    }
+    if (m_cameraState != WzCameraState::PreviewStarted || !m_hasPreview) {
+        m_autoFocus.refuse(QStringLiteral("the preview is not running"));
+        return;
+    }
+    const QRect rect = view->selectedRect().intersected(QRect(QPoint(0, 0), previewSize()));
+    if (rect.width() < 3 || rect.height() < 3) {
+        m_autoFocus.refuse(QStringLiteral("select a region of at least 3 x 3 pixels first"));
+        return;
+    }
+    m_autoFocus.start();
+}
+
+void WzCaptureService::stopAutoFocus() { m_autoFocus.stop(); }
+
+void WzCaptureService::autoFocusGetImage()
+{
+    std::lock_guard<std::mutex> lock(m_previewLock);
+    if (!m_hasPreview)
+        return;
+    LiveImageView *view = LiveImageView::current();
+    const QRect rect = view ? view->selectedRect() : QRect();
+    m_autoFocus.takeImage(m_previewBuffer.data(), m_previewSize, rect);
+}
+
+void WzCaptureService::autoFocusLog(const QString &msg) { Q_UNUSED(msg); }

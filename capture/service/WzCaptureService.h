@@ -1,0 +1,180 @@
+#pragma once
+// The capture page's handle on the camera (QML type WzCaptureService): connection, live preview
+// into the current LiveImageView, single and multi-frame captures with their progress, one
+// catalogue entry per captured frame, the held marker frame and auto focus.
+//
+// Threads: everything here runs on the GUI thread. The camera reports its states from its worker
+// thread; those reports arrive queued, in the camera's order. Per-frame facts (files, index,
+// exposure, date, marker gray range) are taken from the record the camera queues with each
+// finished frame, never read back from the camera's members.
+//
+// Buffers: the preview buffer (8-bit, reused while the frame size is unchanged) is owned here
+// and guarded by m_previewLock; the marker frame (16-bit) and its size by m_markerLock. The two
+// locks are never held together.
+#include "WzAutoFocus.h"
+#include "WzCameraState.h"
+#include "WzCaptureSeries.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSize>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+#include <mutex>
+#include <vector>
+
+class WzAbstractCamera;
+struct WzCapturedFrame;
+
+class WzCaptureService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int isSecondChemi READ isSecondChemi WRITE setIsSecondChemi)
+    Q_PROPERTY(int previewExposureMs READ previewExposureMs WRITE setPreviewExposureMs)
+    Q_PROPERTY(int exposurePercent MEMBER m_exposurePercent)
+    Q_PROPERTY(int captureCount MEMBER m_captureCount)
+    Q_PROPERTY(int captureIndex MEMBER m_captureIndex)
+    Q_PROPERTY(int capturedCount MEMBER m_capturedCount)
+    Q_PROPERTY(WzCameraState::CameraState cameraState READ cameraState NOTIFY cameraStateChanged)
+    Q_PROPERTY(QString leftExposureTime MEMBER m_leftExposureTime)
+    Q_PROPERTY(QString elapsedExposureTime MEMBER m_elapsedExposureTime)
+    Q_PROPERTY(QString latestImageFile MEMBER m_latestImageFile)
+    Q_PROPERTY(QString latestThumbFile MEMBER m_latestThumbFile)
+    Q_PROPERTY(int cameraCount READ cameraCount CONSTANT)
+    Q_PROPERTY(QString imagePath READ imagePath WRITE setImagePath NOTIFY imagePathChanged)
+    Q_PROPERTY(bool isAutoExposure READ isAutoExposure WRITE setIsAutoExposure NOTIFY autoExposureChanged)
+    Q_PROPERTY(int autoExposureMs READ autoExposureMs CONSTANT)
+    Q_PROPERTY(bool storageWhite READ storageWhite WRITE setStorageWhite NOTIFY StorageWhiteChanged)
+
+public:
+    enum CaptureState { Init = 0, AutoExposure = 1, AutoExposureFinished = 2, Exposure = 3, Image = 4,
+                        Finished = 5, Aborted = 6 };
+    Q_ENUM(CaptureState)
+
+    // The camera comes from WzCameraFactory and is owned (and deleted) here.
+    explicit WzCaptureService(QObject *parent = nullptr);
+    ~WzCaptureService() override;
+
+    Q_INVOKABLE void connectCamera();
+    Q_INVOKABLE void disconnectCamera();
+    // Results of the requests: true when the camera refused.
+    Q_INVOKABLE bool enableCameraPreview(bool enabled, int binning, bool isSlow);
+    Q_INVOKABLE bool enableCameraPreview(bool enabled, int binning);
+    Q_INVOKABLE bool resetPreview();
+    // Refused (true, nothing changed) while an earlier capture runs.
+    Q_INVOKABLE bool capture(const QVariantMap &params);
+    // True when the camera took the series; a refusal ends with captureState(Aborted).
+    Q_INVOKABLE bool captureMulti(const QVariantMap &params);
+    Q_INVOKABLE void abortCapture();
+    Q_INVOKABLE int getCameraTemperature();
+    Q_INVOKABLE void setCameraParam(const QString &paramName, const QVariant &paramVal);
+    Q_INVOKABLE QVariant getCameraParam(const QString &paramName);
+
+    // Marker (white-light reference) frame.
+    Q_INVOKABLE bool getMarkerImage();
+    Q_INVOKABLE bool hasMarkerImage(int threshold);
+    Q_INVOKABLE void clearMarkerImage();
+    Q_INVOKABLE QString saveMarkerImage(const QDateTime &dateTime);
+    Q_INVOKABLE QString getPreviewImageDiff(int diffType);
+    Q_INVOKABLE QString getPreviewImageDiff();
+
+    Q_INVOKABLE void startAutoFocus();
+    Q_INVOKABLE void stopAutoFocus();
+
+    int isSecondChemi() const { return m_isSecondChemi ? 1 : 0; }
+    void setIsSecondChemi(int value) { m_isSecondChemi = value != 0; }
+    int previewExposureMs() const { return m_previewExposureMs; }
+    void setPreviewExposureMs(int ms);
+    WzCameraState::CameraState cameraState() const { return m_cameraState; }
+    int cameraCount() const { return m_camera ? 1 : 0; }
+    QString imagePath() const { return m_imagePath; }
+    void setImagePath(const QString &path);
+    bool isAutoExposure() const { return m_isAutoExposure; }
+    void setIsAutoExposure(bool on);
+    int autoExposureMs() const;
+    bool storageWhite() const { return m_storageWhite; }
+    void setStorageWhite(bool on);
+
+    // For tests and diagnostics.
+    WzAbstractCamera *camera() const { return m_camera; }
+    WzAutoFocus &autoFocus() { return m_autoFocus; }
+    bool isCapturing() const { return m_capturing; }
+    qint64 groupId() const { return m_groupId; }
+    int exposurePercent() const { return m_exposurePercent; }
+    int captureCount() const { return m_captureCount; }
+    int captureIndex() const { return m_captureIndex; }
+    int capturedCount() const { return m_capturedCount; }
+    QString latestImageFile() const { return m_latestImageFile; }
+    QString latestThumbFile() const { return m_latestThumbFile; }
+    QSize previewSize() const;
+    QSize markerSize() const;
+    // Start of the preview buffer (stable while the frame size is unchanged).
+    const uchar *previewData() const;
+
+signals:
+    void cameraStateChanged(WzCameraState::CameraState state);
+    void captureState(WzCaptureService::CaptureState state);
+    void autoFocusFar(int step);
+    void autoFocusNear(int step);
+    void autoFocusStop();
+    void autoFocusFinished();
+    void autoFocusNewFrame();
+    void imagePathChanged();
+    void autoExposureChanged();
+    void StorageWhiteChanged();
+    void SendStorageWhite(bool white);
+    // One catalogue entry per captured frame, as it was handed to the catalogue.
+    void frameCatalogued(const QVariantMap &entry, bool saved);
+
+private slots:
+    void previewImageUpdated();
+    void captureTimer();
+    void cameraStateUpdated(WzCameraState::CameraState state);
+    void autoFocusGetImage();
+    void autoFocusLog(const QString &msg);
+
+private:
+    void setCaptureParams(const QVariantMap &params);
+    void setThumbPolarity(const QVariantMap &params);
+    void progressUpdate();
+    void frameFinished();
+    void endCapture();
+    // Writes the held frame as the marker file of dateTime, scaled to exactly target (the held
+    // size when target is empty). "" when no frame is held or the write failed.
+    QString writeMarker(const QDateTime &dateTime, QSize target);
+
+    WzAutoFocus m_autoFocus;
+    WzAbstractCamera *m_camera = nullptr;
+
+    mutable std::mutex m_previewLock; // guards m_previewBuffer and m_previewSize
+    QSize m_previewSize{100, 100};
+    std::vector<uchar> m_previewBuffer; // capacity only grows; m_previewSize says what is valid
+    bool m_hasPreview = false;
+
+    QTimer m_captureTimer;
+    QVariantMap m_lastCaptureParams;
+
+    mutable std::mutex m_markerLock; // guards m_marker and m_markerSize
+    QVector<quint16> m_marker;
+    QSize m_markerSize;
+
+    int m_previewExposureMs = 0;
+    int m_exposurePercent = 0;
+    int m_captureCount = 0;
+    int m_captureIndex = 0;
+    int m_capturedCount = 0;
+    qint64 m_groupId = 0;
+    QString m_leftExposureTime;
+    QString m_elapsedExposureTime;
+    QString m_latestImageFile;
+    QString m_latestThumbFile;
+    bool m_connected = false;
+    QString m_imagePath;
+    bool m_isAutoExposure = false;
+    bool m_storageWhite = false;
+    bool m_isSecondChemi = true;
+    WzCameraState::CameraState m_cameraState = WzCameraState::None;
+    bool m_capturing = false; // from an accepted capture request to its last frame or abort
+};
