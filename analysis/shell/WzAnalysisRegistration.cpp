@@ -1,5 +1,6 @@
 #include "WzAnalysisRegistration.h"
 
+#include "WzAnalysisModelRegistration.h"
 #include "WzAnalysisUtils.h"
 #include "WzEnum.h"
 
@@ -16,4 +17,5 @@ void registerAnalysisTypes()
     qmlRegisterType<WzEnum>("WzEnum", 1, 0, "WzEnum");
     qmlRegisterSingletonType<WzAnalysisUtils>("WzUtils", 1, 0, "WzUtils",
                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzAnalysisUtils; });
+    registerAnalysisModelTypes();
 }
