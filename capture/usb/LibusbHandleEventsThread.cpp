@@ -19,6 +19,8 @@ LibusbHandleEventsThread::~LibusbHandleEventsThread()
         requestStop();
         wait();
     }
+    // Orders everything run() did before this destruction, also when wait() found it ended.
+    std::lock_guard<std::mutex> ended(m_idleMutex);
 }
 
 void LibusbHandleEventsThread::setEventsEnabled(bool enabled)
@@ -56,6 +58,8 @@ void LibusbHandleEventsThread::run()
             idleWait(kIdleWaitMs, true);
         }
     }
+    std::lock_guard<std::mutex> ended(m_idleMutex);
+    m_ended = true;
 }
 
 void LibusbHandleEventsThread::idleWait(int ms, bool untilEnabled)

@@ -42,4 +42,5 @@ private:
     std::atomic<bool> m_eventsEnabled{false};
     std::mutex m_idleMutex;
     std::condition_variable m_idleCond;
+    bool m_ended = false; // guarded by m_idleMutex; set last in run()
 };

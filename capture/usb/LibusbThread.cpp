@@ -33,7 +33,6 @@ LibusbThread::LibusbThread(std::shared_ptr<UsbBackend> backend, QObject *parent)
     , m_backend(std::move(backend))
 {
     setObjectName(QStringLiteral("LibusbThread"));
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 LibusbThread::~LibusbThread()
@@ -42,20 +41,46 @@ LibusbThread::~LibusbThread()
         addCommand(QStringLiteral("exit_thread"));
         wait();
     }
+    // Orders everything run() did before this destruction, also when wait() found it ended.
+    std::lock_guard<std::mutex> ended(m_endLock);
+}
+
+void LibusbThread::markEnded()
+{
+    std::lock_guard<std::mutex> ended(m_endLock);
+    m_ended = true;
+}
+
+// Worker or event thread.
+void LibusbThread::emitRsp(const QString &line)
+{
+    std::lock_guard<std::mutex> emitting(emissionLock());
+    emit rsp(line);
+}
+
+std::mutex &LibusbThread::emissionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void LibusbThread::syncWithEmitters()
+{
+    std::lock_guard<std::mutex> synced(emissionLock());
 }
 
 void LibusbThread::addCommand(const QString &cmd)
 {
-    QMutexLocker lock(&m_queueLock);
+    std::lock_guard<std::mutex> lock(m_queueLock);
     m_queue.append(cmd);
-    m_queueNotEmpty.wakeOne();
+    m_queueNotEmpty.notify_one();
 }
 
 void LibusbThread::postInternal(const InternalRequest &request)
 {
-    QMutexLocker lock(&m_queueLock);
+    std::lock_guard<std::mutex> lock(m_queueLock);
     m_internal.push_back(request);
-    m_queueNotEmpty.wakeOne();
+    m_queueNotEmpty.notify_one();
 }
 
 void LibusbThread::run()
@@ -65,9 +90,8 @@ void LibusbThread::run()
         InternalRequest internal{Internal::ClearStall, 0, 0};
         bool isInternal = false;
         {
-            QMutexLocker lock(&m_queueLock);
-            while (m_queue.isEmpty() && m_internal.empty())
-                m_queueNotEmpty.wait(&m_queueLock);
+            std::unique_lock<std::mutex> lock(m_queueLock);
+            m_queueNotEmpty.wait(lock, [this] { return !m_queue.isEmpty() || !m_internal.empty(); });
             if (!m_internal.empty()) {
                 internal = m_internal.front();
                 m_internal.pop_front();
@@ -81,7 +105,10 @@ void LibusbThread::run()
             continue;
         }
 
-        emit execBefore(cmd);
+        {
+            std::lock_guard<std::mutex> emitting(emissionLock());
+            emit execBefore(cmd);
+        }
         QString answer;
         switch (commandOf(cmd)) {
         case Command::Init: answer = doInit(); break;
@@ -90,11 +117,16 @@ void LibusbThread::run()
         case Command::OpenDevice: answer = doOpenDevice(cmd); break;
         case Command::SendData: answer = doSendData(cmd); break;
         case Command::CloseDevice: answer = doCloseDevice(cmd); break;
-        case Command::ExitThread: teardown(); return;
+        case Command::ExitThread:
+            teardown();
+            // Deferred deletion once the thread is done: the destructor waits for its end.
+            deleteLater();
+            markEnded();
+            return;
         case Command::Unknown: continue;
         }
         if (!answer.isNull())
-            emit rsp(answer);
+            emitRsp(answer);
     }
 }
 
@@ -328,7 +360,7 @@ void LibusbThread::onReadDone(OpenDevice *dev, const UsbBackend::TransferResult 
         }
     }
     if (!line.isEmpty())
-        emit rsp(line);
+        emitRsp(line);
     if (tellWorker)
         postInternal(follow);
 }
@@ -353,7 +385,7 @@ void LibusbThread::handleInternal(const InternalRequest &request)
             return;
         }
         if (h < 0) {
-            emit rsp(readStoppedLine(dev->id, h));
+            emitRsp(readStoppedLine(dev->id, h));
             return;
         }
         {
@@ -369,7 +401,7 @@ void LibusbThread::handleInternal(const InternalRequest &request)
             if (s == UsbBackend::ErrorNoDevice)
                 dropDevice(dev->id, s);
             else
-                emit rsp(readStoppedLine(dev->id, s));
+                emitRsp(readStoppedLine(dev->id, s));
         }
         return;
     }
@@ -377,7 +409,7 @@ void LibusbThread::handleInternal(const InternalRequest &request)
         dropDevice(dev->id, request.code);
         return;
     case Internal::ReadStopped:
-        emit rsp(readStoppedLine(dev->id, request.code));
+        emitRsp(readStoppedLine(dev->id, request.code));
         return;
     }
 }
@@ -409,7 +441,7 @@ QString LibusbThread::doSendData(const QString &cmd)
     const QString answer = errorReply(Command::SendData, r);
     if (r == UsbBackend::ErrorNoDevice) {
         // Answer first, then say the device is gone (and no longer open).
-        emit rsp(answer);
+        emitRsp(answer);
         dropDevice(id, r);
         return QString();
     }
@@ -480,5 +512,5 @@ void LibusbThread::dropDevice(uint32_t id, int code)
     if (!m_openDevices.count(id))
         return;
     closeDevice(id);
-    emit rsp(deviceRemovedLine(id, code));
+    emitRsp(deviceRemovedLine(id, code));
 }

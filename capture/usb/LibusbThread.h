@@ -14,9 +14,10 @@
 // - A record is freed only by the worker, after its read is no longer in flight.
 // - The backend is shared; it outlives the worker's use of it (the worker holds a reference).
 //
-// The object lives on the thread that made it and deletes itself (deleteLater) once its thread
-// has finished. "exit_thread" always tears down fully: every device closed, the event thread
-// stopped, the backend's exit() called. Deleting a running worker sends "exit_thread" and waits.
+// The object lives on the thread that made it and deletes itself: "exit_thread" ends with a
+// deferred deletion, run on the owning thread, whose destructor first waits for the thread's end.
+// "exit_thread" always tears down fully: every device closed, the event thread stopped, the
+// backend's exit() called. Deleting a running worker sends "exit_thread" and waits.
 #include "LibusbProtocol.h"
 #include "UsbBackend.h"
 
@@ -24,8 +25,6 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
-#include <QMutex>
 
 #include <condition_variable>
 #include <cstdint>
@@ -44,6 +43,11 @@ public:
     ~LibusbThread() override;
 
     void addCommand(const QString &cmd);
+
+    // A receiver of rsp() or execBefore() on another thread calls this first in its event(): it
+    // waits until the emission that queued the call has finished. Qt orders the two already, with
+    // a lock that ThreadSanitizer cannot see in an uninstrumented Qt; this one it sees.
+    static void syncWithEmitters();
 
     // Longest wait for a cancelled read to report back before its device is closed anyway (the
     // transfer is then left to the backend, never freed while it may still be in flight).
@@ -94,6 +98,11 @@ private:
     void closeAllDevices();
     void dropDevice(uint32_t id, int code);
     void postInternal(const InternalRequest &request);
+    // Every line goes out here (worker or event thread), under emissionLock().
+    void emitRsp(const QString &line);
+    static std::mutex &emissionLock();
+    // Last thing run() does; the destructor takes the same lock.
+    void markEnded();
     void handleInternal(const InternalRequest &request);
     void stopEvents();
 
@@ -101,13 +110,16 @@ private:
 
     uint32_t m_nextOpenId = 0;
     std::map<uint32_t, std::unique_ptr<OpenDevice>> m_openDevices;
-    QWaitCondition m_queueNotEmpty;
+    // Standard primitives rather than Qt's, so that ThreadSanitizer sees the hand-over.
+    std::condition_variable m_queueNotEmpty;
     QStringList m_queue;
     std::deque<InternalRequest> m_internal; // guarded by m_queueLock, served before commands
-    QMutex m_queueLock;
+    std::mutex m_queueLock;
     // Records whose read did not report back after cancelling: their callback may still come, so
     // they live until the event thread has stopped.
     std::vector<std::unique_ptr<OpenDevice>> m_zombies;
     int m_initCount = 0;
+    std::mutex m_endLock;
+    bool m_ended = false; // guarded by m_endLock
     LibusbHandleEventsThread *m_events = nullptr;
 };
