@@ -2,6 +2,8 @@
 // enumerates, and the worker's answers for a missing device are the real ones.
 #include "LibusbBackend.h"
 #include "UsbTestSupport.h"
+#include "WzMcuQml.h"
+#include "WzUsbBackendChoice.h"
 
 #include <QJsonArray>
 
@@ -43,6 +45,29 @@ private slots:
         // And again, as a reconnect does.
         QCOMPARE(usb.init(), 0);
         usb.exit();
+    }
+
+    void oneSettingChoosesTheBackendAndTheVirtualBoardIsTheDefault()
+    {
+        using namespace WzUsbBackendChoice;
+        const bool wasSet = qEnvironmentVariableIsSet(kEnvironmentVariable);
+        const QByteArray old = qgetenv(kEnvironmentVariable);
+        qunsetenv(kEnvironmentVariable);
+        QCOMPARE(configured(), Kind::Virtual);
+        QCOMPARE(WzMcuQml().backendName(), QStringLiteral("virtual cabinet"));
+        qputenv(kEnvironmentVariable, " LibUSB ");
+        QCOMPARE(configured(), Kind::Libusb);
+        QCOMPARE(WzMcuQml().backendName(), QStringLiteral("libusb"));
+        qputenv(kEnvironmentVariable, "serial");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("NIVO_USB_BACKEND=\"serial\".*virtual cabinet"));
+        QCOMPARE(configured(), Kind::Virtual);
+        if (wasSet)
+            qputenv(kEnvironmentVariable, old);
+        else
+            qunsetenv(kEnvironmentVariable);
+
+        QCOMPARE(create(Kind::Virtual)->name(), "virtual cabinet");
+        QCOMPARE(create(Kind::Libusb)->name(), "libusb");
     }
 
     void workerOnRealLibusb()
