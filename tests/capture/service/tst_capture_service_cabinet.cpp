@@ -1,0 +1,194 @@
+// The capture service as the program makes it (the SDK camera) on the virtual cabinet, clocks
+// scaled: connect, preview frames in the live view, a marker held under white light, an
+// automatically exposed capture, a chemiluminescence capture with its marker file scaled to the
+// capture's binning, and a summed series whose files and catalogue rows record the same totals.
+#include "LiveImageView.h"
+#include "SimCameraControl.h"
+#include "WzAbstractCamera.h"
+#include "WzCaptureService.h"
+#include "WzDatabaseService.h"
+#include "WzExif.h"
+#include "WzImageReader.h"
+#include "WzWorkerCamera.h"
+
+#include "ImageBuffer.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tiffio.h>
+
+using CS = WzCaptureService::CaptureState;
+
+namespace {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kCameraScale = 2;
+#else
+constexpr double kCameraScale = 10;
+#endif
+constexpr double kCabinetScale = 400;
+
+VirtualCabinet &cab() { return SimCameraControl::cabinet(); }
+
+// Builds the light's flux map before the camera's scaled waits begin.
+void warmUpRenderer()
+{
+    SimFrameRequest request;
+    request.segments = {{cab().opticalState(), 1.0}};
+    request.filterNm = cab().filterWavelengths();
+    request.binX = request.binY = 8;
+    std::vector<uint16_t> out(size_t(request.outWidth()) * size_t(request.outHeight()));
+    cab().renderer().render(request, out.data(), out.size());
+}
+
+QSize tiffSize(const QString &file)
+{
+    ImageBuffer buffer;
+    WzImageReader reader;
+    if (reader.read(file, buffer) != WzEnum::Success)
+        return QSize();
+    return QSize(int(buffer.width), int(buffer.height));
+}
+
+int exifExposureMs(const QString &file)
+{
+    WzExif::Fields exif;
+    QString error;
+    if (!WzExif::readFields(file, exif, &error) || exif.exposureDenominator == 0)
+        return -1;
+    return int(qRound64(double(exif.exposureNumerator) * 1000 / exif.exposureDenominator));
+}
+} // namespace
+
+class TestCaptureServiceCabinet : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_data;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+        QStandardPaths::setTestModeEnabled(true);
+        TIFFSetWarningHandler(nullptr); // our EXIF tags are unknown to the plain reader
+        SimCameraControl::resetFaults();
+        cab().reset(true);
+        cab().clock().setScaled(kCabinetScale);
+    }
+
+    void previewCaptureSeriesAndMarker()
+    {
+        QString error;
+        QVERIFY2(cab().loadScene("chemi_blot", &error), qPrintable(error));
+        cab().setLensPosition(cab().bestFocusPosition());
+        cab().setLight(SimLight::WhiteUp);
+        warmUpRenderer();
+
+        QTemporaryDir images;
+        WzCaptureService service;
+        auto *camera = qobject_cast<WzWorkerCamera *>(service.camera());
+        QVERIFY(camera); // the SDK camera unless a test injects another
+        camera->clock().setScaled(kCameraScale);
+        service.setImagePath(images.path());
+        QList<CS> states;
+        connect(&service, &WzCaptureService::captureState, [&](CS s) { states << s; });
+        QList<QVariantMap> entries;
+        connect(&service, &WzCaptureService::frameCatalogued, [&](const QVariantMap &e, bool saved) {
+            QVERIFY(saved);
+            entries << e;
+        });
+        auto finished = [&](int n) {
+            return QTest::qWaitFor([&] { return states.count(CS::Finished) >= n || states.contains(CS::Aborted); }, 60000)
+                   && !states.contains(CS::Aborted);
+        };
+
+        LiveImageView view;
+        service.connectCamera();
+        QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Connected, 10000);
+
+        // Preview at binning 4 reaches the view; the marker is held under white light.
+        service.setPreviewExposureMs(20);
+        service.enableCameraPreview(true, 4);
+        QTRY_VERIFY_WITH_TIMEOUT(view.hasImage(), 10000);
+        QCOMPARE(QSize(view.imageWidth(), view.imageHeight()), QSize(672, 550));
+        QTRY_VERIFY_WITH_TIMEOUT(!service.getMarkerImage(), 10000);
+        QVERIFY(service.hasMarkerImage(100));
+        QCOMPARE(service.markerSize(), QSize(672, 550));
+        service.enableCameraPreview(false, 4);
+        QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::PreviewStopped, 10000);
+
+        // Automatic exposure under white light, reported before the first exposure.
+        service.setIsAutoExposure(true);
+        QVERIFY(!service.capture({{"binning", 4}, {"sampleName", "blot ae"}, {"exposureMs", 10},
+                                  {"isLightOpened", true}, {"openedLightType", "white_up"}}));
+        QVERIFY(finished(1));
+        QCOMPARE(states.first(), CS::Init);
+        QVERIFY(states.indexOf(CS::AutoExposure) > 0);
+        QVERIFY(states.indexOf(CS::AutoExposure) < states.indexOf(CS::AutoExposureFinished));
+        QVERIFY(states.indexOf(CS::AutoExposureFinished) < states.indexOf(CS::Exposure));
+        QVERIFY(states.indexOf(CS::Exposure) < states.indexOf(CS::Image));
+        QVERIFY(entries.last().value("exposureMs").toInt() > 10);
+        QCOMPARE(exifExposureMs(entries.last().value("imageFile").toString()), entries.last().value("exposureMs").toInt());
+        service.setIsAutoExposure(false);
+
+        // Chemiluminescence, lights off, at binning 2: TIFF, thumbnail, catalogue row, and the
+        // marker saved beside it at the capture's size.
+        cab().setLight(SimLight::Off);
+        warmUpRenderer();
+        states.clear();
+        entries.clear();
+        QVERIFY(!service.capture({{"binning", 2}, {"sampleName", "blot"}, {"exposureMs", 3000},
+                                  {"isLightOpened", false}, {"openedLightType", ""}}));
+        QVERIFY(finished(1));
+        QCOMPARE(states.first(), CS::Init);
+        QCOMPARE(states.last(), CS::Finished);
+        QCOMPARE(states.count(CS::Init), 2);
+        QVERIFY(states.contains(CS::Exposure) && states.contains(CS::Image));
+        QVERIFY(!service.isCapturing());
+        const QVariantMap entry = entries.value(0);
+        const QString file = entry.value("imageFile").toString();
+        QCOMPARE(tiffSize(file), QSize(1344, 1100));
+        QVERIFY(QFileInfo::exists(entry.value("imageThumbFile").toString()));
+        QCOMPARE(exifExposureMs(file), 3000);
+        const QString marker = entry.value("imageWhiteFile").toString();
+        QVERIFY(marker.startsWith(QDir(images.path()).absolutePath()));
+        QVERIFY(marker.contains("/.nivo_marker/marker_"));
+        QCOMPARE(tiffSize(marker), QSize(1344, 1100));
+        {
+            WzDatabaseService db;
+            const QVariantMap row = db.getImageByFileName(file);
+            QCOMPARE(row.value("exposureMs").toInt(), 3000);
+            QCOMPARE(row.value("sampleName").toString(), QString("blot"));
+            QCOMPARE(row.value("imageWhiteFile").toString(), marker);
+            QCOMPARE(row.value("imageInvert").toInt(), 1);
+            QCOMPARE(row.value("groupId").toLongLong(), 0);
+            QVERIFY(row.value("grayHighMarker").toInt() > row.value("grayLowMarker").toInt());
+        }
+
+        // A summed series: files and rows record the totals their images hold, in one group.
+        states.clear();
+        entries.clear();
+        QVERIFY(service.captureMulti({{"multiType", "graytime_list"}, {"binning", 4}, {"sampleName", "blot series"},
+                                      {"grayAccumulateAddExposure", true},
+                                      {"timeCumulativeSequenceMsList", QVariantList{1000, 3000}}}));
+        QVERIFY(finished(2));
+        QTRY_VERIFY(!service.isCapturing());
+        QCOMPARE(entries.size(), 2);
+        WzDatabaseService db;
+        const QList<int> totals{1000, 3000};
+        for (int i = 0; i < 2; ++i) {
+            const QString f = entries[i].value("imageFile").toString();
+            QCOMPARE(exifExposureMs(f), totals[i]);
+            const QVariantMap row = db.getImageByFileName(f);
+            QCOMPARE(row.value("exposureMs").toInt(), totals[i]);
+            QCOMPARE(row.value("groupId").toLongLong(), service.groupId());
+        }
+        QVERIFY(service.groupId() > 0);
+
+        service.disconnectCamera();
+        QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Disconnected, 10000);
+    }
+};
+
+QTEST_MAIN(TestCaptureServiceCabinet)
+#include "tst_capture_service_cabinet.moc"
