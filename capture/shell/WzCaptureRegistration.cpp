@@ -3,6 +3,7 @@
 #include "LiveImageView.h"
 #include "NivoLogToQml.h"
 #include "WzCameraState.h"
+#include "WzCaptureService.h"
 #include "WzDatabaseService.h"
 #include "WzEnum.h"
 #include "WzI18N.h"
@@ -43,4 +44,8 @@ void registerCaptureTypes()
                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzUtils; });
     qmlRegisterSingletonType<WzI18N>("WzI18N", 1, 0, "WzI18N",
                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzI18N; });
+
+    // Capture service (its capture states travel as QML arguments).
+    qmlRegisterType<WzCaptureService>("WzCapture", 1, 0, "WzCaptureService");
+    qRegisterMetaType<WzCaptureService::CaptureState>("WzCaptureService::CaptureState");
 }
