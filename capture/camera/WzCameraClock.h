@@ -9,7 +9,6 @@
 // Thread-safe.
 #include <QtGlobal>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 

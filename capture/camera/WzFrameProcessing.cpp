@@ -86,19 +86,13 @@ bool hotPixelFilter(quint16 *v, qint64 n)
 {
     if (n < 9)
         return false;
-    // Sum of the six references of position k, kept up to date as k moves and values change
-    // (at most 6 x 65535: 32 bits are enough and divide faster).
-    uint32_t sum = uint32_t(v[0]) + v[1] + v[2] + v[4] + v[5] + v[6];
-    const qint64 last = n - 4;
-    for (qint64 k = 3; k <= last; ++k) {
+    // Each window is summed afresh: replacements are rare, so the passes do not wait on each other
+    // (a running sum would chain every pixel to the one before). Sums stay below 6 x 65536.
+    for (qint64 k = 3; k <= n - 4; ++k) {
+        const uint32_t sum = uint32_t(v[k - 3]) + v[k - 2] + v[k - 1] + v[k + 1] + v[k + 2] + v[k + 3];
         const uint32_t m = sum / 6;
-        uint32_t value = v[k];
-        if (3 * m < value) {
-            value = m;
+        if (3 * m < v[k])
             v[k] = quint16(m);
-        }
-        if (k < last)
-            sum += value + v[k + 4] - v[k - 3] - v[k + 1];
     }
     for (qint64 k = 0; k < 3; ++k) {
         qint64 s = 0;
