@@ -3,11 +3,15 @@
 // lanes and bands that the renderer draws are the same records that tests compare detection,
 // quantification and molecular weights with.
 //
-// Coordinates are sensor pixels at binning 1 (2688 x 2200), origin top left.
+// Coordinates are sensor pixels at binning 1 (2688 x 2200), origin top left; a frame taken at
+// binning b shows a point (x, y) at (x / b, y / b).
 // Band integrals:
 //   fluorescent and chemiluminescent channels: electrons per second summed over the band at
 //     excitation 1, aperture factor 1 and a clear filter slot (before blur and noise);
 //   absorbing channels (stains seen under white light): optical density summed over the band.
+// So in a frame of t seconds at binning b (gain g ADU per electron), a fluorescent band adds about
+// integral x excitation x filter pass x aperture factor x t x g gray levels summed over its area
+// (SimRenderer::renderSignal gives the exact noise-free sum).
 // Scene files are outside input: load() checks every field and answers a readable error.
 #include "SimTypes.h"
 

@@ -38,6 +38,10 @@ VirtualCabinet &VirtualCabinet::shared()
         const double scale = qEnvironmentVariable("NIVO_SIM_CLOCK_SCALE").toDouble(&ok);
         if (ok && scale > 0)
             c->clock().setScaled(scale);
+        const QStringList lens = qEnvironmentVariable("NIVO_SIM_LENS_FIRMWARE").split('.');
+        if (lens.size() == 3)
+            c->setLensFirmware(lens[0].toInt(), lens[1].toInt(), lens[2].toInt());
+        qInfo("Virtual cabinet: scene %s", qPrintable(c->scene() ? c->scene()->id : QString("none")));
         return c;
     }();
     return *cabinet;
@@ -123,6 +127,9 @@ SimOpticalState VirtualCabinet::stateAtLocked(double now) const
 
 void VirtualCabinet::recordLocked(double now)
 {
+    // The history stays in time order even for a change scheduled in the past.
+    if (!m_history.empty())
+        now = std::max(now, m_history.back().timeMs);
     m_history.push_back(Snapshot{now, stateAtLocked(now)});
     while (m_history.size() > 2 && (m_history.size() > kHistoryMax || m_history[1].timeMs < now - kHistoryKeepMs))
         m_history.pop_front();

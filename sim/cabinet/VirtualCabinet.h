@@ -45,7 +45,9 @@ public:
     VirtualCabinet &operator=(const VirtualCabinet &) = delete;
 
     // The process-wide cabinet. On first use it loads the scene named by NIVO_SIM_SCENE (a builtin
-    // id or a file path; default "chemi_blot") and scales its clock by NIVO_SIM_CLOCK_SCALE.
+    // id or a file path; default "chemi_blot"), scales its clock by NIVO_SIM_CLOCK_SCALE and takes
+    // the lens firmware version from NIVO_SIM_LENS_FIRMWARE ("22.4.13"). Failures to inject are
+    // read from NIVO_SIM_FAULTS by the camera SDK and the controller (see SimFaults.h).
     static VirtualCabinet &shared();
 
     // Back to power-on: default scene, lights off, motors home, door closed, history and events
