@@ -1,0 +1,91 @@
+// One live-preview frame from the camera to the live view at 1344 x 1100 (binning 2): the capture
+// service's copy out of the SDK camera under its lock into the reused preview buffer, and the
+// view's copy into its picture; beside a memcpy of the same bytes. Goal: within 4x, and the
+// preview buffer never reallocated while the size stays the same.
+#include "BenchRatio.h"
+#include "LiveImageView.h"
+#include "SimCameraControl.h"
+#include "WzCaptureService.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1344;
+constexpr int kHeight = 1100;
+
+WzCaptureService *service = nullptr;
+LiveImageView *view = nullptr;
+
+bool startPreview()
+{
+    VirtualCabinet &cab = SimCameraControl::cabinet();
+    cab.loadScene("protein_gel");
+    cab.setLight(SimLight::WhiteUp);
+    cab.setLensPosition(cab.bestFocusPosition());
+    view = new LiveImageView;
+    service = new WzCaptureService;
+    service->connectCamera();
+    service->setPreviewExposureMs(20);
+    service->enableCameraPreview(true, 2);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (service->previewData() && service->previewSize() == QSize(kWidth, kHeight))
+            return true;
+    }
+    return false;
+}
+
+void BM_MemcpyPreview(benchmark::State &state)
+{
+    std::vector<uchar> a(size_t(kWidth) * kHeight, 7), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+
+void BM_PreviewFrameToLiveView(benchmark::State &state)
+{
+    const uchar *buffer = service->previewData();
+    int reallocations = 0;
+    for (auto _ : state) {
+        QMetaObject::invokeMethod(service, "previewImageUpdated", Qt::DirectConnection);
+        if (service->previewData() != buffer) {
+            ++reallocations;
+            buffer = service->previewData();
+        }
+        benchmark::DoNotOptimize(view->picture().constBits());
+    }
+    state.counters["reallocations"] = reallocations;
+}
+
+} // namespace
+
+BENCHMARK(BM_MemcpyPreview);
+BENCHMARK(BM_PreviewFrameToLiveView);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (!startPreview()) {
+        std::fprintf(stderr, "no preview frame at %dx%d from the camera\n", kWidth, kHeight);
+        return 1;
+    }
+    const int result = runWithRatios(argc, argv, {{"BM_PreviewFrameToLiveView", "BM_MemcpyPreview", 4.0}});
+    service->enableCameraPreview(false, 2);
+    service->disconnectCamera();
+    delete service;
+    delete view;
+    return result;
+}
