@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <vector>
 
 namespace WzAnalysisImageFile {
 
@@ -111,7 +110,7 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     tags.software = "Nivo Analysis";
     tags.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd hh:mm:ss"));
     tags.samplesPerPixelTag = 1;
-    std::vector<uint8_t> tiff;
+    WzTiffIo::MemoryFile tiff;
     QString error;
     if (!WzTiffIo::encodeRaster(buffer, tags, tiff, &error) ||
         !WzTiffIo::commitFile(path, tiff.data(), tiff.size(), &error)) {

@@ -27,16 +27,16 @@ QString fromExiv2(const char *what) { return QString::fromLocal8Bit(what); }
 
 } // namespace
 
-WriteResult writeWithExif(const std::vector<uint8_t> &tiff, uint32_t exposureMs, const QDateTime &captureDate,
+WriteResult writeWithExif(const uint8_t *tiff, size_t size, uint32_t exposureMs, const QDateTime &captureDate,
                           const QString &path, QString *error)
 {
     initExiv2();
     // The image stays alive until the bytes it encoded are on disk.
     Exiv2::Image::AutoPtr image;
     const Exiv2::byte *data = nullptr;
-    long size = 0;
+    long encodedSize = 0;
     try {
-        image = Exiv2::ImageFactory::open(tiff.data(), long(tiff.size()));
+        image = Exiv2::ImageFactory::open(tiff, long(size));
         if (!image.get()) {
             if (error)
                 *error = QStringLiteral("exiv2.open error");
@@ -61,9 +61,9 @@ WriteResult writeWithExif(const std::vector<uint8_t> &tiff, uint32_t exposureMs,
                 *error = QStringLiteral("exiv2: encoded data not readable");
             return WriteResult::ExifFailed;
         }
-        size = io.size();
+        encodedSize = io.size();
         data = io.mmap();
-        if (!data || size <= 0) {
+        if (!data || encodedSize <= 0) {
             if (error)
                 *error = QStringLiteral("exiv2: no encoded data");
             return WriteResult::ExifFailed;
@@ -77,7 +77,7 @@ WriteResult writeWithExif(const std::vector<uint8_t> &tiff, uint32_t exposureMs,
             *error = QStringLiteral("exiv2: unknown exception");
         return WriteResult::ExifFailed;
     }
-    return WzTiffIo::commitFile(path, data, size_t(size), error) ? WriteResult::Written : WriteResult::WriteFailed;
+    return WzTiffIo::commitFile(path, data, size_t(encodedSize), error) ? WriteResult::Written : WriteResult::WriteFailed;
 }
 
 bool readFields(const QString &fileName, Fields &fields, QString *error)

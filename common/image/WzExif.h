@@ -5,7 +5,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
+#include <cstddef>
 
 namespace WzExif {
 
@@ -17,7 +17,7 @@ enum class WriteResult {
 
 // Writes `tiff` to `path` with Exif.Image/Photo.ExposureTime = exposureMs/1000 (not reduced) and,
 // when captureDate is valid, Exif.Image/Photo.DateTimeOriginal. `error` says what failed.
-WriteResult writeWithExif(const std::vector<uint8_t> &tiff, uint32_t exposureMs, const QDateTime &captureDate,
+WriteResult writeWithExif(const uint8_t *tiff, size_t size, uint32_t exposureMs, const QDateTime &captureDate,
                           const QString &path, QString *error);
 
 struct Fields {

@@ -27,15 +27,18 @@ void blockMeans(const Sample *pixels, quint64 width, quint64 height, quint64 sca
         std::fill(sums.begin(), sums.end(), 0);
         const quint64 rowBegin = i * scale;
         const quint64 rowEnd = std::min(rowBegin + scale, height);
-        const quint64 colEnd = std::min(tw * scale, width);
         for (quint64 r = rowBegin; r < rowEnd; ++r) {
             const Sample *line = pixels + r * width;
-            for (quint64 c = 0; c < colEnd; ++c)
-                sums[c / scale] += line[c];
+            for (quint64 j = 0; j < tw; ++j) {
+                const quint64 colEnd = std::min((j + 1) * scale, width);
+                quint64 sum = 0;
+                for (quint64 c = j * scale; c < colEnd; ++c)
+                    sum += line[c];
+                sums[j] += sum;
+            }
         }
         for (quint64 j = 0; j < tw; ++j) {
-            const quint64 colBegin = j * scale;
-            const quint64 cols = std::min(colBegin + scale, width) - colBegin;
+            const quint64 cols = std::min((j + 1) * scale, width) - j * scale;
             means[i * tw + j] = sums[j] / ((rowEnd - rowBegin) * cols);
         }
     }

@@ -4,15 +4,19 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace WzTiffIo {
 
@@ -46,10 +50,10 @@ using Stream = TiffFile::MemoryStream;
 tmsize_t memRead(thandle_t h, void *buf, tmsize_t size)
 {
     auto *s = static_cast<Stream *>(h);
-    if (size < 0 || s->pos >= s->data.size())
+    if (size < 0 || s->pos >= s->file.size())
         return 0;
-    const uint64_t n = std::min<uint64_t>(uint64_t(size), s->data.size() - s->pos);
-    std::memcpy(buf, s->data.data() + s->pos, size_t(n));
+    const uint64_t n = std::min<uint64_t>(uint64_t(size), s->file.size() - s->pos);
+    std::memcpy(buf, s->file.data() + s->pos, size_t(n));
     s->pos += n;
     return tmsize_t(n);
 }
@@ -57,18 +61,11 @@ tmsize_t memRead(thandle_t h, void *buf, tmsize_t size)
 tmsize_t memWrite(thandle_t h, void *buf, tmsize_t size)
 {
     auto *s = static_cast<Stream *>(h);
-    if (size < 0)
-        return -1;
-    const uint64_t end = s->pos + uint64_t(size);
-    try {
-        if (end > s->data.size())
-            s->data.resize(size_t(end));
-    } catch (...) { // out of memory must not unwind through libtiff
+    if (size < 0 || !s->file.write(s->pos, buf, size_t(size))) {
         s->failed = true;
         return -1;
     }
-    std::memcpy(s->data.data() + s->pos, buf, size_t(size));
-    s->pos = end;
+    s->pos += uint64_t(size);
     return size;
 }
 
@@ -79,17 +76,45 @@ toff_t memSeek(thandle_t h, toff_t off, int whence)
     if (whence == SEEK_CUR)
         base = s->pos;
     else if (whence == SEEK_END)
-        base = s->data.size();
+        base = s->file.size();
     s->pos = base + off;
     return s->pos;
 }
 
 int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return static_cast<Stream *>(h)->data.size(); }
+toff_t memSize(thandle_t h) { return static_cast<Stream *>(h)->file.size(); }
 int memMap(thandle_t, void **, toff_t *) { return 0; }
 void memUnmap(thandle_t, void *, toff_t) {}
 
 } // namespace
+
+bool MemoryFile::reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return true;
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown)
+        return false;
+    if (m_size)
+        std::memcpy(grown.get(), m_data.get(), m_size);
+    m_data = std::move(grown);
+    m_capacity = capacity;
+    return true;
+}
+
+bool MemoryFile::write(uint64_t pos, const void *bytes, size_t count)
+{
+    const uint64_t end = pos + count;
+    if (end < pos || end > uint64_t(SIZE_MAX / 2))
+        return false;
+    if (end > m_capacity && !reserve(std::max<size_t>(size_t(end), m_capacity * 2)))
+        return false;
+    if (pos > m_size)
+        std::memset(m_data.get() + m_size, 0, size_t(pos - m_size));
+    std::memcpy(m_data.get() + pos, bytes, count);
+    m_size = std::max<size_t>(m_size, size_t(end));
+    return true;
+}
 
 TiffFile::~TiffFile() { close(); }
 
@@ -112,10 +137,14 @@ bool TiffFile::openRead(const QString &path)
     return m_tif != nullptr;
 }
 
-bool TiffFile::openWriteMemory()
+bool TiffFile::openWriteMemory(size_t sizeHint, MemoryFile reuse)
 {
     close();
     m_memory = MemoryStream();
+    reuse.clear();
+    m_memory.file = std::move(reuse);
+    if (sizeHint && !m_memory.file.reserve(sizeHint))
+        return false;
     TIFFOpenOptions *options = makeOptions(this);
     m_tif = TIFFClientOpenExt("memory", "w", &m_memory, memRead, memWrite, memSeek, memClose, memSize, memMap,
                               memUnmap, options);
@@ -210,7 +239,7 @@ WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &o
     return WzEnum::Success;
 }
 
-bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, std::vector<uint8_t> &out, QString *error)
+bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, MemoryFile &out, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -227,8 +256,9 @@ bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, std::vector<
         return fail(QStringLiteral("raster smaller than its size says"));
 
     TiffFile file;
-    if (!file.openWriteMemory())
-        return fail(file.errorText());
+    // Room for the pixels and the directory, so the file is built without moving it.
+    if (!file.openWriteMemory(size_t(rowBytes * buffer.height) + 16 * size_t(buffer.height) + 4096, std::move(out)))
+        return fail(QStringLiteral("out of memory"));
     TIFF *tif = file.handle();
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(0));
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, buffer.width);
@@ -259,35 +289,59 @@ bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, std::vector<
     }
     if (!file.finishWrite())
         return fail(QStringLiteral("TIFF not completed: %1").arg(file.errorText()));
-    out = file.takeBytes();
+    out = file.takeFile();
     return true;
 }
 
 bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    auto fail = [error](const QString &text) {
         if (error)
-            *error = file.errorString();
+            *error = text;
         return false;
+    };
+    const QFileInfo info(path);
+    if (info.fileName().isEmpty())
+        return fail(QStringLiteral("no file name"));
+    const QByteArray target = QFile::encodeName(path);
+
+    // A hidden temporary beside the target (same file system, so the rename is atomic).
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                      QStringLiteral(".part-%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                     QLatin1Char('0')));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+
     size_t done = 0;
     while (done < size) {
-        const qint64 chunk = qint64(std::min<size_t>(size - done, size_t(1) << 26));
-        const qint64 written = file.write(reinterpret_cast<const char *>(data + done), chunk);
-        if (written <= 0) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            file.commit(); // discards the temporary file
-            return false;
+        const ssize_t n = ::write(fd, data + done, std::min<size_t>(size - done, size_t(1) << 30));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return fail(reason);
         }
-        done += size_t(written);
+        done += size_t(n);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    // close() reports the errors of deferred writes on some file systems.
+    if (::close(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(temporary.constData());
+        return fail(reason);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(temporary.constData());
+        return fail(reason);
     }
     return true;
 }

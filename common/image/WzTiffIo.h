@@ -15,11 +15,29 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 struct tiff;
 
 namespace WzTiffIo {
+
+// A file assembled in memory. Grows without zero-filling what is written anyway; never throws.
+class MemoryFile {
+public:
+    // Makes room for `capacity` bytes; false when that memory is not available.
+    bool reserve(size_t capacity);
+    // Writes at `pos`, growing the file; a gap before `pos` reads as zeros. False when out of memory.
+    bool write(uint64_t pos, const void *bytes, size_t count);
+    const uint8_t *data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    // Empties the file but keeps its memory for the next one.
+    void clear() { m_size = 0; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // One open TIFF, read from a file or written into memory. Closes itself.
 class TiffFile {
@@ -31,15 +49,16 @@ public:
 
     // Opens an existing file read-only. False when libtiff refuses it (see errorText()).
     bool openRead(const QString &path);
-    // Starts a new TIFF in memory.
-    bool openWriteMemory();
+    // Starts a new TIFF in memory, with room for `sizeHint` bytes from the start. The memory of
+    // `reuse` (emptied) is taken over, so a caller writing many files keeps its pages warm.
+    bool openWriteMemory(size_t sizeHint = 0, MemoryFile reuse = MemoryFile());
     // Ends a memory TIFF: writes the directory and closes. False when anything failed on the way;
-    // takeBytes() then hands out the complete file.
+    // takeFile() then hands out the complete file.
     bool finishWrite();
 
     tiff *handle() const { return m_tif; }
     // The finished memory TIFF (moved out).
-    std::vector<uint8_t> takeBytes() { return std::move(m_memory.data); }
+    MemoryFile takeFile() { return std::move(m_memory.file); }
     QString errorText() const { return m_error; }
     void close();
 
@@ -47,7 +66,7 @@ public:
     void setError(const QString &text) { m_error = text; }
 
     struct MemoryStream {
-        std::vector<uint8_t> data;
+        MemoryFile file;
         uint64_t pos = 0;
         bool failed = false;
     };
@@ -89,11 +108,13 @@ struct WriteTags {
 };
 
 // Encodes `buffer` (8 or 16 bits, 1 or 3 samples) as an uncompressed TIFF in memory, one row per
-// strip. False when the buffer does not hold a complete raster of its recorded shape.
-bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, std::vector<uint8_t> &out, QString *error);
+// strip, reusing the memory `out` already holds. False when the buffer does not hold a complete
+// raster of its recorded shape.
+bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, MemoryFile &out, QString *error);
 
-// Writes `size` bytes to `path`, replacing any existing file only once everything was written.
-// False on any failure (nothing is left behind under `path` then).
+// Writes `size` bytes to `path` through a temporary file in the same folder that replaces `path`
+// only once everything was written and closed. False on any failure; nothing is left behind then
+// and an existing file at `path` is unchanged.
 bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *error);
 
 // The TIFF "Make" and "Artist" text.

@@ -16,6 +16,8 @@ namespace WzTiffWriter {
 
 namespace {
 
+constexpr size_t kKeptScratchBytes = size_t(64) << 20;
+
 void warnFailed(const char *what, const QString &path, const QString &error)
 {
     qWarning().noquote() << QString::fromLatin1(what) << path << error;
@@ -29,7 +31,17 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     WzTiffIo::WriteTags tags;
     tags.software = "Nivo Capture";
     tags.samplesPerPixelTag = buffer.samplesPerPixel;
-    std::vector<uint8_t> tiff;
+    // Each thread keeps its encoding memory between captures (fresh pages cost more than the copy);
+    // a very large one is given back after use.
+    thread_local WzTiffIo::MemoryFile scratch;
+    struct Release {
+        ~Release()
+        {
+            if (scratch.capacity() > kKeptScratchBytes)
+                scratch = WzTiffIo::MemoryFile();
+        }
+    } release;
+    WzTiffIo::MemoryFile &tiff = scratch;
     QString error;
     if (!WzTiffIo::encodeRaster(buffer, tags, tiff, &error)) {
         warnFailed("writeTiff failed:", path, error);
@@ -38,7 +50,7 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
 
     const bool gray8 = buffer.bitDepth == 8 && buffer.samplesPerPixel == 1;
     if (!gray8) {
-        switch (WzExif::writeWithExif(tiff, buffer.exposureMs, buffer.captureDate, path, &error)) {
+        switch (WzExif::writeWithExif(tiff.data(), tiff.size(), buffer.exposureMs, buffer.captureDate, path, &error)) {
         case WzExif::WriteResult::Written:
             qInfo().noquote() << "TIFF Saved: " + path;
             qInfo() << "exiv2 saved";
@@ -114,7 +126,7 @@ bool makeWhiteCopy(const QString &fileName)
     }
     std::unique_ptr<uint8_t[]> line(new (std::nothrow) uint8_t[rowBytes]);
     WzTiffIo::TiffFile copy;
-    if (!line || !copy.openWriteMemory()) {
+    if (!line || !copy.openWriteMemory(size_t(rowBytes * height) + 4096)) {
         warnFailed("makeWhiteCopy: cannot start", target, copy.errorText());
         return false;
     }
@@ -144,7 +156,7 @@ bool makeWhiteCopy(const QString &fileName)
         warnFailed("makeWhiteCopy: cannot write", target, copy.errorText());
         return false;
     }
-    const std::vector<uint8_t> bytes = copy.takeBytes();
+    const WzTiffIo::MemoryFile bytes = copy.takeFile();
     if (!WzTiffIo::commitFile(target, bytes.data(), bytes.size(), &error)) {
         warnFailed("makeWhiteCopy: cannot write", target, error);
         return false;
