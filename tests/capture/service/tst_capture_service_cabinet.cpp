@@ -9,6 +9,7 @@
 #include "WzDatabaseService.h"
 #include "WzExif.h"
 #include "WzImageReader.h"
+#include "WzTiffWriter.h"
 #include "WzWorkerCamera.h"
 
 #include "ImageBuffer.h"
@@ -135,6 +136,7 @@ private slots:
         // marker saved beside it at the capture's size.
         cab().setLight(SimLight::Off);
         warmUpRenderer();
+        service.setStorageWhite(true); // and a white copy of the TIFF
         states.clear();
         entries.clear();
         QVERIFY(!service.capture({{"binning", 2}, {"sampleName", "blot"}, {"exposureMs", 3000},
@@ -150,6 +152,8 @@ private slots:
         QCOMPARE(tiffSize(file), QSize(1344, 1100));
         QVERIFY(QFileInfo::exists(entry.value("imageThumbFile").toString()));
         QCOMPARE(exifExposureMs(file), 3000);
+        QCOMPARE(tiffSize(WzTiffWriter::whiteCopyFileName(file)), QSize(1344, 1100));
+        service.setStorageWhite(false);
         const QString marker = entry.value("imageWhiteFile").toString();
         QVERIFY(marker.startsWith(QDir(images.path()).absolutePath()));
         QVERIFY(marker.contains("/.nivo_marker/marker_"));
@@ -187,6 +191,46 @@ private slots:
 
         service.disconnectCamera();
         QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Disconnected, 10000);
+    }
+
+    // Auto focus steers the cabinet's lens (the page forwards the moves to the controller) from
+    // out of focus to near the scene's best position. Its timers run in real time: a few seconds.
+    void autoFocusEndsNearTheBestPosition()
+    {
+        QString error;
+        QVERIFY2(cab().loadScene("protein_gel", &error), qPrintable(error));
+        cab().setLight(SimLight::WhiteUp);
+        const double best = cab().bestFocusPosition();
+        cab().setLensPosition(best - 2400);
+        warmUpRenderer();
+
+        WzCaptureService service;
+        qobject_cast<WzWorkerCamera *>(service.camera())->clock().setScaled(kCameraScale);
+        connect(&service, &WzCaptureService::autoFocusFar, [](int step) { cab().lensMove(+1, step, 10000, 0, false); });
+        connect(&service, &WzCaptureService::autoFocusNear, [](int step) { cab().lensMove(-1, step, 10000, 0, false); });
+        connect(&service, &WzCaptureService::autoFocusStop, [] { cab().lensStop(); });
+        QSignalSpy finished(&service, &WzCaptureService::autoFocusFinished);
+
+        LiveImageView view;
+        view.setSize(QSizeF(672, 550));
+        service.connectCamera();
+        QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Connected, 10000);
+        service.setPreviewExposureMs(20);
+        service.enableCameraPreview(true, 4);
+        QTRY_VERIFY_WITH_TIMEOUT(view.hasImage(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::PreviewStarted, 10000);
+        QVERIFY(view.selectRect(150, 520, 100, 450).width() > 100);
+
+        service.startAutoFocus();
+        QVERIFY(service.autoFocus().isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+        QTRY_VERIFY(!cab().lensMoving());
+        const double offset = cab().lensPosition() - best;
+        qInfo("auto focus ended %.0f steps from the best position", offset);
+        QVERIFY2(std::abs(offset) < 1500, qPrintable(QString::number(offset)));
+
+        service.enableCameraPreview(false, 4);
+        service.disconnectCamera();
     }
 };
 
