@@ -120,4 +120,16 @@ public:
 
     // libusb_error_name: the name of an Error value ("LIBUSB_ERROR_OTHER" for unknown ones).
     virtual const char *errorName(int code) const = 0;
+
+    // libusb_clear_halt: after a read ended in Stall, clears the endpoint (worker thread, never
+    // inside a callback). The default answers ErrorNotSupported.
+    virtual int clearHalt(Handle handle, uint8_t endpoint)
+    {
+        (void)handle;
+        (void)endpoint;
+        return ErrorNotSupported;
+    }
+    // libusb_interrupt_event_handler: makes a running handleEventsTimeout() return at once (any
+    // thread). The default does nothing: the running pass then ends at its time-out.
+    virtual void interruptEventHandler() {}
 };

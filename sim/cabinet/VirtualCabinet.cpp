@@ -137,6 +137,8 @@ void VirtualCabinet::recordLocked(double now)
 
 void VirtualCabinet::pushEventLocked(CabinetEvent::Type type, double timeMs, int tag, bool reply)
 {
+    ++m_changes;
+    m_clock.wake();
     m_events.push_back(CabinetEvent{type, timeMs, tag, reply});
     while (m_events.size() > kEventsMax) // nobody is reading them (no board): keep the newest
         m_events.pop_front();
@@ -218,7 +220,9 @@ double VirtualCabinet::nextEventTimeMs() const
     const double now = m_clock.nowMsExact();         \
     advanceLocked(now);                              \
     body;                                            \
-    recordLocked(now)
+    recordLocked(now);                               \
+    ++m_changes;                                     \
+    m_clock.wake()
 
 void VirtualCabinet::setLight(SimLight light)
 {
@@ -294,6 +298,7 @@ void VirtualCabinet::scheduleDoor(bool open, double atMs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_doorSchedule.push_back(ScheduledDoor{atMs, open});
+    ++m_changes;
     m_clock.wake();
 }
 
@@ -302,13 +307,11 @@ void VirtualCabinet::scheduleDoor(bool open, double atMs)
 void VirtualCabinet::lensMove(int direction, int steps, double stepsPerSecond, int tag, bool reply)
 {
     CABINET_CHANGE(m_lens.moveBy(now, direction, std::max(0, steps), stepsPerSecond, tag, reply));
-    m_clock.wake();
 }
 
 void VirtualCabinet::lensMoveTo(double position, double stepsPerSecond, int tag, bool reply)
 {
     CABINET_CHANGE(m_lens.moveTo(now, position, stepsPerSecond, tag, reply));
-    m_clock.wake();
 }
 
 void VirtualCabinet::lensStop()
@@ -360,7 +363,6 @@ double VirtualCabinet::bestFocusPosition() const
 void VirtualCabinet::floorMove(int direction, int steps, int tag)
 {
     CABINET_CHANGE(m_floor.moveBy(now, direction, std::max(0, steps), kFloorStepsPerSecond, tag, true));
-    m_clock.wake();
 }
 
 double VirtualCabinet::floorPosition() const
@@ -377,7 +379,6 @@ void VirtualCabinet::setFloorPosition(double steps)
 void VirtualCabinet::drawerMoveTo(double position, int tag)
 {
     CABINET_CHANGE(m_drawer.moveTo(now, std::clamp(position, 0.0, 1.0), kDrawerTravelPerSecond, tag, true));
-    m_clock.wake();
 }
 
 double VirtualCabinet::drawerPosition() const

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,9 @@ public:
     std::vector<CabinetEvent> takeEvents();
     // Simulated instant of the next event due to happen (motor ending, scheduled door), or -1.
     double nextEventTimeMs() const;
+    // Grows with every change that queues an event or moves the next one; lock-free, so a waiter
+    // on the clock can test it in its wake-up condition.
+    uint64_t changeCount() const { return m_changes.load(); }
 
     // Failure injection text of the environment (NIVO_SIM_FAULTS) and of the scene, joined.
     QString faultSpec() const;
@@ -174,4 +178,5 @@ private:
     std::deque<Snapshot> m_history;
     std::vector<ScheduledDoor> m_doorSchedule;
     std::deque<CabinetEvent> m_events;
+    std::atomic<uint64_t> m_changes{0};
 };

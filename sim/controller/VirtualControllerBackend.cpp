@@ -410,6 +410,12 @@ std::vector<VirtualControllerBackend::Completion> VirtualControllerBackend::coll
             complete(o.second, t, TransferStatus::NoDevice, nullptr);
             continue;
         }
+        if (h->second.device >= 1000 && (m_stallPending || m_halted)) {
+            m_stallPending = false;
+            m_halted = true;
+            complete(o.second, t, TransferStatus::Stall, nullptr);
+            continue;
+        }
         if (h->second.device >= 1000 && !m_output.empty() && m_output.front().deliverAt <= now) {
             const SimFrame bytes = std::move(m_output.front().bytes);
             m_output.pop_front();
@@ -439,6 +445,9 @@ int VirtualControllerBackend::handleEventsTimeout(int timeoutMs)
     VirtualClock &clock = m_cabinet.clock();
     for (;;) {
         m_wake = false;
+        const uint64_t seenChanges = m_cabinet.changeCount();
+        if (m_interrupt.exchange(false))
+            return Success;
         pollCabinet();
         const double now = clock.nowMsExact();
         std::vector<Completion> done;
@@ -461,11 +470,43 @@ int VirtualControllerBackend::handleEventsTimeout(int timeoutMs)
         const double cabinetNext = m_cabinet.nextEventTimeMs();
         if (cabinetNext >= 0)
             next = std::min(next, cabinetNext);
-        clock.waitUntil(next, static_cast<int>(remaining + 0.999), [this] { return m_wake.load(); });
+        clock.waitUntil(next, static_cast<int>(remaining + 0.999), [this, seenChanges] {
+            return m_wake.load() || m_interrupt.load() || m_cabinet.changeCount() != seenChanges;
+        });
     }
 }
 
+int VirtualControllerBackend::clearHalt(Handle handle, uint8_t endpoint)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_handles.find(handle);
+    if (it == m_handles.end())
+        return ErrorInvalidParam;
+    if (!handleAliveLocked(it->second))
+        return ErrorNoDevice;
+    if (endpoint != kInEndpoint && endpoint != kOutEndpoint)
+        return ErrorNotFound;
+    if (endpoint == kInEndpoint)
+        m_halted = false;
+    return Success;
+}
+
+void VirtualControllerBackend::interruptEventHandler()
+{
+    m_interrupt = true;
+    m_cabinet.clock().wake();
+}
+
 // --- failure injection ------------------------------------------------------------------------
+
+void VirtualControllerBackend::stallNextRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stallPending = true;
+    }
+    wakeEvents();
+}
 
 void VirtualControllerBackend::setUnplugged(bool unplugged)
 {

@@ -11,7 +11,9 @@
 // simulated delay) or missing (dropped). Door events are never delayed or dropped.
 //
 // Threads: as UsbBackend. One lock guards devices, handles, transfers and the output queue; it is
-// never held while the cabinet is called or a callback runs.
+// never held while the cabinet is called or a callback runs. A waiting handleEventsTimeout() wakes
+// for the worker's calls, for any change of the cabinet (a door opened by a test) and for
+// interruptEventHandler(). Use one backend per cabinet: it takes the cabinet's events.
 #include "UsbBackend.h"
 #include "VirtualControllerBoard.h"
 
@@ -63,6 +65,8 @@ public:
     void freeTransfer(TransferId transfer) override;
     int handleEventsTimeout(int timeoutMs) override;
     const char *errorName(int code) const override;
+    int clearHalt(Handle handle, uint8_t endpoint) override;
+    void interruptEventHandler() override;
 
     // Failure injection.
     void setUnplugged(bool unplugged);
@@ -70,6 +74,8 @@ public:
     void setReplyDelayMs(int ms);
     // Drops the next `count` replies; -1 drops every reply, 0 none.
     void setRepliesMissing(int count);
+    // The next read of the controller ends in Stall, and so does every read until clearHalt().
+    void stallNextRead();
     // Controller faults of a fault text (SimFaults syntax); others are left to their owners.
     bool applyFaultSpec(const QString &spec, QString *error = nullptr);
 
@@ -146,5 +152,8 @@ private:
     uint64_t m_submitOrder = 0;
     int m_replyDelayMs = 0;
     int m_repliesMissing = 0;
+    bool m_stallPending = false;
+    bool m_halted = false;
     std::atomic<bool> m_wake{false};
+    std::atomic<bool> m_interrupt{false};
 };

@@ -49,6 +49,8 @@ private slots:
     void unpluggedController();
     void lateAndMissingReplies();
     void eventThreadReceivesReplies();
+    void waitingEventHandlingWakesUp();
+    void stalledReadUntilClearHalt();
 
 private:
     int send(const Bytes &frame);
@@ -435,6 +437,45 @@ void TestVirtualController::eventThreadReceivesReplies()
     QTRY_COMPARE(count.load(), 21);
     stop = true;
     events.join();
+}
+
+void TestVirtualController::waitingEventHandlingWakesUp()
+{
+    // A pass waiting for a second returns at once for a door opened on the cabinet, and for an interrupt.
+    std::atomic<int> rc{-1};
+    QElapsedTimer t;
+    t.start();
+    std::thread events([&] { rc = usb->handleEventsTimeout(5000); });
+    QTest::qWait(20);
+    cab->setDoorOpen(true);
+    events.join();
+    QCOMPARE(rc.load(), 0);
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(int(received.size()), 1);
+
+    t.restart();
+    std::thread idle([&] { rc = usb->handleEventsTimeout(5000); });
+    QTest::qWait(20);
+    usb->interruptEventHandler();
+    idle.join();
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+}
+
+void TestVirtualController::stalledReadUntilClearHalt()
+{
+    usb->stallNextRead();
+    usb->handleEventsTimeout(0); // the read stalls; the callback resubmits it
+    QCOMPARE(int(statuses.back()), int(UsbBackend::TransferStatus::Stall));
+    const size_t stalls = statuses.size();
+    usb->handleEventsTimeout(0);
+    QCOMPARE(int(statuses.back()), int(UsbBackend::TransferStatus::Stall)); // halted until cleared
+    QVERIFY(statuses.size() > stalls);
+    resubmit = false;
+    usb->handleEventsTimeout(0);
+    QCOMPARE(usb->clearHalt(handle, 0x81), 0);
+    usb->submitTransfer(read);
+    send(hex("5a a5 00 02 0a e3 aa bb"));
+    QCOMPARE(int(pump().size()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestVirtualController)
