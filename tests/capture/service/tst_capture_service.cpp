@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(rig.entries[1].value("sampleName").toString(), QString("second"));
     }
 
+    void progressAndAbort()
+    {
+        ServiceRig rig;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.service->captureMulti({{"multiType", "time_list"}, {"timeSequenceExposureMsList", QVariantList{5, 120000}}}));
+        // Second frame: 120 s at 200x, long enough to see its progress and abort it.
+        QTRY_COMPARE(rig.service->captureIndex(), 1);
+        QTRY_VERIFY(rig.states.count(CS::Exposure) >= 2);
+        const int percent = rig.service->exposurePercent();
+        QVERIFY(percent >= 0 && percent <= 100);
+        QVERIFY(rig.service->property("leftExposureTime").toString().contains(':'));
+        QVERIFY(rig.service->isCapturing());
+        rig.service->abortCapture();
+        QTRY_COMPARE(rig.states.last(), CS::Aborted);
+        QVERIFY(!rig.service->isCapturing());
+        // The frame finished before the abort stays catalogued; the next capture is taken.
+        QCOMPARE(rig.entries.size(), 1);
+        QCOMPARE(rig.service->capture({{"exposureMs", 5}}), false);
+        QVERIFY(rig.waitFinished(2));
+    }
+
     void series_data()
     {
         QTest::addColumn<QVariantMap>("params");
