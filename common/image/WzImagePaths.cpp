@@ -19,7 +19,8 @@ QString getMarkerFilename(const QString &imageFile)
     qInfo().noquote() << "WzImageService::getMarkerFilename" << info.fileName();
 
     // ASCII digits only, dots literal: the capture's own stamp, not any run of digits.
-    static const QRegularExpression stamp(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}"));
+    // (A local object: this runs on the camera worker as well.)
+    const QRegularExpression stamp(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}"));
     QString last;
     for (auto it = stamp.globalMatch(info.fileName()); it.hasNext();)
         last = it.next().captured(0);

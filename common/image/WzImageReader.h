@@ -21,6 +21,6 @@ public:
     // it is left exactly as it was. Logs nothing: the caller reports the code.
     WzEnum::ErrorCode read(const QString &fileName, ImageBuffer &buffer);
 
-    // The file-size limit of the path handed to the file system.
+    // Longest path (in characters) handed to the file system.
     static constexpr int kMaxPathLength = 65535;
 };

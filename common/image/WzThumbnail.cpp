@@ -1,13 +1,14 @@
 #include "WzThumbnail.h"
 
 #include "WzFileUrl.h"
+#include "WzTiffIo.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -134,10 +135,16 @@ QString getThumbFile(const QString &imageFile, const ImageBuffer &buffer, bool i
         return QString();
     for (uint32_t row = 0; row < thumb.height; ++row)
         std::memcpy(picture.scanLine(int(row)), thumb.data8 + quint64(row) * thumb.width, thumb.width);
-    QSaveFile file(path);
-    QImageWriter writer(&file, "jpeg");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit()) {
-        qWarning().noquote() << "getThumbFile: cannot write" << path << writer.errorString() << file.errorString();
+    QByteArray jpeg;
+    QBuffer device(&jpeg);
+    QImageWriter writer(&device, "jpeg");
+    QString error;
+    if (!device.open(QIODevice::WriteOnly) || !writer.write(picture)) {
+        qWarning().noquote() << "getThumbFile: cannot encode" << path << writer.errorString();
+        return QString();
+    }
+    if (!WzTiffIo::commitFile(path, reinterpret_cast<const uint8_t *>(jpeg.constData()), size_t(jpeg.size()), &error)) {
+        qWarning().noquote() << "getThumbFile: cannot write" << path << error;
         return QString();
     }
     return path;

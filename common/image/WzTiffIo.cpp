@@ -197,10 +197,10 @@ WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &o
     if (width == 0 || height == 0)
         return WzEnum::CannotOpen;
 
-    const quint64 rowBytes = quint64(width) * (bitsPerSample / 8) * samplesPerPixel;
-    const quint64 expected = rowBytes * height; // both factors < 2^32 * 16: no overflow
-    if (expected > ImageBuffer::kMaxBufferBytes)
+    const quint64 rowBytes = quint64(width) * (bitsPerSample / 8) * samplesPerPixel; // < 2^32 * 2 * 3
+    if (rowBytes == 0 || rowBytes > ImageBuffer::kMaxBufferBytes || height > ImageBuffer::kMaxBufferBytes / rowBytes)
         return WzEnum::UnsupportedFormat;
+    const quint64 expected = rowBytes * height; // at most kMaxBufferBytes
     // The header must describe the raster we are about to fill, and the strips must cover it.
     if (TIFFScanlineSize64(tif) != rowBytes)
         return WzEnum::CannotOpen;

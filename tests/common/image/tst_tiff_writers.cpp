@@ -287,7 +287,7 @@ void TestTiffWriters::fullDiskIsAFailure()
     fill(small, 8, 8, 16, 1);
     QVERIFY(WzTiffWriter::writeTiff(small, file));
     const QByteArray original = contents(file);
-    const int filesBefore = QDir(m_dir.path()).entryList(QDir::Files).size();
+    const int filesBefore = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size();
 
     ImageBuffer large;
     fill(large, 512, 512, 16, 1);
@@ -313,7 +313,7 @@ void TestTiffWriters::fullDiskIsAFailure()
     QVERIFY(!fresh);
     QCOMPARE(contents(file), original); // the earlier file is intact
     QVERIFY(!QFile::exists(path(QStringLiteral("fresh.tif"))));
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), filesBefore); // no leftovers
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), filesBefore); // no leftovers
 }
 
 void TestTiffWriters::whiteCopy()
