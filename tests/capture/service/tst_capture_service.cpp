@@ -23,6 +23,16 @@ QSize tiffSize(const QString &file)
         return QSize();
     return QSize(int(buffer.width), int(buffer.height));
 }
+
+int pixel(const QString &file, int row, int col)
+{
+    ImageBuffer buffer;
+    WzImageReader reader;
+    int value = -1;
+    if (reader.read(file, buffer) != WzEnum::Success || !buffer.rawGrayAt(uint32_t(row), uint32_t(col), value))
+        return -1;
+    return value;
+}
 } // namespace
 
 class TestCaptureService : public QObject {
@@ -202,6 +212,13 @@ private slots:
         }
         QCOMPARE(got, recorded);
         QVERIFY(rig.service->groupId() > 0);
+        if (params.value("multiType") == "gray") {
+            // Each saved image is the sum of the frames so far, saturating instead of wrapping.
+            const int first = pixel(rig.entries.first().value("imageFile").toString(), 200, 300);
+            const int last = pixel(rig.entries.last().value("imageFile").toString(), 200, 300);
+            QVERIFY(first > 0);
+            QCOMPARE(last, int(std::min<qint64>(qint64(first) * rig.entries.size(), 65535)));
+        }
         QCOMPARE(rig.service->capturedCount(), exposed.size());
 
         // The next series gets a group of its own, and the summed exposure starts again.
