@@ -1,7 +1,8 @@
 // The capture service as the program makes it (the SDK camera) on the virtual cabinet, clocks
 // scaled: connect, preview frames in the live view, a marker held under white light, an
 // automatically exposed capture, a chemiluminescence capture with its marker file scaled to the
-// capture's binning, and a summed series whose files and catalogue rows record the same totals.
+// capture's binning, each series type with the exposures its files and catalogue rows record, and
+// auto focus steering the lens.
 #include "LiveImageView.h"
 #include "SimCameraControl.h"
 #include "WzAbstractCamera.h"
@@ -188,6 +189,39 @@ private slots:
             QCOMPARE(row.value("groupId").toLongLong(), service.groupId());
         }
         QVERIFY(service.groupId() > 0);
+
+        // The other series types: every file and row records its own image's exposure.
+        struct Series {
+            QVariantMap params;
+            QList<int> recorded;
+        };
+        const QList<Series> others{
+            {{{"multiType", "gray"}, {"grayAccumulate_frameCount", 2}, {"exposureMs", 200}, {"grayAccumulateAddExposure", true}},
+             {200, 400}},
+            {{{"multiType", "time"}, {"timeAccumulate_frameCount", 1}, {"exposureMs", 100}, {"timeAccumulate_exposureMs", 100}},
+             {100, 200}},
+            {{{"multiType", "time_list"}, {"timeSequenceExposureMsList", QVariantList{50, 0}}}, {50, 1}},
+        };
+        for (const Series &series : others) {
+            QVariantMap params = series.params;
+            params.insert("binning", 4);
+            params.insert("sampleName", "blot " + params.value("multiType").toString());
+            const qint64 previousGroup = service.groupId();
+            states.clear();
+            entries.clear();
+            QVERIFY(service.captureMulti(params));
+            QVERIFY(finished(series.recorded.size()));
+            QTRY_VERIFY(!service.isCapturing());
+            QVERIFY(service.groupId() != previousGroup);
+            QCOMPARE(entries.size(), series.recorded.size());
+            for (int i = 0; i < entries.size(); ++i) {
+                const QString f = entries[i].value("imageFile").toString();
+                QCOMPARE(exifExposureMs(f), series.recorded[i]);
+                const QVariantMap row = db.getImageByFileName(f);
+                QCOMPARE(row.value("exposureMs").toInt(), series.recorded[i]);
+                QCOMPARE(row.value("groupId").toLongLong(), service.groupId());
+            }
+        }
 
         service.disconnectCamera();
         QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Disconnected, 10000);
