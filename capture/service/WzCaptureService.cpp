@@ -360,6 +360,9 @@ void WzCaptureService::frameFinished()
     WzCapturedFrame facts;
     if (!m_camera->takeCapturedFrame(facts)) {
         qWarning("A finished frame came without its record; no catalogue entry written");
+        m_capturedCount = m_camera->capturedCount();
+        if (m_capturedCount >= m_captureCount)
+            endCapture();
         emit captureState(Finished);
         return;
     }
@@ -487,11 +490,13 @@ QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
         return QString();
     if (target.isEmpty())
         target = size;
-    if (m_imagePath.isEmpty() || !QFileInfo(m_imagePath).isDir()) {
-        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(m_imagePath));
+    // Beside the captures: the camera also writes into the working directory when no folder is set.
+    const QString root = m_imagePath.isEmpty() ? QDir::currentPath() : m_imagePath;
+    if (!QFileInfo(root).isDir()) {
+        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
         return QString();
     }
-    const QString path = QFileInfo(WzMarkerImage::markerFilePath(m_imagePath, dateTime)).absoluteFilePath();
+    const QString path = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(path).absolutePath()));
         return QString();
