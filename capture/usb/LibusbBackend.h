@@ -6,7 +6,6 @@
 // across a libusb call (libusb may take its event lock inside, and callbacks run under it).
 // Read buffers are owned by their transfer record and freed with it.
 #include "UsbBackend.h"
-#include "UsbBackendExtras.h"
 
 #include <atomic>
 #include <map>
@@ -18,7 +17,7 @@ struct libusb_device;
 struct libusb_device_handle;
 struct libusb_transfer;
 
-class LibusbBackend : public UsbBackend, public UsbBackendExtras {
+class LibusbBackend : public UsbBackend {
 public:
     LibusbBackend();
     ~LibusbBackend() override;

@@ -1,7 +1,6 @@
 #include "LibusbHandleEventsThread.h"
 
 #include "UsbBackend.h"
-#include "UsbBackendExtras.h"
 
 #include <chrono>
 
@@ -31,20 +30,14 @@ void LibusbHandleEventsThread::setEventsEnabled(bool enabled)
     if (enabled)
         wakeIdle();
     else
-        interrupt();
+        m_backend->interruptEventHandler();
 }
 
 void LibusbHandleEventsThread::requestStop()
 {
     m_stopRequested.exchange(true);
     wakeIdle();
-    interrupt();
-}
-
-void LibusbHandleEventsThread::interrupt()
-{
-    if (UsbBackendExtras *extras = UsbBackendExtras::of(m_backend))
-        extras->interruptEventHandler();
+    m_backend->interruptEventHandler();
 }
 
 void LibusbHandleEventsThread::run()

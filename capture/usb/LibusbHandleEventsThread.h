@@ -35,7 +35,6 @@ private:
     // Waits up to ms, or until stopped (or enabled, when untilEnabled).
     void idleWait(int ms, bool untilEnabled);
     void wakeIdle();
-    void interrupt();
 
     UsbBackend *m_backend;
     std::atomic<bool> m_stopRequested{false};

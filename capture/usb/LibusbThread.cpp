@@ -1,7 +1,6 @@
 #include "LibusbThread.h"
 
 #include "LibusbHandleEventsThread.h"
-#include "UsbBackendExtras.h"
 
 #include <QJsonArray>
 #include <QDebug>
@@ -378,8 +377,7 @@ void LibusbThread::handleInternal(const InternalRequest &request)
             if (dev->closing || dev->readInFlight)
                 return;
         }
-        UsbBackendExtras *extras = UsbBackendExtras::of(m_backend.get());
-        const int h = extras ? extras->clearHalt(dev->handle, dev->readEndpoint) : int(UsbBackend::ErrorNotSupported);
+        const int h = m_backend->clearHalt(dev->handle, dev->readEndpoint);
         if (h == UsbBackend::ErrorNoDevice) {
             dropDevice(dev->id, h);
             return;

@@ -177,6 +177,7 @@ private slots:
         StateLog log(&camera);
         camera.connectCamera();
         QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Connected), 5000);
+        camera.clock().setRealTime(); // the device thread may take its time; the wait allows 20 s
         camera.startCapture(5u);
         QTRY_VERIFY_WITH_TIMEOUT(log.has(S::CaptureFinished), 5000);
         device.join();

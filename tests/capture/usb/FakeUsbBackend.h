@@ -8,7 +8,6 @@
 // is in flight, and nothing is used after exit(). Broken rules are counted in violations().
 // Thread-safe: one mutex guards everything; it is released while a callback runs.
 #include "UsbBackend.h"
-#include "UsbBackendExtras.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +21,7 @@
 #include <string>
 #include <vector>
 
-class FakeUsbBackend : public UsbBackend, public UsbBackendExtras {
+class FakeUsbBackend : public UsbBackend {
 public:
     struct FakeDevice {
         uint16_t vid = 0x59A1;

@@ -383,6 +383,18 @@ private slots:
         QVERIFY(waitSwitched("white_up:on"));
     }
 
+    void aStalledReadIsClearedAndReadingGoesOn()
+    {
+        QVERIFY(m_rig->connect_());
+        // The board keeps stalling until the halt is cleared: a reply proves it was.
+        m_board->stallNextRead();
+        QVERIFY(m_rig->fence());
+        mcu().switchLight("white_up", true);
+        QVERIFY(waitSwitched("white_up:on"));
+        QCOMPARE(m_rig->errors, QStringList());
+        QVERIFY(mcu().connected());
+    }
+
     void lateReplyArrivesWhenItIsDue()
     {
         QVERIFY(m_rig->connect_());
