@@ -1,6 +1,7 @@
 #pragma once
 // The maker's identity and the programs' names. The organisation name names the per-user
-// folders (ini, database, palettes, logs), the TIFF "Make" tag and the About box: never change it.
+// folders (ini, database, palettes, logs) and the About box: never change it. (The TIFF Make and
+// Artist tags carry the fixed maker text of the file format, see common/image/WzTiffIo.h.)
 
 namespace WzIdentity {
 inline constexpr const char *kOrganizationName = "Nivo Imaging";
