@@ -114,8 +114,13 @@ bool VirtualClock::waitUntil(double simMs, int realCapMs, const std::function<bo
         auto until = realDeadline;
         if (m_mode != Mode::Stepped) {
             const double realMsNeeded = (simMs - now) / m_scale;
-            // A little past the instant so the next check sees the time reached.
-            const auto due = realNow + std::chrono::microseconds(static_cast<int64_t>(realMsNeeded * 1000.0) + 50);
+            // A little past the instant so the next check sees the time reached. Bounded by the
+            // real cap before converting: a far (or infinite) target must not overflow.
+            const double capUs = std::chrono::duration<double, std::micro>(realDeadline - realNow).count();
+            double needUs = realMsNeeded * 1000.0 + 50.0;
+            if (!(needUs < capUs))
+                needUs = capUs;
+            const auto due = realNow + std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, needUs)));
             until = std::min(until, due);
         }
         m_cond.wait_until(lock, until);
