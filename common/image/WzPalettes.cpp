@@ -27,7 +27,7 @@ struct BuiltIn {
 constexpr BuiltIn kBuiltIns[] = {
     {"Coomassie", "coomassie"},     {"EtBr", "etbr"},       {"False Color", "false-color"},
     {"Flamingo", "flamingo"},       {"Gold-Silver", "gold-silver"}, {"Pseudo", "pseudo"},
-    {"Silver", "silver"},           {"Spectrum", "spectrum"}, {"Stain Free", "stain-free"},
+    {"Silver", "silver"},           {"Spectrum", "rainbow"}, {"Stain Free", "stain-free"},
     {"SYBR Gree", "sybr-gree"},     {"SYPRO Ruby", "sypro-ruby"},
 };
 
