@@ -1,6 +1,7 @@
 // The page a second instance shows: centred, the message and the exit button; it reports
 // started and exiting to the launcher, and its button ends the program with code 0.
 #include "LauncherHelper.h"
+#include "TestNamedEvent.h"
 #include "WzCaptureRegistration.h"
 #include "WzQuickBackend.h"
 
@@ -13,9 +14,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <semaphore.h>
-#include <unistd.h>
 
 class TestCannotUsePage : public QObject {
     Q_OBJECT
@@ -28,29 +26,7 @@ private slots:
     void showsMessageAndExitsWithZero();
 };
 
-namespace {
-struct Event {
-    QByteArray name;
-    sem_t *sem;
-    explicit Event(const char *tag)
-        : name(QString("/nivo-test-%1-%2").arg(::getpid()).arg(tag).toLocal8Bit()),
-          sem(sem_open(name.constData(), O_CREAT | O_EXCL, 0600, 0))
-    {
-    }
-    ~Event()
-    {
-        if (sem != SEM_FAILED)
-            sem_close(sem);
-        sem_unlink(name.constData());
-    }
-    int value() const
-    {
-        int v = -1;
-        sem_getvalue(sem, &v);
-        return v;
-    }
-};
-} // namespace
+using Event = TestNamedEvent;
 
 void TestCannotUsePage::showsMessageAndExitsWithZero()
 {

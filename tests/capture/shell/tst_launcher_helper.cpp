@@ -1,12 +1,10 @@
 // Launcher events: both options on one command line with other options around them, the
 // missing option and the event that no launcher made.
 #include "LauncherHelper.h"
+#include "TestNamedEvent.h"
 
 #include <QtTest>
 
-#include <fcntl.h>
-#include <semaphore.h>
-#include <unistd.h>
 
 class TestLauncherHelper : public QObject {
     Q_OBJECT
@@ -42,29 +40,7 @@ void TestLauncherHelper::optionValue()
     QCOMPARE(LauncherHelper::optionValue(args, "exitingEvent"), exiting);
 }
 
-namespace {
-struct Event {
-    QByteArray name;
-    sem_t *sem;
-    explicit Event(const char *tag)
-        : name(QString("/nivo-test-%1-%2").arg(::getpid()).arg(tag).toLocal8Bit()),
-          sem(sem_open(name.constData(), O_CREAT | O_EXCL, 0600, 0))
-    {
-    }
-    ~Event()
-    {
-        if (sem != SEM_FAILED)
-            sem_close(sem);
-        sem_unlink(name.constData());
-    }
-    int value() const
-    {
-        int v = -1;
-        sem_getvalue(sem, &v);
-        return v;
-    }
-};
-} // namespace
+using Event = TestNamedEvent;
 
 void TestLauncherHelper::setsBothEventsDespiteUnknownOptions()
 {
