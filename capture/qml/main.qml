@@ -2,19 +2,42 @@ import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
 import WzUtils 1.0
+import WzCapture 1.0
 
-// Placeholder main window until the capture pages exist. It already reports to the launcher as
-// the real window does. No title of its own: the title bar shows the application's display name.
+// Interim main window until the capture pages exist: connects the camera (the virtual cabinet's by
+// default) and shows its live preview. It reports to the launcher as the real window does. No title
+// of its own: the title bar shows the application's display name.
 ApplicationWindow {
     id: root
     visible: true
     width: 1280
     height: 800
 
+    color: "black"
+
+    WzCaptureService {
+        id: captureService
+        previewExposureMs: 100
+        onCameraStateChanged: {
+            if (state === WzCameraState.Connected)
+                enableCameraPreview(true, 4)
+        }
+        Component.onCompleted: connectCamera()
+    }
+
+    LiveImageView {
+        id: liveImageView
+        anchors.fill: parent
+        anchors.bottomMargin: stateLabel.height + 8
+    }
+
     Label {
-        anchors.centerIn: parent
-        text: qsTr("采集程序") + " — " + WzUtils.getTimeStr(61500, true)
-        font.pixelSize: 28
+        id: stateLabel
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        color: "#dddddd"
+        text: qsTr("采集程序") + " — " + captureService.cameraState
+        font.pixelSize: 18
     }
 
     onClosing: launcherHelper.exiting()
