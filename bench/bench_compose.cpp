@@ -69,7 +69,9 @@ void run(benchmark::State &state, bool pseudo, bool overlay)
     st.showMarker = overlay;
     st.invert = !overlay;
     st.overExposureHint = true;
-    WzComposer::ComposedPicture out;
+    // Kept between runs: a redraw reuses the buffers of the last one.
+    static WzComposer::ComposedPicture pictures[2][2];
+    WzComposer::ComposedPicture &out = pictures[pseudo][overlay];
     for (auto _ : state) {
         WzComposer::compose(f.image, overlay ? &f.marker : nullptr, nullptr, st, out);
         benchmark::DoNotOptimize(out.argb.data());

@@ -1,10 +1,12 @@
 #include "WzComposer.h"
 
+#include "WzComposeKernels.h"
 #include "WzGrayTable.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace WzComposer {
@@ -82,12 +84,13 @@ struct MarkerSampler {
     }
 };
 
-// Runs f(begin, end) over [0, count) split across the processor's cores for large frames.
-// Each part writes only its own range of the output, so the parts need no lock.
-template <typename F> void splitWork(quint64 count, F f)
+// Runs f(begin, end) over [0, count) split across the processor's cores when the frame has
+// `pixels` pixels or more than a small preview. Each part writes only its own range of the
+// output, so the parts need no lock.
+template <typename F> void splitWork(quint64 count, quint64 pixels, F f)
 {
     const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    if (cores == 1 || count < 4096) {
+    if (cores == 1 || pixels < (1u << 18) || count < cores) {
         f(quint64(0), count);
         return;
     }
@@ -103,85 +106,88 @@ template <typename F> void splitWork(quint64 count, F f)
         t.join();
 }
 
-template <typename T>
-void plainLoop(const T *src, quint64 n, const uint8_t *lut8, const uint32_t *colour, int hintFrom, uint32_t K,
-               uint32_t *argb, uint8_t *gray)
-{
-    splitWork(n, [=](quint64 b, quint64 e) {
-    for (quint64 i = b; i < e; ++i) {
-        const int v = src[i];
-        const uint8_t k = lut8[v];
-        gray[i] = k;
-        argb[i] = v >= hintFrom ? K : colour[k];
-    }
-    });
-}
-
-// The chemi-over-marker loops, specialised on the sample types and on whether the marker
-// has the image's size (the usual case: one index for both rasters).
+// The chemi-over-marker rows. The first pass does the per-pixel table lookups (specialised on
+// the sample types and on whether the marker has the image's size, the usual case); the kernel
+// then combines them for the whole row.
 struct OverlayArgs {
     const uint8_t *table, *mtable;
-    const uint32_t *pseudo; // [m * 256 + c] → colour, pseudo-colour mode only
-    int w, h, low, E;
-    bool hint;
+    // Gray overlay, per raw value: c shown | hint mask << 8.
+    // Pseudo colour, per (m << 8 | c): the colour; from 65536 on: the hint colour.
+    const uint32_t *info;
+    const uint16_t *cHintOf; // pseudo colour, per raw value: c | hint << 8
+    int w, h;
     uint32_t K;
     uint32_t *argb;
-    uint8_t *gray, *inv, *mg;
+    uint8_t *gray;
 };
 
 template <bool Pseudo, bool SameSize, typename TI, typename TM>
-void overlayLoop(const TI *img, const TM *mk, const MarkerSampler &ms, const OverlayArgs &a)
+void overlayRows(const TI *img, const TM *mk, const MarkerSampler &ms, const OverlayArgs &a, int rowBegin, int rowEnd)
 {
-    // The hint threshold as "v >= from": strictly greater in the pseudo-colour mode.
-    const int hintFrom = !a.hint ? 65536 : Pseudo ? std::max(a.E + 1, 0) : std::max(a.E, 0);
-    splitWork(quint64(a.h), [=, &ms, &a](quint64 rowBegin, quint64 rowEnd) {
-    for (int y = int(rowBegin); y < int(rowEnd); ++y) {
-        const quint64 base = quint64(y) * quint64(a.w);
+    std::vector<uint8_t> markerRow(Pseudo ? 0 : size_t(a.w));
+    std::vector<uint16_t> cHint(Pseudo ? 0 : size_t(a.w));
+    std::vector<uint32_t> colours(Pseudo ? size_t(a.w) : 0);
+    // Locals, not a's fields: the byte stores below may alias anything, and would make the
+    // compiler reload every field per pixel.
+    const uint8_t *const mtable = a.mtable;
+    const uint32_t *const info = a.info;
+    const int w = a.w;
+    const uint16_t *const cHintOf = a.cHintOf;
+    const quint32 *const colMap = ms.colMap.data();
+    uint8_t *const mg = markerRow.data();
+    uint16_t *const ch = cHint.data();
+    uint32_t *const col = colours.data();
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const quint64 base = quint64(y) * quint64(w);
+        const TI *row = img + base;
         const TM *mrow = SameSize ? mk + base : mk + ms.rowStart[size_t(y)];
-        for (int x = 0; x < a.w; ++x) {
-            const quint64 i = base + quint64(x);
-            const int v = img[i];
-            const int c = a.table[v];
-            const int m = a.mtable[SameSize ? mrow[x] : mrow[ms.colMap[size_t(x)]]];
-            uint32_t colour;
+        uint8_t *gray = a.gray + base;
+        for (int x = 0; x < w; ++x) {
+            const unsigned v = row[x];
+            const unsigned m = mtable[SameSize ? mrow[x] : mrow[colMap[x]]];
             if (Pseudo) {
-                colour = a.pseudo[(m << 8) | c];
-                a.gray[i] = uint8_t(c);
+                // t: c, and the hint in bit 8, which selects the table's all-hint half.
+                const unsigned t = cHintOf[v];
+                gray[x] = uint8_t(t);
+                col[x] = info[((t & 0x100) << 8) | (m << 8) | (t & 0xff)];
             } else {
-                const int d = std::max(v >= a.low ? m - c : m, 0);
-                colour = rgb(uint8_t(d), uint8_t(d), uint8_t(d));
-                a.gray[i] = uint8_t(d);
+                mg[x] = uint8_t(m);
+                ch[x] = uint16_t(info[v]);
             }
-            a.argb[i] = v >= hintFrom ? a.K : colour;
-            a.inv[i] = uint8_t(255 - c);
-            a.mg[i] = uint8_t(m);
         }
+        if (Pseudo)
+            WzComposeKernels::streamCopy(col, size_t(w), a.argb + base);
+        else
+            WzComposeKernels::grayOverlay(ch, mg, size_t(w), a.K, gray, a.argb + base);
     }
-    });
 }
 
 template <bool Pseudo, typename TI>
 void overlayDispatch(const TI *img, const MarkerSampler &ms, const OverlayArgs &a)
 {
-    const Samples &mk = ms.samples;
-    if (ms.sameSize)
-        mk.d16 ? overlayLoop<Pseudo, true>(img, mk.d16, ms, a) : overlayLoop<Pseudo, true>(img, mk.d8, ms, a);
-    else
-        mk.d16 ? overlayLoop<Pseudo, false>(img, mk.d16, ms, a) : overlayLoop<Pseudo, false>(img, mk.d8, ms, a);
+    splitWork(quint64(a.h), quint64(a.w) * quint64(a.h), [&](quint64 b, quint64 e) {
+        const Samples &mk = ms.samples;
+        if (ms.sameSize)
+            mk.d16 ? overlayRows<Pseudo, true>(img, mk.d16, ms, a, int(b), int(e))
+                   : overlayRows<Pseudo, true>(img, mk.d8, ms, a, int(b), int(e));
+        else
+            mk.d16 ? overlayRows<Pseudo, false>(img, mk.d16, ms, a, int(b), int(e))
+                   : overlayRows<Pseudo, false>(img, mk.d8, ms, a, int(b), int(e));
+        WzComposeKernels::finishStores();
+    });
 }
 
-// Pseudo-colour over the marker for every (marker gray m, signal c): the signal is the opacity,
-// so c = 0 keeps the marker and c = 255 shows palette entry 0 in full.
-void buildPseudoOverlayTable(const Palette &pal, std::vector<uint32_t> &lut)
+// Pseudo-colour over the marker for every (m << 8 | c): the signal is the opacity, so c = 0 keeps
+// the marker and c = 255 shows palette entry 0 in full.
+void buildPseudoOverlayTable(const Palette &pal, uint32_t *lut)
 {
-    lut.resize(65536);
     for (int c = 0; c < 256; ++c) {
-        const int op = c + 1;
+        const int a = c + 1;
         const int k = 255 - c;
         for (int m = 0; m < 256; ++m) {
-            const int b0 = m * (256 - op);
-            lut[size_t((m << 8) | c)] = rgb(uint8_t((b0 + op * pal.r[k]) >> 8), uint8_t((b0 + op * pal.g[k]) >> 8),
-                                            uint8_t((b0 + op * pal.b[k]) >> 8));
+            const int base = m * (256 - a);
+            lut[(m << 8) | c] = rgb(uint8_t((base + a * pal.r[k]) >> 8), uint8_t((base + a * pal.g[k]) >> 8),
+                                    uint8_t((base + a * pal.b[k]) >> 8));
         }
     }
 }
@@ -204,8 +210,10 @@ QImage scaledMarkerPicture(const QImage &picture, int width, int height)
     return gray;
 }
 
-Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *markerPicture,
-             const DisplayState &st, ComposedPicture &out)
+namespace {
+
+Mode composeInto(const ImageBuffer &image, const ImageBuffer *marker, const QImage *markerPicture,
+                 const DisplayState &st, ComposedPicture &out)
 {
     if (!holdsRaster(image) || !st.grayTable)
         return Mode::None;
@@ -231,21 +239,28 @@ Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *
     uint8_t *gray = out.displayGray.data();
 
     if (!overlay) {
-        // Per pixel: one lookup in the window table (folded with the inversion), one in a
-        // 256-entry colour table, one compare for the hint.
+        // Per pixel: one lookup for the display gray (window folded with the inversion) and one
+        // for the colour (palette and hint folded in).
         const int entries = img.d16 ? 65536 : 256;
         static thread_local std::vector<uint8_t> lut8;
+        static thread_local std::vector<uint32_t> lut32;
         lut8.resize(65536);
-        uint32_t colour[256];
-        for (int k = 0; k < 256; ++k)
-            colour[k] = rgb(pal.r[k], pal.g[k], pal.b[k]);
-        for (int v = 0; v < entries; ++v)
-            lut8[size_t(v)] = st.invert ? uint8_t(255 - table[v]) : table[v];
+        lut32.resize(65536);
         const int hintFrom = hint ? std::max(E, 0) : 65536;
-        if (img.d16)
-            plainLoop(img.d16, n, lut8.data(), colour, hintFrom, K, argb, gray);
-        else
-            plainLoop(img.d8, n, lut8.data(), colour, hintFrom, K, argb, gray);
+        for (int v = 0; v < entries; ++v) {
+            const uint8_t k = st.invert ? uint8_t(255 - table[v]) : table[v];
+            lut8[size_t(v)] = k;
+            lut32[size_t(v)] = v >= hintFrom ? K : rgb(pal.r[k], pal.g[k], pal.b[k]);
+        }
+        const uint8_t *l8 = lut8.data();
+        const uint32_t *l32 = lut32.data();
+        splitWork(n, n, [=](quint64 b, quint64 e) {
+            if (img.d16)
+                WzComposeKernels::mapPlain(img.d16 + b, size_t(e - b), l8, l32, gray + b, argb + b);
+            else
+                WzComposeKernels::mapPlain(img.d8 + b, size_t(e - b), l8, l32, gray + b, argb + b);
+            WzComposeKernels::finishStores();
+        });
         return Mode::Plain;
     }
 
@@ -288,20 +303,74 @@ Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *
         return Mode::MarkerOnly;
     }
 
-    ensureSize(out.invertedChemi, n);
-    ensureSize(out.markerGray, n);
-    uint8_t *inv = out.invertedChemi.data();
-    uint8_t *mg = out.markerGray.data();
     const bool pseudo = st.isPseudoColor;
-    static thread_local std::vector<uint32_t> pseudoLut;
-    if (pseudo)
-        buildPseudoOverlayTable(pal, pseudoLut);
-    const OverlayArgs args{table, mtable, pseudoLut.data(), w, h, st.low, E, hint, K, argb, gray, inv, mg};
+    // The hint compares the raw value: strictly greater in the pseudo-colour mode, at least E in
+    // the gray one.
+    const int hintFrom = !hint ? 65536 : pseudo ? std::max(E + 1, 0) : std::max(E, 0);
+    static thread_local std::vector<uint32_t> grayInfo(65536), pseudoInfo(2 * 65536);
+    static thread_local std::vector<uint16_t> cHintOf(65536);
+    std::vector<uint32_t> &info = pseudo ? pseudoInfo : grayInfo;
+    if (pseudo) {
+        // The colour of every (marker gray m, signal c), rebuilt only when the palette changes.
+        static thread_local Palette builtFor;
+        static thread_local bool built = false;
+        if (!built || std::memcmp(&builtFor, &pal, sizeof(Palette)) != 0) {
+            buildPseudoOverlayTable(pal, info.data());
+            builtFor = pal;
+            built = true;
+        }
+        std::fill(info.begin() + 65536, info.end(), K);
+        const int entries = img.d16 ? 65536 : 256;
+        for (int v = 0; v < entries; ++v)
+            cHintOf[size_t(v)] = uint16_t(table[v] | (v >= hintFrom ? 0x100u : 0u));
+    } else {
+        // Per raw value: c, or 0 below the window's low end (the marker shows unchanged there),
+        // and the hint mask.
+        const int entries = img.d16 ? 65536 : 256;
+        for (int v = 0; v < entries; ++v) {
+            const uint32_t cShown = v >= st.low ? table[v] : 0u;
+            info[size_t(v)] = cShown | (v >= hintFrom ? 0xff00u : 0u);
+        }
+    }
+    const OverlayArgs args{table, mtable, info.data(), cHintOf.data(), w, h, K, argb, gray};
     if (img.d16)
         pseudo ? overlayDispatch<true>(img.d16, ms, args) : overlayDispatch<false>(img.d16, ms, args);
     else
         pseudo ? overlayDispatch<true>(img.d8, ms, args) : overlayDispatch<false>(img.d8, ms, args);
     return pseudo ? Mode::OverlayPseudo : Mode::OverlayGray;
+}
+
+} // namespace
+
+Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *markerPicture,
+             const DisplayState &st, ComposedPicture &out)
+{
+    out.mode = composeInto(image, marker, markerPicture, st, out);
+    return out.mode;
+}
+
+bool fillChemiMarkerParts(const ImageBuffer &image, const ImageBuffer &marker, const DisplayState &st,
+                          ComposedPicture &out)
+{
+    if ((out.mode != Mode::OverlayGray && out.mode != Mode::OverlayPseudo) || !holdsRaster(image)
+        || !holdsRaster(marker) || !st.grayTable || !st.markerGrayTable || int(image.width) != out.width
+        || int(image.height) != out.height)
+        return false;
+    const int w = out.width, h = out.height;
+    const quint64 n = quint64(w) * quint64(h);
+    ensureSize(out.invertedChemi, n);
+    ensureSize(out.markerGray, n);
+    const Samples img = samplesOf(image);
+    const MarkerSampler ms(marker, w, h);
+    for (int y = 0; y < h; ++y) {
+        const quint64 base = quint64(y) * quint64(w);
+        for (int x = 0; x < w; ++x) {
+            const quint64 i = base + quint64(x);
+            out.invertedChemi[i] = uint8_t(255 - st.grayTable[img.at(i)]);
+            out.markerGray[i] = st.markerGrayTable[ms.at(y, x, i)];
+        }
+    }
+    return true;
 }
 
 bool composeColorChannels(ColorChannel channels[3], ComposedPicture &out)

@@ -18,16 +18,6 @@ struct Palette {
     Palette(); // identity ramp
 };
 
-// Per-pixel output buffers. Reused between redraws: they are only reallocated when the size changes.
-struct ComposedPicture {
-    std::vector<uint32_t> argb;          // ARGB words, alpha 255
-    std::vector<uint8_t> displayGray;    // gray8 (or palette index) per pixel
-    std::vector<uint8_t> invertedChemi;  // 255 - c, filled only in the overlay modes with a TIFF marker
-    std::vector<uint8_t> markerGray;     // marker display gray, same modes
-    int width = 0;
-    int height = 0;
-};
-
 struct DisplayState {
     const uint8_t *grayTable = nullptr;       // 65536 entries, window of the open image
     const uint8_t *markerGrayTable = nullptr; // 65536 entries, window of the marker
@@ -42,6 +32,9 @@ struct DisplayState {
     int low = 0;                              // current window low of the open image
 };
 
+// Per-pixel output buffers. Reused between redraws: they are only reallocated when the size changes.
+struct ComposedPicture;
+
 enum class Mode {
     None,          // nothing drawn (no raster)
     Plain,         // no overlay
@@ -52,6 +45,19 @@ enum class Mode {
     PictureOnly    // picture marker, chemi hidden
 };
 
+struct ComposedPicture {
+    std::vector<uint32_t> argb;          // ARGB words, alpha 255
+    std::vector<uint8_t> displayGray;    // gray8 (or palette index) per pixel
+    // The chemi and marker parts of an overlay with a TIFF marker (255 - c, and the marker's gray),
+    // kept for saving them apart. Only fillChemiMarkerParts fills them: a redraw does not pay for
+    // two more frame-sized writes that only a save reads.
+    std::vector<uint8_t> invertedChemi;
+    std::vector<uint8_t> markerGray;
+    int width = 0;
+    int height = 0;
+    Mode mode = Mode::None; // what the last compose drew
+};
+
 // Reduces a picture marker to 8-bit gray at width × height (ignoring aspect ratio, fast scaling).
 QImage scaledMarkerPicture(const QImage &picture, int width, int height);
 
@@ -60,6 +66,12 @@ QImage scaledMarkerPicture(const QImage &picture, int width, int height);
 // size, see scaledMarkerPicture) takes precedence when not null. Returns the mode drawn.
 Mode compose(const ImageBuffer &image, const ImageBuffer *marker, const QImage *markerPicture,
              const DisplayState &state, ComposedPicture &out);
+
+// Fills out.invertedChemi and out.markerGray for the picture the last compose drew from these
+// inputs. False, leaving them as they are, unless that compose drew an overlay with a TIFF marker
+// (Mode::OverlayGray or Mode::OverlayPseudo) at the image's size.
+bool fillChemiMarkerParts(const ImageBuffer &image, const ImageBuffer &marker, const DisplayState &state,
+                          ComposedPicture &out);
 
 // One colour channel of the composite.
 struct ColorChannel {

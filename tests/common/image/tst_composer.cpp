@@ -36,6 +36,8 @@ private slots:
     void noRasterDrawsNothing();
     void analysisVariant();
     void buffersReusedWhenSizeUnchanged();
+    void wholeFramesFollowThePixelRule_data();
+    void wholeFramesFollowThePixelRule();
 };
 
 void TestComposer::plainModeInvertAndPalette()
@@ -127,6 +129,8 @@ void TestComposer::pseudoOverlayOpacityExtremes()
     // c = 255: a = 256, base 0, (256 * X) >> 8 = X.
     QCOMPARE(out.argb[1], 0xff000000u | 10u << 16 | 200u << 8 | 255u);
     QCOMPARE(out.displayGray, std::vector<uint8_t>({0, 255}));
+    QVERIFY(out.invertedChemi.empty()); // filled on request only
+    QVERIFY(fillChemiMarkerParts(img, marker, st, out));
     QCOMPARE(out.invertedChemi, std::vector<uint8_t>({255, 0}));
     QCOMPARE(out.markerGray, std::vector<uint8_t>({255, 255}));
 }
@@ -267,6 +271,96 @@ void TestComposer::buffersReusedWhenSizeUnchanged()
     const uint32_t *before = out.argb.data();
     compose(img, nullptr, nullptr, st, out);
     QCOMPARE(out.argb.data(), before);
+}
+
+void TestComposer::wholeFramesFollowThePixelRule_data()
+{
+    QTest::addColumn<bool>("withMarker");
+    QTest::addColumn<bool>("pseudo");
+    QTest::addColumn<bool>("invert");
+    QTest::addColumn<int>("markerSize"); // 0: the image's size
+    QTest::newRow("plain, inverted") << false << false << true << 0;
+    QTest::newRow("plain, pseudo colour") << false << true << false << 0;
+    QTest::newRow("gray overlay") << true << false << false << 0;
+    QTest::newRow("gray overlay, smaller marker") << true << false << false << 200;
+    QTest::newRow("pseudo overlay") << true << true << false << 0;
+    QTest::newRow("pseudo overlay, smaller marker") << true << true << false << 200;
+}
+
+// A frame large enough to be split across threads, with a width that leaves every row's vector
+// loop a ragged head and tail, checked pixel by pixel against the rule of each mode.
+void TestComposer::wholeFramesFollowThePixelRule()
+{
+    QFETCH(bool, withMarker);
+    QFETCH(bool, pseudo);
+    QFETCH(bool, invert);
+    QFETCH(int, markerSize);
+    const int w = 515, h = 513;
+    ImageBuffer img, marker;
+    QVERIFY(img.allocate(w, h, 16));
+    const int mw = markerSize ? markerSize : w, mh = markerSize ? markerSize : h;
+    QVERIFY(marker.allocate(uint32_t(mw), uint32_t(mh), 16));
+    quint32 seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 16; };
+    for (int i = 0; i < w * h; ++i)
+        img.data16[i] = uint16_t(next());
+    for (int i = 0; i < mw * mh; ++i)
+        marker.data16[i] = uint16_t(next());
+    uint8_t table[65536], mtable[65536];
+    WzGrayTable::build(table, 3000, 50000);
+    WzGrayTable::build(mtable, 1000, 60000);
+    Palette pal;
+    for (int i = 0; i < 256; ++i) {
+        pal.r[i] = uint8_t(i * 7);
+        pal.g[i] = uint8_t(255 - i);
+        pal.b[i] = uint8_t(i / 3);
+    }
+    DisplayState st;
+    st.grayTable = table;
+    st.markerGrayTable = mtable;
+    st.palette = &pal;
+    st.isPseudoColor = pseudo;
+    st.showMarker = withMarker;
+    st.invert = invert;
+    st.overExposureHint = true;
+    st.overExposureHintValue = 61000;
+    st.overExposureHintColor = kHint;
+    st.low = 3000;
+    ComposedPicture out;
+    compose(img, &marker, nullptr, st, out);
+    QCOMPARE(fillChemiMarkerParts(img, marker, st, out), withMarker);
+
+    auto rgbOf = [](int r, int g, int b) { return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            const int v = img.data16[i];
+            const int c = table[v];
+            const int m = mtable[marker.data16[(y * mh / h) * mw + x * mw / w]];
+            uint32_t colour;
+            int gray8;
+            if (!withMarker) {
+                const int k = invert ? 255 - c : c;
+                colour = v >= 61000 ? kHint : rgbOf(pal.r[k], pal.g[k], pal.b[k]);
+                gray8 = k;
+            } else if (pseudo) {
+                const int a = c + 1, base = m * (256 - a), k = 255 - c;
+                colour = v > 61000 ? kHint
+                                   : rgbOf((base + a * pal.r[k]) >> 8, (base + a * pal.g[k]) >> 8, (base + a * pal.b[k]) >> 8);
+                gray8 = c;
+            } else {
+                const int d = std::max(v >= 3000 ? m - c : m, 0);
+                colour = v >= 61000 ? kHint : rgbOf(d, d, d);
+                gray8 = d;
+            }
+            if (out.argb[size_t(i)] != colour || out.displayGray[size_t(i)] != gray8)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3/%4, expected %5/%6")
+                                     .arg(x).arg(y).arg(out.argb[size_t(i)], 0, 16).arg(out.displayGray[size_t(i)])
+                                     .arg(colour, 0, 16).arg(gray8)));
+            if (withMarker && (out.invertedChemi[size_t(i)] != 255 - c || out.markerGray[size_t(i)] != m))
+                QFAIL(qPrintable(QStringLiteral("chemi/marker parts at %1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestComposer)
