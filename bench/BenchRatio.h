@@ -13,18 +13,30 @@ struct RatioGoal {
     double goal;       // largest acceptable ratio
 };
 
+struct TimeGoal {
+    std::string path; // benchmark name
+    double ms;        // largest acceptable time per iteration
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
             times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.iterations > 0)
+                millis[r.benchmark_name()] = 1000.0 * r.real_accumulated_time / double(r.iterations);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> millis;
 };
 
-inline int runWithRatios(int argc, char **argv, const std::vector<RatioGoal> &goals)
+inline int runWithRatios(int argc, char **argv, const std::vector<RatioGoal> &goals,
+                         const std::vector<TimeGoal> &timeGoals = {})
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -38,6 +50,12 @@ inline int runWithRatios(int argc, char **argv, const std::vector<RatioGoal> &go
         const bool ok = ratio <= g.goal;
         failures += ok ? 0 : 1;
         std::printf("%-40s %9.2fx %7.1fx %s\n", g.path.c_str(), ratio, g.goal, ok ? "ok" : "OVER GOAL");
+    }
+    for (const TimeGoal &g : timeGoals) {
+        if (!reporter.millis.count(g.path))
+            continue;
+        const double ms = reporter.millis[g.path];
+        std::printf("%-40s %8.2fms %6.1fms %s\n", g.path.c_str(), ms, g.ms, ms <= g.ms ? "ok" : "OVER GOAL");
     }
     benchmark::Shutdown();
     return 0;

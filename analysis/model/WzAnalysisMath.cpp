@@ -5,7 +5,7 @@
 
 namespace WzAnalysisMath {
 
-int roundHalfUp(double value)
+int roundHalfUpOutOfRange(double value)
 {
     if (std::isnan(value))
         return 0;

@@ -46,11 +46,21 @@ bool smooth(const std::vector<double> &profile, int halfWidth, Smoothed *out)
     const int n = int(profile.size());
     Smoothed result;
     result.values.resize(profile.size());
+    const double *taps = kernel.data();
+    const double *p = profile.data();
+    const int taps2 = 2 * halfWidth;
     for (int i = 0; i < n; ++i) {
         double sum = 0.0;
-        for (int k = 0; k <= 2 * halfWidth; ++k) {
-            const int j = std::clamp(i - halfWidth + k, 0, n - 1);
-            sum += kernel[size_t(k)] * profile[size_t(j)];
+        if (i >= halfWidth && i + halfWidth < n) {
+            // Inside: no index reaches past an end (the same sums in the same order).
+            const double *window = p + (i - halfWidth);
+            for (int k = 0; k <= taps2; ++k)
+                sum += taps[k] * window[k];
+        } else {
+            for (int k = 0; k <= taps2; ++k) {
+                const int j = std::clamp(i - halfWidth + k, 0, n - 1);
+                sum += taps[k] * p[j];
+            }
         }
         result.values[size_t(i)] = sum;
     }
@@ -127,13 +137,22 @@ std::vector<double> columnProfile(const WzRasterRows &raster, const QRect &rect,
         return {};
     // Raw sums first; a complemented sum is rows × full scale minus the raw one. Keeps the
     // inner loops free of branches.
+    // Columns add up in 32 bits over blocks of rows that cannot overflow them (65536 × 65535 <
+    // 2^32), which lets the compiler add four or more columns per instruction.
     std::vector<quint64> sums(size_t(r.width()), 0);
-    raster.forRows(r.top(), r.bottom(), [&](int, const auto *row) {
-        const auto *p = row + r.left();
-        quint64 *s = sums.data();
-        for (int x = 0; x < r.width(); ++x)
-            s[x] += p[x];
-    });
+    std::vector<quint32> block(size_t(r.width()), 0);
+    constexpr int kBlockRows = 65536;
+    for (int top = r.top(); top <= r.bottom(); top += kBlockRows) {
+        std::fill(block.begin(), block.end(), 0u);
+        raster.forRows(top, std::min(r.bottom(), top + kBlockRows - 1), [&](int, const auto *row) {
+            const auto *p = row + r.left();
+            quint32 *s = block.data();
+            for (int x = 0; x < r.width(); ++x)
+                s[x] += p[x];
+        });
+        for (size_t x = 0; x < sums.size(); ++x)
+            sums[x] += block[x];
+    }
     std::vector<double> profile(sums.size());
     const quint64 complementBase = quint64(r.height()) * raster.fullScale();
     for (size_t x = 0; x < sums.size(); ++x)

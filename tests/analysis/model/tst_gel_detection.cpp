@@ -129,6 +129,10 @@ void TestGelDetection::roundsHalvesTowardPositiveInfinity_data()
     QTest::newRow("-2.5000001") << -2.5000001 << -3;
     QTest::newRow("127.49") << 127.49 << 127;
     QTest::newRow("huge") << 1e300 << INT_MAX;
+    QTest::newRow("-huge") << -1e300 << INT_MIN;
+    QTest::newRow("half below the int maximum") << 2147483646.5 << INT_MAX;
+    QTest::newRow("half above the int minimum") << -2147483647.5 << -2147483647;
+    QTest::newRow("just above the int minimum") << -2147483647.9 << INT_MIN;
     QTest::newRow("nan") << std::nan("") << 0;
 }
 
