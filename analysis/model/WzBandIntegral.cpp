@@ -6,22 +6,31 @@ namespace {
 
 enum class Mode { Raw, RawMinusBackground, Complement, BackgroundMinus };
 
-template <Mode mode, typename Sample>
-quint64 rowSum(const Sample *row, int left, int right, qint64 full, qint64 background)
+template <Mode mode, typename Sum, typename Sample>
+Sum rowSumIn(const Sample *row, int left, int right, qint64 full, qint64 background)
 {
-    quint64 sum = 0;
+    Sum sum = 0;
     for (int x = left; x <= right; ++x) {
         const qint64 v = row[x];
         if (mode == Mode::Raw)
-            sum += quint64(v);
+            sum += Sum(v);
         else if (mode == Mode::RawMinusBackground)
-            sum += v > background ? quint64(v - background) : 0;
+            sum += v > background ? Sum(v - background) : 0;
         else if (mode == Mode::Complement)
-            sum += quint64(full - v);
+            sum += Sum(full - v);
         else
-            sum += v < background ? quint64(background - v) : 0;
+            sum += v < background ? Sum(background - v) : 0;
     }
     return sum;
+}
+
+// Every term lies in 0…65535: up to 65537 of them add up in 32 bits, several per instruction.
+template <Mode mode, typename Sample>
+quint64 rowSum(const Sample *row, int left, int right, qint64 full, qint64 background)
+{
+    if (right - left < 65537)
+        return rowSumIn<mode, quint32>(row, left, right, full, background);
+    return rowSumIn<mode, quint64>(row, left, right, full, background);
 }
 
 template <Mode mode>

@@ -128,6 +128,22 @@ namespace {
 
 QRect clippedRect(const WzRasterRows &raster, const QRect &rect) { return rect.normalized() & raster.bounds(); }
 
+// Sum of row[left…right]. In 32 bits where that cannot overflow (up to 65537 samples of 65535),
+// which lets the compiler add several samples per instruction.
+template <typename Sample> quint64 sumOfRow(const Sample *row, int left, int right)
+{
+    if (right - left < 65537) {
+        quint32 sum = 0;
+        for (int x = left; x <= right; ++x)
+            sum += row[x];
+        return sum;
+    }
+    quint64 sum = 0;
+    for (int x = left; x <= right; ++x)
+        sum += row[x];
+    return sum;
+}
+
 } // namespace
 
 std::vector<double> columnProfile(const WzRasterRows &raster, const QRect &rect, bool useRawSamples)
@@ -168,10 +184,7 @@ std::vector<double> rowProfile(const WzRasterRows &raster, const QRect &rect, bo
     std::vector<double> profile(size_t(r.height()), 0.0);
     const quint64 complementBase = quint64(r.width()) * raster.fullScale();
     raster.forRows(r.top(), r.bottom(), [&](int y, const auto *row) {
-        const auto *p = row + r.left();
-        quint64 sum = 0;
-        for (int x = 0; x < r.width(); ++x)
-            sum += p[x];
+        const quint64 sum = sumOfRow(row, r.left(), r.right());
         profile[size_t(y - r.top())] = double(useRawSamples ? sum : complementBase - sum) / r.width();
     });
     return profile;
@@ -389,9 +402,7 @@ int detectLanes(const LaneParameters &params, WzAnalysisArea *area, const QRect 
             const QRect &span = spans[i];
             if (!usable[i] || y < span.top() || y > span.bottom())
                 continue;
-            quint64 sum = 0;
-            for (int x = span.left(); x <= span.right(); ++x)
-                sum += row[x];
+            const quint64 sum = sumOfRow(row, span.left(), span.right());
             const quint64 value = useRawSamples ? sum : quint64(span.width()) * full - sum;
             profiles[i][size_t(y - span.top())] = double(value) / span.width();
         }
