@@ -68,6 +68,7 @@ private slots:
     void lanesAndBandsMatchTheScene();
     void ladderCalibratesTheOtherLadder();
     void amountsFollowTheBandIntegrals();
+    void equallyLoadedLanesAreAllFound();
 
 private:
     std::shared_ptr<SimScene> m_scene;
@@ -158,6 +159,34 @@ void TestSceneGels::amountsFollowTheBandIntegrals()
         }
     }
     qInfo("worst relative integral error %.2f %%", worst * 100);
+}
+
+void TestSceneGels::equallyLoadedLanesAreAllFound()
+{
+    // The three lanes of two bands each, loaded alike, with an area drawn around just them.
+    QList<const SimLane *> truth;
+    for (const SimLane &lane : m_scene->lanes) {
+        if (lane.bands.size() == 2)
+            truth.append(&lane);
+    }
+    QCOMPARE(truth.size(), 3);
+    WzAnalysisAreaList list;
+    list.setImageBuffer(&m_image);
+    const int left = int(truth.first()->rect.x) - 40, right = int(truth.last()->rect.right()) + 40;
+    WzAnalysisArea *area = list.addArea(QRect(QPoint(left, int(m_scene->sample.y) + 10),
+                                              QPoint(right, int(m_scene->sample.bottom()) - 10)));
+    list.detectLanesInArea(area);
+    const QList<WzLane *> &lanes = area->lanes();
+    QCOMPARE(lanes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        // Lanes rise over a tenth of their width on each side: the found edges sit mid-shoulder.
+        const double shoulder = 0.05 * truth.at(i)->rect.width;
+        const double leftEdge = truth.at(i)->rect.x + shoulder, rightEdge = truth.at(i)->rect.right() - 1 - shoulder;
+        const QRect found = lanes.at(i)->imageRect();
+        qInfo("lane %d: %d…%d, mid-shoulder %.1f…%.1f", i, found.left(), found.right(), leftEdge, rightEdge);
+        QVERIFY(qAbs(found.left() - leftEdge) <= 2 && qAbs(found.right() - rightEdge) <= 2);
+        QCOMPARE(lanes.at(i)->bands().size(), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSceneGels)
