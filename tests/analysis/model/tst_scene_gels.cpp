@@ -56,6 +56,13 @@ const SimLane *truthLaneAt(const SimScene &scene, double x)
     return nullptr;
 }
 
+// Lanes rise over a tenth of their width on each side: the columns where they reach half height.
+std::pair<double, double> midShoulders(const SimLane &lane)
+{
+    const double inset = 0.05 * lane.rect.width - 0.5;
+    return {lane.rect.x + inset, lane.rect.right() - 1 - inset};
+}
+
 // Row of a band's maximum: the renderer centres its Gaussian on the band's pixel rows.
 double truthCentre(const SimBand &band) { return std::floor(band.rect.y + 0.5) + band.rect.height / 2.0 - 0.5; }
 
@@ -69,6 +76,7 @@ private slots:
     void ladderCalibratesTheOtherLadder();
     void amountsFollowTheBandIntegrals();
     void equallyLoadedLanesAreAllFound();
+    void proteinGelDarkBandsSitOnTheirRows();
 
 private:
     std::shared_ptr<SimScene> m_scene;
@@ -179,14 +187,50 @@ void TestSceneGels::equallyLoadedLanesAreAllFound()
     const QList<WzLane *> &lanes = area->lanes();
     QCOMPARE(lanes.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        // Lanes rise over a tenth of their width on each side: the found edges sit mid-shoulder.
-        const double shoulder = 0.05 * truth.at(i)->rect.width;
-        const double leftEdge = truth.at(i)->rect.x + shoulder, rightEdge = truth.at(i)->rect.right() - 1 - shoulder;
+        const auto [leftEdge, rightEdge] = midShoulders(*truth.at(i));
         const QRect found = lanes.at(i)->imageRect();
         qInfo("lane %d: %d…%d, mid-shoulder %.1f…%.1f", i, found.left(), found.right(), leftEdge, rightEdge);
         QVERIFY(qAbs(found.left() - leftEdge) <= 2 && qAbs(found.right() - rightEdge) <= 2);
         QCOMPARE(lanes.at(i)->bands().size(), 2);
     }
+}
+
+void TestSceneGels::proteinGelDarkBandsSitOnTheirRows()
+{
+    // Stained protein gel in transmitted white light: dark bands on a bright gel.
+    const auto scene = loadScene("protein_gel");
+    ImageBuffer image;
+    QVERIFY(capture(scene, SimLight::WhiteDown, 200, image));
+    WzAnalysisAreaList list;
+    list.setImageBuffer(&image);
+    list.setBlackBand(true);
+    const SimRect &s = scene->sample;
+    WzAnalysisArea *area = list.addArea(QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20));
+    list.detectLanesInArea(area);
+    int sampleLanes = 0;
+    for (const WzLane *lane : area->lanes()) {
+        const SimLane *truth = truthLaneAt(*scene, lane->imageRect().center().x());
+        QVERIFY(truth);
+        // The loaded sample lanes (the single-band dilution lanes stay below the edge threshold,
+        // and the ladder's flat top is cut where the threshold is lowest).
+        if (truth->ladder || truth->bands.size() < 2)
+            continue;
+        ++sampleLanes;
+        const auto [leftEdge, rightEdge] = midShoulders(*truth);
+        const QRect found = lane->imageRect();
+        QVERIFY2(qAbs(found.left() - leftEdge) <= 2 && qAbs(found.right() - rightEdge) <= 2,
+                 qPrintable(QStringLiteral("lane at %1…%2, mid-shoulder %3…%4").arg(found.left()).arg(found.right()).arg(leftEdge).arg(rightEdge)));
+        // Every band of the truth has a found band peaking within two rows of it; the lane's
+        // last segment runs on to the area's bottom, below the lane.
+        QCOMPARE(lane->bands().size(), int(truth->bands.size()) + 1);
+        for (size_t j = 0; j < truth->bands.size(); ++j) {
+            const double centre = truthCentre(truth->bands.at(j));
+            QVERIFY2(qAbs(lane->bands().at(int(j))->peakRow() - centre) <= 2,
+                     qPrintable(QStringLiteral("band %1: peak %2, truth %3").arg(j).arg(lane->bands().at(int(j))->peakRow()).arg(centre)));
+        }
+        QVERIFY(lane->bands().last()->imageRect().top() > truth->bands.back().rect.bottom());
+    }
+    QCOMPARE(sampleLanes, 5);
 }
 
 QTEST_GUILESS_MAIN(TestSceneGels)
