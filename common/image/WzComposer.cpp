@@ -110,7 +110,7 @@ template <typename F> void splitWork(quint64 count, quint64 pixels, F f)
 // the sample types and on whether the marker has the image's size, the usual case); the kernel
 // then combines them for the whole row.
 struct OverlayArgs {
-    const uint8_t *table, *mtable;
+    const uint8_t *mtable;
     // Gray overlay, per raw value: c shown | hint mask << 8.
     // Pseudo colour, per (m << 8 | c): the colour; from 65536 on: the hint colour.
     const uint32_t *info;
@@ -332,7 +332,7 @@ Mode composeInto(const ImageBuffer &image, const ImageBuffer *marker, const QIma
             info[size_t(v)] = cShown | (v >= hintFrom ? 0xff00u : 0u);
         }
     }
-    const OverlayArgs args{table, mtable, info.data(), cHintOf.data(), w, h, K, argb, gray};
+    const OverlayArgs args{mtable, info.data(), cHintOf.data(), w, h, K, argb, gray};
     if (img.d16)
         pseudo ? overlayDispatch<true>(img.d16, ms, args) : overlayDispatch<false>(img.d16, ms, args);
     else
