@@ -109,7 +109,6 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     WzTiffIo::WriteTags tags;
     tags.software = "Nivo Analysis";
     tags.dateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd hh:mm:ss"));
-    tags.samplesPerPixelTag = 1;
     WzTiffIo::MemoryFile tiff;
     QString error;
     if (!WzTiffIo::encodeRaster(buffer, tags, tiff, &error) ||

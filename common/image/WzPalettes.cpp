@@ -40,14 +40,6 @@ int colourValue(const QString &text) { return std::clamp(text.toInt(), 0, 255); 
 
 } // namespace
 
-QStringList builtInNames()
-{
-    QStringList names;
-    for (const BuiltIn &palette : kBuiltIns)
-        names << QString::fromLatin1(palette.name);
-    return names;
-}
-
 QJsonObject grayRamp()
 {
     QJsonArray list;

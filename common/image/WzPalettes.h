@@ -10,9 +10,6 @@
 
 namespace WzPalettes {
 
-// Names of the built-in palettes in list order (after "Gray").
-QStringList builtInNames();
-
 // "Gray": entry i = (255 − i, 255 − i, 255 − i).
 QJsonObject grayRamp();
 

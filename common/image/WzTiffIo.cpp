@@ -164,14 +164,8 @@ bool TiffFile::finishWrite()
 
 QString existingLocalFile(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return QString();
-    const QString local = WzFileUrl::toLocalPath(fileName);
-    if (!local.isEmpty() && QFileInfo::exists(local))
-        return local;
-    if (QFileInfo::exists(fileName))
-        return fileName;
-    return QString();
+    const QString local = WzFileUrl::toLocalPathOrSelf(fileName);
+    return !local.isEmpty() && QFileInfo::exists(local) ? local : QString();
 }
 
 WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &out)
@@ -269,7 +263,7 @@ bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, MemoryFile &
     TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, "");
     TIFFSetField(tif, TIFFTAG_MAKE, kMakerName);
     TIFFSetField(tif, TIFFTAG_MODEL, "");
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, int(tags.samplesPerPixelTag));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, int(spp));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 600.0);
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 600.0);

@@ -104,7 +104,6 @@ QString existingLocalFile(const QString &fileName);
 struct WriteTags {
     const char *software = "";
     QString dateTime;      // "yyyy:MM:dd hh:mm:ss"; the tag is left out when empty
-    uint32_t samplesPerPixelTag = 1;
 };
 
 // Encodes `buffer` (8 or 16 bits, 1 or 3 samples) as an uncompressed TIFF in memory, one row per

@@ -30,7 +30,6 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     WzTiffIo::WriteTags tags;
     tags.software = "Nivo Capture";
-    tags.samplesPerPixelTag = buffer.samplesPerPixel;
     // Each thread keeps its encoding memory between captures (fresh pages cost more than the copy);
     // a very large one is given back after use.
     thread_local WzTiffIo::MemoryFile scratch;

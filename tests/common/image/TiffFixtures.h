@@ -133,10 +133,4 @@ inline bool save(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-inline bool truncate(const QString &path, qint64 size)
-{
-    QFile file(path);
-    return file.resize(size);
-}
-
 } // namespace TiffFixtures
