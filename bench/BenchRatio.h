@@ -3,9 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+// The usual floor: a memcpy of `bytes` between two buffers of that size.
+inline void memcpyFloor(benchmark::State &state, size_t bytes)
+{
+    std::vector<unsigned char> src(bytes, 1), dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
 
 struct RatioGoal {
     std::string path;  // benchmark name

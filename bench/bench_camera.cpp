@@ -4,7 +4,6 @@
 #include "BenchRatio.h"
 #include "WzFrameProcessing.h"
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -25,16 +24,7 @@ const std::vector<quint16> &sensorFrame()
     return frame;
 }
 
-void BM_MemcpyFrame(benchmark::State &state)
-{
-    const std::vector<quint16> &src = sensorFrame();
-    std::vector<quint16> dst(kN);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kN * sizeof(quint16));
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-}
+void BM_MemcpyFrame(benchmark::State &state) { memcpyFloor(state, kN * sizeof(quint16)); }
 
 void BM_PreviewConversion(benchmark::State &state)
 {

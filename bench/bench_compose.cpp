@@ -5,7 +5,6 @@
 #include "WzGrayTable.h"
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -47,16 +46,7 @@ Frame &frame()
     return f;
 }
 
-void BM_MemcpyPicture(benchmark::State &state)
-{
-    std::vector<uint32_t> src(size_t(kW) * kH, 1), dst(size_t(kW) * kH);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), dst.size() * 4);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()) * 4);
-}
+void BM_MemcpyPicture(benchmark::State &state) { memcpyFloor(state, size_t(kW) * kH * 4); }
 
 void run(benchmark::State &state, bool pseudo, bool overlay)
 {

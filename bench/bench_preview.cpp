@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -44,14 +43,7 @@ bool startPreview()
     return false;
 }
 
-void BM_MemcpyPreview(benchmark::State &state)
-{
-    std::vector<uchar> a(size_t(kWidth) * kHeight, 7), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-    }
-}
+void BM_MemcpyPreview(benchmark::State &state) { memcpyFloor(state, size_t(kWidth) * kHeight); }
 
 void BM_PreviewFrameToLiveView(benchmark::State &state)
 {

@@ -5,7 +5,6 @@
 #include "SimOptics.h"
 #include "SimRenderer.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,14 +47,7 @@ void renderLoop(benchmark::State &state, const SimFrameRequest &r)
     }
 }
 
-void BM_MemcpyFrame(benchmark::State &state)
-{
-    std::vector<uint16_t> a(2688 * 2200, 1), b(2688 * 2200);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 2);
-        benchmark::DoNotOptimize(b.data());
-    }
-}
+void BM_MemcpyFrame(benchmark::State &state) { memcpyFloor(state, size_t(2688) * 2200 * 2); }
 void BM_RenderFullFrame(benchmark::State &state) { renderLoop(state, request(1, 0)); }
 void BM_RenderFullFrameDefocused(benchmark::State &state) { renderLoop(state, request(1, 1200)); }
 void BM_RenderPreviewBinning4(benchmark::State &state) { renderLoop(state, request(4, 1200)); }
