@@ -203,11 +203,3 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
     map->m_dark = std::all_of(map->m_data.begin(), map->m_data.end(), [](float v) { return v == 0.0f; });
     return map;
 }
-
-double SimFluxMap::total() const
-{
-    double sum = 0;
-    for (float v : m_data)
-        sum += v;
-    return sum;
-}

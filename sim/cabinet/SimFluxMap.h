@@ -19,9 +19,6 @@ public:
     static std::unique_ptr<SimFluxMap> build(const SimScene &scene, SimLight light, int filterNm);
 
     const float *row(int y) const { return m_data.data() + static_cast<size_t>(y) * kWidth; }
-    const float *data() const { return m_data.data(); }
-    // Sum of the whole map (electrons per second over the sensor).
-    double total() const;
     // Whether every value is 0 (nothing to see: skip it when rendering).
     bool isDark() const { return m_dark; }
 

@@ -67,14 +67,14 @@ double SimOptics::bestFocusForFloor(double floorSteps)
 {
     // The four floor positions line up with the lens's four focus layers; between them the
     // lens position changes linearly, and beyond the top floor it keeps the last slope.
-    static const double floors[4] = {0, 464, 682, 744};
-    static const double lens[4] = {3300, 9500, 17100, 23600};
+    const int *floors = SimGeometry::kFloorSteps;
+    auto lens = [](int layer) { return double(SimGeometry::kFocusPresets[2 * layer]); };
     double f = std::max(0.0, floorSteps);
     int seg = 0;
     while (seg < 2 && f > floors[seg + 1])
         ++seg;
-    const double t = (f - floors[seg]) / (floors[seg + 1] - floors[seg]);
-    return lens[seg] + t * (lens[seg + 1] - lens[seg]);
+    const double t = (f - floors[seg]) / double(floors[seg + 1] - floors[seg]);
+    return lens(seg) + t * (lens(seg + 1) - lens(seg));
 }
 
 double SimOptics::blurSigmaPixels(double stepsFromBest)

@@ -35,7 +35,9 @@ constexpr int kFilterCount = 8;        // filter wheel positions 0 .. 7
 constexpr int kFocusPresetCount = 7;
 constexpr int kLensMaxSteps = 24000;   // far end stop; the near end stop is 0
 constexpr int kFloorMaxSteps = 1023;   // sample floor end stop (top)
+// The floor's four sample positions, and the lens presets: the even ones are sharp at those floors.
 constexpr int kFloorSteps[4] = {0, 464, 682, 744};
+constexpr int kFocusPresets[kFocusPresetCount] = {3300, 6400, 9500, 13300, 17100, 20350, 23600};
 } // namespace SimGeometry
 
 // Everything optical that a frame depends on at one moment.

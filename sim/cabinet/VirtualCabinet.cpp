@@ -73,7 +73,6 @@ void VirtualCabinet::resetLocked(bool keepScene, VirtualClock::Mode clockMode)
     m_door = false;
     for (int i = 0; i < SimGeometry::kFilterCount; ++i)
         m_filterNm[i] = SimOptics::defaultFilterNm(i);
-    m_presets = {{3300, 6400, 9500, 13300, 17100, 20350, 23600}};
     m_lens.place(0);
     m_floor.place(0);
     m_drawer.place(0);
@@ -167,11 +166,7 @@ void VirtualCabinet::advanceLocked(double now)
         if (which == 3) {
             const bool open = door->open;
             m_doorSchedule.erase(door);
-            if (open != m_door) {
-                m_door = open;
-                pushEventLocked(open ? CabinetEvent::Type::DoorOpened : CabinetEvent::Type::DoorClosed, due, 0, true);
-                recordLocked(due);
-            }
+            setDoorLocked(open, due);
             continue;
         }
         SimMotor &m = which == 0 ? m_lens : which == 1 ? m_floor : m_drawer;
@@ -249,12 +244,6 @@ int VirtualCabinet::filter() const
     return m_filter;
 }
 
-void VirtualCabinet::setFilterWavelengths(const std::array<int, SimGeometry::kFilterCount> &nm)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_filterNm = nm;
-}
-
 std::array<int, SimGeometry::kFilterCount> VirtualCabinet::filterWavelengths() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -280,11 +269,16 @@ void VirtualCabinet::setDoorOpen(bool open)
     std::lock_guard<std::mutex> lock(m_mutex);
     const double now = m_clock.nowMsExact();
     advanceLocked(now);
+    setDoorLocked(open, now);
+}
+
+void VirtualCabinet::setDoorLocked(bool open, double timeMs)
+{
     if (open == m_door)
         return;
     m_door = open;
-    pushEventLocked(open ? CabinetEvent::Type::DoorOpened : CabinetEvent::Type::DoorClosed, now, 0, true);
-    recordLocked(now);
+    pushEventLocked(open ? CabinetEvent::Type::DoorOpened : CabinetEvent::Type::DoorClosed, timeMs, 0, true);
+    recordLocked(timeMs);
 }
 
 bool VirtualCabinet::doorOpen() const
@@ -337,16 +331,9 @@ void VirtualCabinet::setLensPosition(double steps)
     CABINET_CHANGE(m_lens.place(steps));
 }
 
-void VirtualCabinet::setFocusPresets(const std::array<int, SimGeometry::kFocusPresetCount> &steps)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_presets = steps;
-}
-
 int VirtualCabinet::focusPreset(int index) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return (index >= 0 && index < SimGeometry::kFocusPresetCount) ? m_presets[index] : -1;
+    return (index >= 0 && index < SimGeometry::kFocusPresetCount) ? SimGeometry::kFocusPresets[index] : -1;
 }
 
 double VirtualCabinet::bestFocusLocked() const
@@ -369,11 +356,6 @@ double VirtualCabinet::floorPosition() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_floor.position(m_clock.nowMsExact());
-}
-
-void VirtualCabinet::setFloorPosition(double steps)
-{
-    CABINET_CHANGE(m_floor.place(steps));
 }
 
 void VirtualCabinet::drawerMoveTo(double position, int tag)
@@ -426,12 +408,6 @@ int64_t VirtualCabinet::powerOnMs() const
     return m_clock.nowMs();
 }
 
-void VirtualCabinet::setMainFirmware(int a, int b, int c)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_mainFw = {{a & 0xff, b & 0xff, c & 0xff}};
-}
-
 void VirtualCabinet::setLensFirmware(int a, int b, int c)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -470,10 +446,9 @@ std::vector<SimSegment> VirtualCabinet::exposureSegments(double fromMs, double t
 
     // The snapshot in force at time t (the latest at or before it; the oldest when t is older).
     auto indexAt = [this](double t) {
-        size_t i = 0;
-        while (i + 1 < m_history.size() && m_history[i + 1].timeMs <= t)
-            ++i;
-        return i;
+        const auto after = std::upper_bound(m_history.begin(), m_history.end(), t,
+                                            [](double time, const Snapshot &s) { return time < s.timeMs; });
+        return after == m_history.begin() ? size_t(0) : static_cast<size_t>(after - m_history.begin() - 1);
     };
     // Motors move linearly between snapshots, so positions interpolate exactly.
     auto stateAt = [&](double t) {
@@ -496,28 +471,25 @@ std::vector<SimSegment> VirtualCabinet::exposureSegments(double fromMs, double t
     std::vector<SimSegment> segments;
     double start = fromMs;
     SimOpticalState current = stateAt(fromMs);
-    for (size_t i = indexAt(fromMs) + 1; i < m_history.size() && m_history[i].timeMs < toMs; ++i) {
-        if (m_history[i].timeMs <= fromMs || m_history[i].state.sameDiscrete(current))
-            continue;
+    // The stretch from `start` to `end`: motors at its middle, the discrete part as it was then.
+    auto addSegment = [&](double end) {
         SimSegment seg;
-        seg.durationMs = m_history[i].timeMs - start;
+        seg.durationMs = end - start;
         seg.state = stateAt(start + seg.durationMs / 2);
-        seg.state.light = current.light; // discrete part as it was during this stretch
+        seg.state.light = current.light;
         seg.state.filter = current.filter;
         seg.state.aperture = current.aperture;
         seg.state.doorOpen = current.doorOpen;
         segments.push_back(seg);
+    };
+    for (size_t i = indexAt(fromMs) + 1; i < m_history.size() && m_history[i].timeMs < toMs; ++i) {
+        if (m_history[i].timeMs <= fromMs || m_history[i].state.sameDiscrete(current))
+            continue;
+        addSegment(m_history[i].timeMs);
         start = m_history[i].timeMs;
         current = m_history[i].state;
     }
-    SimSegment last;
-    last.durationMs = toMs - start;
-    last.state = stateAt(start + last.durationMs / 2);
-    last.state.light = current.light;
-    last.state.filter = current.filter;
-    last.state.aperture = current.aperture;
-    last.state.doorOpen = current.doorOpen;
-    segments.push_back(last);
+    addSegment(toMs);
     return segments;
 }
 

@@ -70,7 +70,6 @@ public:
     // Filter wheel position 0..7 and the wheel's filters (centre wavelength, 0 = empty slot).
     bool setFilter(int position);
     int filter() const;
-    void setFilterWavelengths(const std::array<int, SimGeometry::kFilterCount> &nm);
     std::array<int, SimGeometry::kFilterCount> filterWavelengths() const;
 
     // Aperture index 0 (darkest) .. 6 (brightest).
@@ -85,7 +84,6 @@ public:
     double lensPosition() const;
     bool lensMoving() const;
     void setLensPosition(double steps);            // places it (tests), no event
-    void setFocusPresets(const std::array<int, SimGeometry::kFocusPresetCount> &steps);
     int focusPreset(int index) const;
     // Lens position at which the current sample is sharp.
     double bestFocusPosition() const;
@@ -93,7 +91,6 @@ public:
     // Sample floor motor (0 .. kFloorMaxSteps); direction +1 up.
     void floorMove(int direction, int steps, int tag);
     double floorPosition() const;
-    void setFloorPosition(double steps);
 
     // Sample drawer: 0 = in, 1 = out.
     void drawerMoveTo(double position, int tag);
@@ -115,7 +112,6 @@ public:
     int64_t powerOnMs() const;
 
     // Firmware versions reported by the board (three numbers each; also the date 2000+a-b-c).
-    void setMainFirmware(int a, int b, int c);
     void setLensFirmware(int a, int b, int c);
     std::array<int, 3> mainFirmware() const;
     std::array<int, 3> lensFirmware() const;
@@ -149,6 +145,8 @@ private:
     void advanceLocked(double now);
     SimOpticalState stateAtLocked(double now) const;
     void recordLocked(double now);
+    // Opens or closes the door at `timeMs`, queueing its event; nothing when it already is so.
+    void setDoorLocked(bool open, double timeMs);
     void pushEventLocked(CabinetEvent::Type type, double timeMs, int tag, bool reply);
     double temperatureAtLocked(double now) const;
     double bestFocusLocked() const;
@@ -158,22 +156,22 @@ private:
     SimRenderer m_renderer;
     std::shared_ptr<const SimScene> m_scene;
 
+    // Power-on values come from resetLocked(), which the constructor runs.
     SimLight m_light = SimLight::Off;
     int m_filter = 0;
-    int m_aperture = 6;
+    int m_aperture = 0;
     bool m_door = false;
     std::array<int, SimGeometry::kFilterCount> m_filterNm{};
-    std::array<int, SimGeometry::kFocusPresetCount> m_presets{};
     SimMotor m_lens;
     SimMotor m_floor;
     SimMotor m_drawer;
 
-    double m_setPoint = -25.0;
+    double m_setPoint = 0;
     double m_tempAnchorMs = 0;
-    double m_tempAnchorCelsius = kAmbientCelsius;
+    double m_tempAnchorCelsius = 0;
 
-    std::array<int, 3> m_mainFw{{23, 6, 18}};
-    std::array<int, 3> m_lensFw{{22, 4, 13}};
+    std::array<int, 3> m_mainFw{};
+    std::array<int, 3> m_lensFw{};
 
     std::deque<Snapshot> m_history;
     std::vector<ScheduledDoor> m_doorSchedule;

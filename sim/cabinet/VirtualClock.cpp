@@ -25,23 +25,9 @@ double VirtualClock::nowMsExact() const
     return nowLocked();
 }
 
-VirtualClock::Mode VirtualClock::mode() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mode;
-}
-
-double VirtualClock::scale() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_mode == Mode::Stepped ? 0.0 : m_scale;
-}
-
 void VirtualClock::setRealTime()
 {
-    setScaled(1.0);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_mode = Mode::RealTime;
+    setScaled(1.0); // a scale of 1 is real time
 }
 
 void VirtualClock::setScaled(double factor)

@@ -21,12 +21,10 @@ public:
     int64_t nowMs() const;
     double nowMsExact() const;
 
-    Mode mode() const;
     // Real time: simulated time runs at 1x.
     void setRealTime();
     // Simulated time runs `factor` times faster than real time (factor > 0, else ignored).
     void setScaled(double factor);
-    double scale() const;
     // Simulated time stands still until advance() moves it.
     void setStepped();
     // Moves a stepped clock forward (ignored in the other modes) and wakes every waiter.
