@@ -273,20 +273,7 @@ int SimCamera::setupSeq(uint16_t exposureCount, uint16_t regionCount, const pl_r
 {
     if (!frameBytes || exposureCount != 1 || mode != PL_EXPOSE_TIMED)
         return PL_ERR_BAD_ARGUMENT;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_streaming || (m_sequenceRunning && m_status != PL_STATUS_COMPLETE))
-            return PL_ERR_BUSY;
-    }
-    Setup s;
-    const int err = checkRegion(regionCount, regions, &s);
-    if (err != PL_ERR_NONE)
-        return err;
-    s.exposureMs = exposureMs;
-    s.valid = true;
-    m_setup = s;
-    *frameBytes = s.frameBytes;
-    return PL_ERR_NONE;
+    return setup(regionCount, regions, exposureMs, false, frameBytes);
 }
 
 int SimCamera::setupCont(uint16_t regionCount, const pl_region *regions, int16_t mode, uint32_t exposureMs,
@@ -294,21 +281,30 @@ int SimCamera::setupCont(uint16_t regionCount, const pl_region *regions, int16_t
 {
     if (!frameBytes || mode != PL_EXPOSE_TIMED || bufferMode != PL_CIRC_OVERWRITE)
         return PL_ERR_BAD_ARGUMENT;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_streaming || (m_sequenceRunning && m_status != PL_STATUS_COMPLETE))
-            return PL_ERR_BUSY;
-    }
+    return setup(regionCount, regions, exposureMs, true, frameBytes);
+}
+
+int SimCamera::setup(uint16_t regionCount, const pl_region *regions, uint32_t exposureMs, bool continuous,
+                     uint32_t *frameBytes)
+{
+    if (busy())
+        return PL_ERR_BUSY;
     Setup s;
     const int err = checkRegion(regionCount, regions, &s);
     if (err != PL_ERR_NONE)
         return err;
     s.exposureMs = exposureMs;
-    s.continuous = true;
+    s.continuous = continuous;
     s.valid = true;
     m_setup = s;
     *frameBytes = s.frameBytes;
     return PL_ERR_NONE;
+}
+
+bool SimCamera::busy() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streaming || (m_sequenceRunning && m_status != PL_STATUS_COMPLETE);
 }
 
 double SimCamera::readoutMs(const Setup &s) const
@@ -324,24 +320,9 @@ int SimCamera::startSeq(void *frame)
         return PL_ERR_BAD_ARGUMENT;
     if (!m_setup.valid || m_setup.continuous)
         return PL_ERR_NOT_SET_UP;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_streaming || (m_sequenceRunning && m_status != PL_STATUS_COMPLETE))
-            return PL_ERR_BUSY;
-    }
-    stopAcquisition(); // collects a completed, unfinished sequence
-    const SimCameraModel::Speed &speed = SimCameraModel::kPorts[m_port].speeds[m_speed];
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_readNoise = speed.readNoise;
-        m_pixelTimeNs = speed.pixelTimeNs;
-        m_adcPerElectron = SimCameraModel::adcPerElectron(m_gain);
-        m_hideDefects = m_defectCorrection != 0;
-        m_status = PL_STATUS_EXPOSING;
-        m_bytesArrived = 0;
-        m_sequenceRunning = true;
-    }
-    m_stop = false;
+    if (busy())
+        return PL_ERR_BUSY;
+    beginAcquisition(false);
     // The exposure starts now, not when the thread gets going.
     m_thread = std::thread(&SimCamera::runSingle, this, m_setup, static_cast<uint16_t *>(frame),
                            SimCameraSystem::instance().nextFrameIndex(), m_cabinet.clock().nowMsExact());
@@ -362,12 +343,17 @@ int SimCamera::startCont(void *buffer, uint32_t bytes)
         return PL_ERR_NOT_SET_UP;
     if (bytes < m_setup.frameBytes)
         return PL_ERR_BUFFER_TOO_SMALL;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_streaming || (m_sequenceRunning && m_status != PL_STATUS_COMPLETE))
-            return PL_ERR_BUSY;
-    }
-    stopAcquisition();
+    if (busy())
+        return PL_ERR_BUSY;
+    beginAcquisition(true);
+    m_thread = std::thread(&SimCamera::runStream, this, m_setup, static_cast<uint8_t *>(buffer),
+                           bytes / m_setup.frameBytes, m_cabinet.clock().nowMsExact());
+    return PL_ERR_NONE;
+}
+
+void SimCamera::beginAcquisition(bool streaming)
+{
+    stopAcquisition(); // collects a completed, unfinished sequence
     const SimCameraModel::Speed &speed = SimCameraModel::kPorts[m_port].speeds[m_speed];
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -378,12 +364,9 @@ int SimCamera::startCont(void *buffer, uint32_t bytes)
         m_status = PL_STATUS_EXPOSING;
         m_bytesArrived = 0;
         m_latest = nullptr;
-        m_streaming = true;
+        (streaming ? m_streaming : m_sequenceRunning) = true;
     }
     m_stop = false;
-    m_thread = std::thread(&SimCamera::runStream, this, m_setup, static_cast<uint8_t *>(buffer),
-                           bytes / m_setup.frameBytes, m_cabinet.clock().nowMsExact());
-    return PL_ERR_NONE;
 }
 
 int SimCamera::stopCont()

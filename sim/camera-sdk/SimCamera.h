@@ -61,6 +61,12 @@ private:
 
     bool describe(uint32_t id, ParamInfo *info) const;
     int checkRegion(uint16_t regionCount, const pl_region *regions, Setup *setup) const;
+    int setup(uint16_t regionCount, const pl_region *regions, uint32_t exposureMs, bool continuous,
+              uint32_t *frameBytes);
+    // A sequence still exposing or reading out, or a stream running.
+    bool busy() const;
+    // Ends what is left of the last acquisition and takes the readout settings for the next one.
+    void beginAcquisition(bool streaming);
     void runSingle(Setup setup, uint16_t *frame, uint64_t frameIndex, double startMs);
     void runStream(Setup setup, uint8_t *buffer, uint32_t slots, double startMs);
     // Renders the exposure [startMs, startMs + exposure] into `out`; false when the frame is lost.

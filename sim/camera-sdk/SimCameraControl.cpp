@@ -40,7 +40,6 @@ void SimCameraControl::setParameterAvailable(uint32_t paramId, bool available)
 }
 void SimCameraControl::setFramesNeverArrive(int count) { sys().setFramesNeverArrive(count); }
 void SimCameraControl::setDoorOpensDuringExposure(bool opens) { sys().setDoorOpensDuringExposure(opens); }
-void SimCameraControl::setNoiseSeed(uint64_t seed) { sys().setNoiseSeed(seed); }
 
 bool SimCameraControl::applyFaultSpec(const QString &spec, QString *error)
 {

@@ -49,8 +49,8 @@ public:
     bool takeFrameLoss();
     void setDoorOpensDuringExposure(bool value) { m_doorOpens = value; }
     bool doorOpensDuringExposure() const { return m_doorOpens; }
-    void setNoiseSeed(uint64_t seed) { m_seed = seed; }
-    uint64_t noiseSeed() const { return m_seed; }
+    // Seed of the sensor noise: the same state and frame number give the same frame.
+    uint64_t noiseSeed() const { return kNoiseSeed; }
     uint64_t nextFrameIndex() { return m_frameIndex++; }
 
     std::atomic<uint64_t> framesCompleted{0};
@@ -62,6 +62,8 @@ public:
 
 private:
     SimCameraSystem() = default;
+
+    static constexpr uint64_t kNoiseSeed = 0x51u;
 
     std::mutex m_mutex;
     bool m_initialized = false;
@@ -75,6 +77,5 @@ private:
     std::atomic<double> m_stopsAnsweringAt{-1};
     std::atomic<int> m_framesNeverArrive{0};
     std::atomic<bool> m_doorOpens{false};
-    std::atomic<uint64_t> m_seed{0x51u};
     std::atomic<uint64_t> m_frameIndex{0};
 };

@@ -33,9 +33,6 @@ void setParameterAvailable(uint32_t paramId, bool available);
 void setFramesNeverArrive(int count);
 // Every exposure opens the cabinet door halfway through (the door then stays open).
 void setDoorOpensDuringExposure(bool opens);
-// Seed of the sensor noise; frames are numbered from 0 at pl_pvcam_init, so the same seed, state
-// and frame number give the same frame.
-void setNoiseSeed(uint64_t seed);
 
 // Applies a fault text (SimFaults syntax). False with `error` naming an unknown fault or value.
 bool applyFaultSpec(const QString &spec, QString *error = nullptr);
