@@ -4,6 +4,7 @@
 // Writes a 16-bit TIFF and an 8-bit PNG preview (stretched between the 0.1 % and 99.9 % levels)
 // of each frame, so a person can look at what the simulator shows.
 #include "SimCameraControl.h"
+#include "WzTiffWriter.h"
 #include "camera_sdk.h"
 
 #include <QCoreApplication>
@@ -11,12 +12,11 @@
 #include <QImage>
 #include <QStringList>
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,23 +66,14 @@ uint16_t level(std::vector<uint16_t> values, double fraction)
     return values[k];
 }
 
-bool writeTiff(const QString &path, const std::vector<uint16_t> &frame, int w, int h)
+bool writeTiff(const QString &path, const std::vector<uint16_t> &frame, int w, int h, double exposureMs)
 {
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
+    ImageBuffer image;
+    if (!image.allocate(uint32_t(w), uint32_t(h), 16) || frame.size() < static_cast<size_t>(w) * h)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
-    bool ok = true;
-    for (int y = 0; y < h && ok; ++y)
-        ok = TIFFWriteScanline(tif, const_cast<uint16_t *>(frame.data()) + static_cast<size_t>(y) * w, y, 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    std::memcpy(image.data16, frame.data(), static_cast<size_t>(w) * h * sizeof(uint16_t));
+    image.exposureMs = static_cast<uint32_t>(exposureMs);
+    return WzTiffWriter::writeTiff(image, path);
 }
 
 bool writePreview(const QString &path, const std::vector<uint16_t> &frame, int w, int h)
@@ -165,7 +156,7 @@ int main(int argc, char *argv[])
                 return 1;
             const int w = 2688 / bin, ht = 2200 / bin;
             const QString base = QDir(folder).filePath(QString("%1_%2").arg(id, shot.name));
-            if (!writeTiff(base + ".tif", frame, w, ht) || !writePreview(base + ".png", frame, w, ht)) {
+            if (!writeTiff(base + ".tif", frame, w, ht, ms) || !writePreview(base + ".png", frame, w, ht)) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(base));
                 return 1;
             }
