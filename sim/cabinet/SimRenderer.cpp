@@ -250,9 +250,10 @@ const SimFluxMap *SimRenderer::fluxMap(SimLight light, int filterNm)
 bool SimRenderer::signal(const SimFrameRequest &req, std::vector<float> *electrons)
 {
     const int ow = req.outWidth(), oh = req.outHeight();
-    electrons->assign(static_cast<size_t>(ow) * oh, 0.0f);
-    if (!m_scene)
+    if (!m_scene) {
+        electrons->assign(static_cast<size_t>(ow) * oh, 0.0f);
         return true;
+    }
 
     // Segments seen at the same blur share one accumulation; most exposures have one. The
     // accumulation buffers are kept between frames.
@@ -303,8 +304,16 @@ bool SimRenderer::signal(const SimFrameRequest &req, std::vector<float> *electro
                 dst[i] += static_cast<float>(rowAcc[i] * weight);
         }
     }
-    for (size_t g = 0; g < sigmas.size(); ++g) {
+    if (sigmas.empty()) {
+        electrons->assign(n, 0.0f);
+        return true;
+    }
+    // The first group becomes the result (the buffers trade places, both stay allocated); the
+    // others add to it.
+    for (size_t g = 0; g < sigmas.size(); ++g)
         SimBlur::gaussian(m_groups[g].data(), ow, oh, sigmas[g], &m_blurWork);
+    electrons->swap(m_groups[0]);
+    for (size_t g = 1; g < sigmas.size(); ++g) {
         const float *src = m_groups[g].data();
         float *dst = electrons->data();
         for (size_t i = 0; i < n; ++i)
