@@ -1,5 +1,7 @@
 #include "WzMarkerImage.h"
 
+#include "WzImagePaths.h"
+
 #include <QDir>
 
 #include <cmath>
@@ -86,8 +88,8 @@ qint64 standardDeviation(const uint16_t *frame, qint64 count)
 
 QString markerFilePath(const QString &imagePath, const QDateTime &t)
 {
-    return QDir(imagePath).absoluteFilePath(t.toString("yyyy-MM-dd") + "/.nivo_marker/marker_" +
-                                            t.toString("yyyy-MM-dd_hh-mm-ss") + ".tif");
+    const QString day = QDir(imagePath).absoluteFilePath(t.date().toString(QStringLiteral("yyyy-MM-dd")));
+    return WzImagePaths::markerFilePath(day, t.date(), t.time());
 }
 
 } // namespace WzMarkerImage

@@ -31,18 +31,21 @@ QString getMarkerFilename(const QString &imageFile)
         qInfo() << "\t no match";
         return QString();
     }
-    const QString name = QStringLiteral("marker_") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') +
-                         time.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(".tif");
-
-    QDir dir = info.absoluteDir();
-    const QString folder = QStringLiteral(".nivo_marker");
-    if (!dir.cd(folder)) {
-        qInfo() << "\t can't cd" << folder;
+    const QString marker = markerFilePath(info.absolutePath(), date, time);
+    const QString folder = QFileInfo(marker).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        qInfo() << "\t can't cd" << QFileInfo(folder).fileName();
         return QString();
     }
-    const QString marker = dir.absoluteFilePath(name);
     qInfo().noquote() << "\t" << marker;
     return marker;
+}
+
+QString markerFilePath(const QString &dir, const QDate &date, const QTime &time)
+{
+    return QDir(dir).absoluteFilePath(QStringLiteral(".nivo_marker/marker_") +
+                                      date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('_') +
+                                      time.toString(QStringLiteral("hh-mm-ss")) + QStringLiteral(".tif"));
 }
 
 QString copyTargetName(const QString &destFileName, const QString &suffix, const QString &srcFileName)

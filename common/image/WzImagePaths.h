@@ -1,6 +1,8 @@
 #pragma once
 // Names of the files kept beside an image: the marker of a capture and copies next to an export.
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 namespace WzImagePaths {
 
@@ -9,6 +11,11 @@ namespace WzImagePaths {
 // sample name before it do not matter). "" when no valid date-time is found or the folder
 // ".nivo_marker" does not exist. The marker file itself need not exist.
 QString getMarkerFilename(const QString &imageFile);
+
+// The one place the marker file's name is made, for the writer and for getMarkerFilename:
+// <dir>/.nivo_marker/marker_yyyy-MM-dd_hh-mm-ss.tif, absolute. Date and time apart, so a
+// wall-clock time in a daylight-saving gap still names a file.
+QString markerFilePath(const QString &dir, const QDate &date, const QTime &time);
 
 // Copies srcFileName next to destFileName (a path or "file:" URL) as
 // <dest base name><suffix>.tif, or with the source's own suffix when the source is not a TIFF.
