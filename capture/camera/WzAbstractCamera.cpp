@@ -34,17 +34,16 @@ QVariant WzAbstractCamera::param(const QString &name, const QVariant &fallback) 
     return getParam(name, value) ? value : fallback;
 }
 
-QString WzAbstractCamera::imageDir() const
+QString WzAbstractCamera::imageDir(const QDate &date) const
 {
     const QString root = param(QStringLiteral("ImagePath")).toString();
     QDir dir(root.isEmpty() ? QDir::currentPath() : root);
     dir.mkpath(QStringLiteral("."));
     if (!dir.exists())
         return dir.absolutePath();
-    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     dir.mkpath(day);
-    if (dir.cd(day))
-        return dir.absolutePath();
+    dir.cd(day); // left at the root when the day's folder cannot be made: the write reports it
     return dir.absolutePath();
 }
 

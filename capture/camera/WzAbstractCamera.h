@@ -51,9 +51,11 @@ public:
     // The value of the key, or `fallback` when it was never written.
     QVariant param(const QString &name, const QVariant &fallback = QVariant()) const;
 
-    // Today's image folder under "ImagePath" (the working directory when empty), made with its
-    // parents. A folder that cannot be made is not reported here: the write into it fails later.
-    QString imageDir() const;
+    // The image folder of `date` under "ImagePath" (the working directory when empty), made with
+    // its parents. A folder that cannot be made is not reported here: the write into it fails later.
+    // The caller passes the date of the capture's own time stamp, so a frame taken across midnight
+    // lands in the folder of the day its name carries.
+    QString imageDir(const QDate &date) const;
     // Absolute path of a capture's file in `dir` from "SampleName", the date and time, the
     // exposure and, when the request has more than one exposure, the one-based frame number.
     QString imageFileName(const QString &dir, const QDateTime &dateTime, int exposureMs) const;

@@ -65,8 +65,6 @@ void WzPvCamera::reportError(const char *step)
     qWarning("%s, Error code: %d, Error message: %s", step, int(code), message);
 }
 
-void WzPvCamera::reportError(const QString &step) { reportError(step.toLatin1().constData()); }
-
 bool WzPvCamera::available(uint32_t paramId, const char *name)
 {
     pl_bool avail = PL_FALSE;
@@ -146,7 +144,6 @@ void WzPvCamera::deviceClose()
         m_cameraOpen = false;
     }
     shutDownSdk();
-    m_latest = nullptr;
     m_captureStarted = false;
 }
 
@@ -202,7 +199,6 @@ bool WzPvCamera::readIdentity()
             return false;
         }
         text[PL_TEXT_PARAM_LEN - 1] = 0;
-        m_serialNumber = QString::fromLatin1(text);
         qInfo("Camera number: %s", text);
     }
     if (available(PARAM_DD_VERSION, "PARAM_DD_VERSION")) {
@@ -397,11 +393,13 @@ bool WzPvCamera::readTemperatureLimits()
     pl_bool setPointAvailable = PL_FALSE;
     if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_AVAIL, &setPointAvailable) || !setPointAvailable)
         return true;
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MIN, &m_setPointMin)) {
+    // The limits are not used, but a camera that cannot report them is not started.
+    int16_t limit = 0;
+    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MIN, &limit)) {
         reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MIN) error");
         return false;
     }
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MAX, &m_setPointMax)) {
+    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MAX, &limit)) {
         reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MAX) error");
         return false;
     }
@@ -522,7 +520,6 @@ bool WzPvCamera::previewStart(int binning, int exposureMs, bool slow, QSize *fra
 
 bool WzPvCamera::previewStop()
 {
-    m_latest = nullptr;
     if (!pl_exp_stop_cont(m_handle, CCS_HALT_AND_CLEAR)) {
         reportError("pl_exp_stop_cont() error");
         return false;
@@ -538,8 +535,7 @@ const quint16 *WzPvCamera::previewLatestFrame()
         reportError("pl_exp_get_latest_frame() error");
         return nullptr;
     }
-    m_latest = static_cast<const quint16 *>(frame);
-    return m_latest;
+    return static_cast<const quint16 *>(frame);
 }
 
 bool WzPvCamera::captureSetup(double readoutMHz)

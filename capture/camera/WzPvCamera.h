@@ -49,7 +49,6 @@ private:
 
     // Logs "<step>, Error code: <code>, Error message: <text>" and keeps the code.
     void reportError(const char *step);
-    void reportError(const QString &step);
     // Whether an optional parameter exists (logged when it does not).
     bool available(uint32_t paramId, const char *name);
     bool configure();
@@ -75,14 +74,10 @@ private:
     QVector<WzSpeedEntry> m_speedTable;
     uint16_t m_sensorWidth = 0;
     uint16_t m_sensorHeight = 0;
-    int16_t m_setPointMin = 0;
-    int16_t m_setPointMax = 0;
-    QString m_serialNumber;
 
     // Circular preview buffer: m_circularBytes declared to the SDK, twice that allocated.
     std::unique_ptr<uint8_t[]> m_circular;
     uint32_t m_circularBytes = 0;
-    const quint16 *m_latest = nullptr;
 
     // Capture frame of the last exposure start.
     std::unique_ptr<quint16[]> m_captureBuffer;

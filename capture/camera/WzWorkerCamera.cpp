@@ -397,7 +397,7 @@ int WzWorkerCamera::captureBinning() const
 
 bool WzWorkerCamera::startStreaming()
 {
-    const int binning = std::clamp(param(QStringLiteral("Binning"), 1).toInt(), 1, 4);
+    const int binning = captureBinning();
     const int exposure = std::max(1, param(QStringLiteral("ExposureMs"), 1).toInt());
     const bool slow = param(QStringLiteral("IsSlowPreview"), false).toBool();
     m_resetRequest.store(false);
@@ -530,13 +530,14 @@ void WzWorkerCamera::setUpRequest()
     }
     if (m_list.empty())
         m_list.push_back(1);
-    // An exposure of 0 ms is taken (and recorded) as 1 ms.
+    // An exposure of 0 ms is taken (and recorded) as 1 ms; auto exposure never stores less either,
+    // so the entries are used as they stand from here on.
     for (unsigned &e : m_list)
         e = std::max(1u, e);
     m_exposureCount.store(int(m_list.size()));
     m_captureIndex.store(0);
     m_capturedCount.store(0);
-    m_currentExposureMs.store(int(std::max(1u, m_list[0])));
+    m_currentExposureMs.store(int(m_list[0]));
     m_timeLeftMs.store(int(m_list[0]));
     // A series starts from nothing, whatever an earlier (perhaps aborted) one left.
     m_accumulatedExposureMs = 0;
@@ -550,6 +551,18 @@ void WzWorkerCamera::setUpRequest()
     m_nextStartAttemptAt = 0;
 }
 
+WzWorkerCamera::WaitResult WzWorkerCamera::waitForFrame(const char *waitingText)
+{
+    WaitResult r = WaitResult::Timeout;
+    for (qint64 waited = 0; waited < kFrameWaitLimitMs; waited += kFrameWaitSliceMs) {
+        r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
+        if (r != WaitResult::Timeout)
+            break;
+        qInfo("%s, %lld", waitingText, waited);
+    }
+    return r;
+}
+
 bool WzWorkerCamera::grabTestFrame(int binning, int exposureMs, WzAutoExposure::TestFrame *frame)
 {
     clearEndOfFrame();
@@ -557,13 +570,7 @@ bool WzWorkerCamera::grabTestFrame(int binning, int exposureMs, WzAutoExposure::
     if (!exposureStart(binning, exposureMs, true, &size))
         return false;
     m_exposureRunning = true;
-    WaitResult r = WaitResult::Timeout;
-    for (qint64 waited = 0; waited < kFrameWaitLimitMs; waited += kFrameWaitSliceMs) {
-        r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
-        if (r != WaitResult::Timeout)
-            break;
-        qInfo("Waiting for the Eof flag, %lld", waited);
-    }
+    const WaitResult r = waitForFrame("Waiting for the Eof flag");
     if (r == WaitResult::Cancelled)
         exposureAbort();
     const bool finished = exposureFinish();
@@ -587,7 +594,7 @@ void WzWorkerCamera::runAutoExposure()
 {
     m_aeDone = true;
     reportState(WzCameraState::AutoExposure);
-    const int binning = std::clamp(param(QStringLiteral("Binning"), 1).toInt(), 1, 4);
+    const int binning = captureBinning();
     const qint64 measured = WzAutoExposure::measure(
         1, binning, [this](int b, int ms, WzAutoExposure::TestFrame *f) { return grabTestFrame(b, ms, f); });
     if (m_abortRequest.load() || !m_running.load())
@@ -613,7 +620,7 @@ void WzWorkerCamera::exposureStep()
     if (m_exposureReported && now < m_nextStartAttemptAt)
         return;
     const int index = m_captureIndex.load();
-    const int exposure = int(std::max(1u, m_list[size_t(index)]));
+    const int exposure = int(m_list[size_t(index)]);
     if (!m_exposureReported) {
         m_exposureReported = true;
         m_countdownFrom = now;
@@ -638,7 +645,7 @@ void WzWorkerCamera::countdownStep()
     if (!m_setUp || !m_exposureReported)
         return;
     const int index = m_captureIndex.load();
-    const qint64 exposure = std::max(1u, m_list[size_t(index)]);
+    const qint64 exposure = m_list[size_t(index)];
     const qint64 from = m_exposureRunning ? m_exposureStartedAt : m_countdownFrom;
     // The pause that ends this pass counts as well, as it always has.
     const qint64 left = exposure - (m_clock.nowMs() - from) - kPassPauseMs;
@@ -654,13 +661,7 @@ void WzWorkerCamera::countdownStep()
     const bool last = index + 1 >= int(m_list.size());
     reportState(WzCameraState::Image);
 
-    WaitResult r = WaitResult::Timeout;
-    for (qint64 waited = 0; waited < kFrameWaitLimitMs; waited += kFrameWaitSliceMs) {
-        r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
-        if (r != WaitResult::Timeout)
-            break;
-        qInfo("Waiting for the Eof flage, %lld", waited);
-    }
+    const WaitResult r = waitForFrame("Waiting for the Eof flage");
     if (r == WaitResult::Cancelled) {
         if (m_abortRequest.load())
             qInfo("Check abort single capture in thread");
@@ -710,7 +711,7 @@ void WzWorkerCamera::finishFrame(bool last)
     if (!last && m_setUp) {
         const int next = index + 1;
         m_captureIndex.store(next);
-        m_currentExposureMs.store(int(std::max(1u, m_list[size_t(next)])));
+        m_currentExposureMs.store(int(m_list[size_t(next)]));
         m_timeLeftMs.store(int(m_list[size_t(next)]));
         m_exposureReported = false;
         m_startFailures = 0;
@@ -803,7 +804,7 @@ bool WzWorkerCamera::imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts)
     if (param(QStringLiteral("removeFluorCircle"), false).toBool())
         WzFluorCircle::removeFluorCircle(frame);
 
-    const QString dir = imageDir();
+    const QString dir = imageDir(now.date());
     const QString wanted = imageFileName(dir, now, int(exposure));
     // Never overwrite an earlier capture (two captures in one second with the same name).
     const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) {

@@ -127,6 +127,9 @@ private:
     bool sleepFor(qint64 ms, const std::function<bool()> &cancel = {});
     // Waits up to `ms` for the end-of-frame flag and consumes it.
     WaitResult waitEndOfFrame(qint64 ms, const std::function<bool()> &cancel);
+    // Waits for the frame of a started exposure in slices up to the frame wait limit, logging
+    // "<waitingText>, <ms waited>" after each empty slice; an abort request cancels.
+    WaitResult waitForFrame(const char *waitingText);
     void clearEndOfFrame();
     void wakeWorker();
 

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(WzCaptureFileName::uniquePath("/d/x", [](const QString &) { return true; }), QString());
     }
 
-    void cameraNamesFilesInTodaysFolder()
+    void cameraNamesFilesInTheFolderOfTheirDay()
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
@@ -59,8 +59,8 @@ private slots:
         const QString root = tmp.filePath("images/nested");
         camera.setParam("ImagePath", root);
         camera.setParam("SampleName", "a/b");
-        const QString dir = camera.imageDir();
-        QCOMPARE(dir, QDir(root).absoluteFilePath(QDate::currentDate().toString("yyyy-MM-dd")));
+        const QString dir = camera.imageDir(QDate(2024, 3, 5));
+        QCOMPARE(dir, QDir(root).absoluteFilePath("2024-03-05"));
         QVERIFY(QFileInfo(dir).isDir());
         const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
         const QString file = camera.imageFileName(dir, when, 1500);
@@ -76,7 +76,7 @@ private slots:
         blocker.close();
         WzTestCamera camera;
         camera.setParam("ImagePath", tmp.filePath("file/sub"));
-        const QString dir = camera.imageDir();
+        const QString dir = camera.imageDir(QDate(2024, 3, 5));
         QVERIFY(!QFileInfo(dir).isDir());
     }
 };
