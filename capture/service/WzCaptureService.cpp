@@ -156,14 +156,7 @@ bool WzCaptureService::capture(const QVariantMap &params)
         qWarning("capture refused: a capture is running");
         return true;
     }
-    m_lastCaptureParams = params;
-    m_groupId = 0;
-    m_captureCount = 1;
-    m_captureIndex = 0;
-    m_capturedCount = 0;
-    emit captureState(Init);
-
-    setCaptureParams(params);
+    beginCapture(params, 0, 1);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
     m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
     setThumbPolarity(params);
@@ -171,16 +164,8 @@ bool WzCaptureService::capture(const QVariantMap &params)
     int exposure = paramOf(params, "exposureMs").toInt();
     if (exposure < 2)
         exposure = 1;
-    m_capturing = true;
-    m_captureTimer.start();
-    const int result = m_camera->startCapture(unsigned(exposure));
-    if (result != WzAbstractCamera::Accepted) {
-        qWarning("capture refused by the camera (%d)", result);
-        endCapture();
-        emit captureState(Aborted);
-        return true;
-    }
-    return false;
+    // Returns whether the request was refused.
+    return !startCameraCapture("capture", [&] { return m_camera->startCapture(unsigned(exposure)); });
 }
 
 bool WzCaptureService::captureMulti(const QVariantMap &params)
@@ -195,15 +180,8 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
         emit captureState(Aborted);
         return false;
     }
-    m_lastCaptureParams = params;
     // Whole seconds since 1970; two series within one second still get their own group.
-    m_groupId = std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1);
-    m_captureCount = plan.captureCount;
-    m_captureIndex = 0;
-    m_capturedCount = 0;
-    emit captureState(Init);
-
-    setCaptureParams(params);
+    beginCapture(params, std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1), plan.captureCount);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning").toInt());
     m_camera->setParam(QStringLiteral("grayAccumulate"), plan.grayAccumulate);
     m_camera->setParam(QStringLiteral("grayAccumulateList"), plan.grayAccumulateList);
@@ -220,16 +198,31 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
     list.reserve(size_t(plan.exposures.size()));
     for (int e : plan.exposures)
         list.push_back(unsigned(e));
+    return startCameraCapture("captureMulti", [&] { return m_camera->startCapture(list.data(), int(list.size())); });
+}
+
+void WzCaptureService::beginCapture(const QVariantMap &params, qint64 groupId, int captureCount)
+{
+    m_lastCaptureParams = params;
+    m_groupId = groupId;
+    m_captureCount = captureCount;
+    m_captureIndex = 0;
+    m_capturedCount = 0;
+    emit captureState(Init);
+    setCaptureParams(params);
+}
+
+bool WzCaptureService::startCameraCapture(const char *caller, const std::function<int()> &start)
+{
     m_capturing = true;
     m_captureTimer.start();
-    const int result = m_camera->startCapture(list.data(), int(list.size()));
-    if (result != WzAbstractCamera::Accepted) {
-        qWarning("captureMulti refused by the camera (%d)", result);
-        endCapture();
-        emit captureState(Aborted);
-        return false;
-    }
-    return true;
+    const int result = start();
+    if (result == WzAbstractCamera::Accepted)
+        return true;
+    qWarning("%s refused by the camera (%d)", caller, result);
+    endCapture();
+    emit captureState(Aborted);
+    return false;
 }
 
 void WzCaptureService::abortCapture() { m_camera->abortCapture(); }
@@ -424,15 +417,19 @@ bool WzCaptureService::getMarkerImage()
     std::lock_guard<std::mutex> lock(m_markerLock);
     m_marker.clear();
     m_markerSize = QSize();
+    return !takeMarkerFrame();
+}
+
+bool WzCaptureService::takeMarkerFrame()
+{
     QVector<quint16> frame;
     QSize size;
-    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk)
-        return true;
-    if (size.isEmpty() || qint64(frame.size()) < qint64(size.width()) * size.height())
-        return true;
+    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
+        || qint64(frame.size()) < qint64(size.width()) * size.height())
+        return false;
     m_marker = std::move(frame);
     m_markerSize = size; // the size it was copied at, whatever the preview does later
-    return false;
+    return true;
 }
 
 QSize WzCaptureService::markerSize() const
@@ -530,14 +527,9 @@ QString WzCaptureService::getPreviewImageDiff(int diffType)
         return QString::number(s);
     }
     std::lock_guard<std::mutex> lock(m_markerLock);
-    QVector<quint16> frame;
-    QSize size;
-    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
-        || qint64(frame.size()) < qint64(size.width()) * size.height())
-        return QString();
-    m_marker = std::move(frame);
-    m_markerSize = size;
-    const qint64 n = qint64(size.width()) * size.height();
+    if (!takeMarkerFrame())
+        return QString(); // the frame held before stays
+    const qint64 n = qint64(m_markerSize.width()) * m_markerSize.height();
     return QString::number(WzMarkerImage::standardDeviation(m_marker.constData(), n));
 }
 

@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -138,6 +139,14 @@ private slots:
 private:
     void setCaptureParams(const QVariantMap &params);
     void setThumbPolarity(const QVariantMap &params);
+    // The common start of capture() and captureMulti(): the request's parameters, group and
+    // counters, Init, and the camera parameters both kinds share.
+    void beginCapture(const QVariantMap &params, qint64 groupId, int captureCount);
+    // Runs `start` (the camera's startCapture) as the running capture; when the camera refuses,
+    // logs "<caller> refused by the camera (<code>)", ends the capture and reports Aborted.
+    bool startCameraCapture(const char *caller, const std::function<int()> &start);
+    // Takes the camera's marker frame over when it is complete; the caller holds m_markerLock.
+    bool takeMarkerFrame();
     void progressUpdate();
     void frameFinished();
     void endCapture();
