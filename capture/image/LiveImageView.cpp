@@ -1,5 +1,6 @@
 #include "LiveImageView.h"
 
+#include "WzGrayRamp.h"
 #include "WzViewRegistry.h"
 
 #include <QPainter>
@@ -12,19 +13,11 @@
 namespace {
 constexpr int kMinZoom = 10;
 constexpr int kMaxZoom = 10000;
-
-QVector<QRgb> grayRamp()
-{
-    QVector<QRgb> t(256);
-    for (int i = 0; i < 256; ++i)
-        t[i] = qRgb(i, i, i);
-    return t;
-}
 } // namespace
 
 LiveImageView::LiveImageView(QQuickItem *parent) : QQuickPaintedItem(parent), m_picture(800, 600, QImage::Format_Indexed8)
 {
-    m_picture.setColorTable(grayRamp());
+    m_picture.setColorTable(WzGrayRamp::table());
     m_picture.fill(127);
     WzViewRegistry<LiveImageView>::enroll(this);
 }
@@ -55,7 +48,7 @@ void LiveImageView::updateImage(const uchar *imageData, QSize imageSize)
         const bool widthChanged = imageSize.width() != m_picture.width();
         const bool heightChanged = imageSize.height() != m_picture.height();
         m_picture = QImage(imageSize, QImage::Format_Indexed8);
-        m_picture.setColorTable(grayRamp());
+        m_picture.setColorTable(WzGrayRamp::table());
         updateShowSize();
         if (widthChanged)
             emit imageWidthChanged(m_picture.width());

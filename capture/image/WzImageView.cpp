@@ -1,5 +1,6 @@
 #include "WzImageView.h"
 
+#include "WzGrayRamp.h"
 #include "WzViewRegistry.h"
 
 #include <QPainter>
@@ -10,19 +11,12 @@
 #include <cstring>
 
 namespace {
-QVector<QRgb> grayRamp()
-{
-    QVector<QRgb> t(256);
-    for (int i = 0; i < 256; ++i)
-        t[i] = qRgb(i, i, i);
-    return t;
-}
 constexpr int kMinZoom = 10;
 constexpr int kMaxZoom = 500;
 } // namespace
 
 WzImageView::WzImageView(QQuickItem *parent, bool registerAsCurrent)
-    : QQuickPaintedItem(parent), m_source(100, 100, QImage::Format_RGB32), m_applied(grayRamp()), m_sourceTable(grayRamp())
+    : QQuickPaintedItem(parent), m_source(100, 100, QImage::Format_RGB32), m_applied(WzGrayRamp::table()), m_sourceTable(WzGrayRamp::table())
 {
     m_source.fill(qRgb(204, 204, 204));
     m_registered = registerAsCurrent;
@@ -65,6 +59,7 @@ void WzImageView::rebuildApplied()
     m_applied = m_sourceTable;
     if (m_colorTableInvert)
         std::reverse(m_applied.begin(), m_applied.end());
+    m_display = QImage();
 }
 
 void WzImageView::setShowColorBar(bool on)
@@ -72,6 +67,7 @@ void WzImageView::setShowColorBar(bool on)
     if (on == m_showColorBar)
         return;
     m_showColorBar = on;
+    m_display = QImage();
     emit showColorBarChanged(on);
     update();
 }
@@ -90,6 +86,7 @@ void WzImageView::setGrayLow(int v)
     if (v == m_grayLow)
         return;
     m_grayLow = v;
+    m_display = QImage();
     emit grayLowChanged();
 }
 
@@ -98,6 +95,7 @@ void WzImageView::setGrayHigh(int v)
     if (v == m_grayHigh)
         return;
     m_grayHigh = v;
+    m_display = QImage();
     emit grayHighChanged();
 }
 
@@ -136,6 +134,7 @@ void WzImageView::setImageArgb(const uint *argb, int width, int height)
         m_source = QImage(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         std::memcpy(m_source.scanLine(y), argb + size_t(y) * size_t(width), size_t(width) * 4);
+    m_display = QImage();
     applyItemSize();
     update();
 }
@@ -153,6 +152,7 @@ void WzImageView::setImage8(const uchar *gray, int width, int height)
         for (int x = 0; x < width; ++x)
             row[x] = qRgb(src[x], src[x], src[x]);
     }
+    m_display = QImage();
     applyItemSize();
     update();
 }
@@ -204,9 +204,20 @@ void WzImageView::paint(QPainter *painter)
 {
     if (m_source.isNull())
         return;
-    const QImage display = renderDisplayPicture();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter->drawImage(QRectF(0, 0, width(), height()), display);
+    const QRectF target(0, 0, width(), height());
+    if (!m_source8 || !m_showColorBar) {
+        // The opaque source is the picture as painted: no copy.
+        m_display = QImage();
+        painter->drawImage(target, m_source);
+        return;
+    }
+    // The bar's size follows the item's height, so a zoom also rebuilds it.
+    if (m_display.isNull() || m_displayHeight != height()) {
+        m_display = renderDisplayPicture();
+        m_displayHeight = height();
+    }
+    painter->drawImage(target, m_display);
 }
 
 void WzImageView::wheelEvent(QWheelEvent *event)

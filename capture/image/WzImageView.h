@@ -77,4 +77,8 @@ private:
     int m_zoom = 100;
     bool m_source8 = true;
     bool m_registered = false;
+    // renderDisplayPicture() as last painted with the colour bar; null when stale. Every input of
+    // the picture but the item's height clears it; the height is kept beside it.
+    QImage m_display;
+    qreal m_displayHeight = 0;
 };

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
-import WzUtils 1.0
 import WzCapture 1.0
 
 // Interim main window until the capture pages exist: connects the camera (the virtual cabinet's by
