@@ -3,8 +3,10 @@
 // that never arrives, a camera that stops answering, and auto exposure in closed loop.
 // The cabinet's and the camera's clocks run scaled, so minutes of exposure take little real time;
 // the camera's less so, since rendering a frame takes real time that its waits must allow.
+#include "ImageBuffer.h"
 #include "SimCameraControl.h"
 #include "WzExif.h"
+#include "WzImageReader.h"
 #include "WzPvCamera.h"
 #include "camera_sdk.h"
 
@@ -363,28 +365,20 @@ private slots:
 namespace {
 bool maxMinusMean(const QString &file, double *value)
 {
-    TIFF *tif = TIFFOpen(QFile::encodeName(file).constData(), "r");
-    if (!tif)
+    ImageBuffer image;
+    WzImageReader reader;
+    if (reader.read(file, image) != WzEnum::Success || image.bitDepth != 16 || image.samplesPerPixel != 1 || !image.data16 || image.width == 0
+        || image.height == 0)
         return false;
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<uint16_t> row(w);
+    const qint64 n = qint64(image.width) * image.height;
     double sum = 0;
     int maximum = 0;
-    for (uint32_t y = 0; y < h; ++y) {
-        if (TIFFReadScanline(tif, row.data(), y) < 0) {
-            TIFFClose(tif);
-            return false;
-        }
-        for (uint16_t v : row) {
-            sum += v;
-            maximum = std::max<int>(maximum, v);
-        }
+    for (qint64 i = 0; i < n; ++i) {
+        sum += image.data16[i];
+        maximum = std::max<int>(maximum, image.data16[i]);
     }
-    TIFFClose(tif);
-    *value = maximum - std::floor(sum / (double(w) * h));
-    return w > 0 && h > 0;
+    *value = maximum - std::floor(sum / double(n));
+    return true;
 }
 } // namespace
 

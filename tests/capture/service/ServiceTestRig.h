@@ -1,8 +1,10 @@
 #pragma once
 // A capture service over an injected test camera on its own thread with a scaled clock, images
 // in a temporary folder, and the capture states it emitted.
+#include "ImageBuffer.h"
 #include "WzCameraFactory.h"
 #include "WzCaptureService.h"
+#include "WzImageReader.h"
 #include "WzTestCamera.h"
 
 #include <QSignalSpy>
@@ -10,6 +12,16 @@
 #include <QtTest>
 
 #include <memory>
+
+// Width and height of an image file as our reader sees it; empty when it cannot be read.
+inline QSize tiffSize(const QString &file)
+{
+    ImageBuffer buffer;
+    WzImageReader reader;
+    if (reader.read(file, buffer) != WzEnum::Success)
+        return QSize();
+    return QSize(int(buffer.width), int(buffer.height));
+}
 
 struct ServiceRig {
     QTemporaryDir dir;

@@ -15,15 +15,6 @@
 using CS = WzCaptureService::CaptureState;
 
 namespace {
-QSize tiffSize(const QString &file)
-{
-    ImageBuffer buffer;
-    WzImageReader reader;
-    if (reader.read(file, buffer) != WzEnum::ErrorCode(0))
-        return QSize();
-    return QSize(int(buffer.width), int(buffer.height));
-}
-
 int pixel(const QString &file, int row, int col)
 {
     ImageBuffer buffer;

@@ -4,6 +4,7 @@
 // capture's binning, each series type with the exposures its files and catalogue rows record, and
 // auto focus steering the lens.
 #include "LiveImageView.h"
+#include "ServiceTestRig.h"
 #include "SimCameraControl.h"
 #include "WzAbstractCamera.h"
 #include "WzCaptureService.h"
@@ -42,15 +43,6 @@ void warmUpRenderer()
     request.binX = request.binY = 8;
     std::vector<uint16_t> out(size_t(request.outWidth()) * size_t(request.outHeight()));
     cab().renderer().render(request, out.data(), out.size());
-}
-
-QSize tiffSize(const QString &file)
-{
-    ImageBuffer buffer;
-    WzImageReader reader;
-    if (reader.read(file, buffer) != WzEnum::Success)
-        return QSize();
-    return QSize(int(buffer.width), int(buffer.height));
 }
 
 int exifExposureMs(const QString &file)
