@@ -7,7 +7,6 @@
 #include "WzLocalServer.h"
 #include "WzLogger.h"
 #include "WzMessageHandler.h"
-#include "WzProcessPath.h"
 #include "WzQuickBackend.h"
 #include "WzQuitOnSignal.h"
 #include "WzStartup.h"
@@ -38,7 +37,7 @@ int main(int argc, char *argv[])
     app.setApplicationDisplayName(
         QStringLiteral("%1 %2").arg(QString::fromLatin1(WzIdentity::kCaptureAppName), QString::fromLatin1(WzIdentity::kCaptureVersion)));
 
-    const QString programDir = WzProcessPath::executableDir();
+    const QString programDir = QCoreApplication::applicationDirPath();
     qInfo().noquote() << "Current path: " + programDir;
 
     WzStartup::prepareDataFolders();

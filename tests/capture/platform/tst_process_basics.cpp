@@ -1,5 +1,4 @@
-// The program's own path from the kernel, and system error texts in the logged form.
-#include "WzProcessPath.h"
+// System error texts in the logged form.
 #include "WzSystemError.h"
 
 #include <QtTest>
@@ -9,16 +8,9 @@
 class TestProcessBasics : public QObject {
     Q_OBJECT
 private slots:
-    void executablePathIsThisProgram();
     void errorTexts_data();
     void errorTexts();
 };
-
-void TestProcessBasics::executablePathIsThisProgram()
-{
-    QCOMPARE(WzProcessPath::executablePath(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-    QCOMPARE(WzProcessPath::executableDir(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalPath());
-}
 
 void TestProcessBasics::errorTexts_data()
 {
