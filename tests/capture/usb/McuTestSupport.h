@@ -1,47 +1,23 @@
 #pragma once
 // Test support for the instrument object: a private data folder (catalogue and ini file) and a
 // WzMcuQml wired to a given USB backend whose commands are recorded in order.
+#include "TempDataHome.h"
 #include "WzIniSetting.h"
 #include "WzMcuQml.h"
 
-#include <QByteArray>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-// Points XDG_DATA_HOME at a new temporary folder for its lifetime.
-class TempDataHome {
-public:
-    TempDataHome()
-        : m_old(qgetenv("XDG_DATA_HOME"))
-        , m_hadOld(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
-    }
-    ~TempDataHome()
-    {
-        if (m_hadOld)
-            qputenv("XDG_DATA_HOME", m_old);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    bool isValid() const { return m_dir.isValid(); }
-    // Writes "Cmd/key" into the program's ini file.
-    void setIni(const QString &key, const QVariant &value)
-    {
-        QSettings ini(WzIniSetting().iniPath(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Cmd/") + key, value);
-        ini.sync();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-    bool m_hadOld;
-};
+// Writes "Cmd/key" into the program's ini file.
+inline void setIni(const QString &key, const QVariant &value)
+{
+    QSettings ini(WzIniSetting().iniPath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Cmd/") + key, value);
+    ini.sync();
+}
 
 // The instrument object on a backend, with every command it queues (and chosen signals) recorded
 // in one list, so their order can be checked.

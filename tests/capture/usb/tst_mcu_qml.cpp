@@ -332,8 +332,8 @@ private slots:
     void iniOverridesTheUvReflexFrames()
     {
         m_rig.reset();
-        m_home->setIni("UvReflex1", "5a,a5,00,04,03,76,01,02,aa,bb");
-        m_home->setIni("UvReflex2", "5a,a5,00,04,03,74,zz,aa,bb");
+        setIni("UvReflex1", "5a,a5,00,04,03,76,01,02,aa,bb");
+        setIni("UvReflex2", "5a,a5,00,04,03,74,zz,aa,bb");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("UvReflex2 is not a frame"));
         m_rig = std::make_unique<McuRig>(m_board);
         QVERIFY(m_rig->connect_());
@@ -342,18 +342,18 @@ private slots:
         QCOMPARE(commandsOf([this] { mcu().switchLight("uv_reflex2", true); }),
                  QStringList{"send_data,0,5a,a5,00,04,03,74,07,08,aa,bb"});
         // Cached: a later edit is not seen.
-        m_home->setIni("UvReflex1", "5a,a5,00,04,03,76,09,09,aa,bb");
+        setIni("UvReflex1", "5a,a5,00,04,03,76,09,09,aa,bb");
         QCOMPARE(commandsOf([this] { mcu().switchLight("uv_reflex1", true); }),
                  QStringList{"send_data,0,5a,a5,00,04,03,76,01,02,aa,bb"});
 
         // Not cached: read at every switch-on.
         m_rig.reset();
-        m_home->setIni("CachedIniCmd", false);
+        setIni("CachedIniCmd", false);
         m_rig = std::make_unique<McuRig>(m_board);
         QVERIFY(m_rig->connect_());
         QCOMPARE(commandsOf([this] { mcu().switchLight("uv_reflex1", true); }),
                  QStringList{"send_data,0,5a,a5,00,04,03,76,09,09,aa,bb"});
-        m_home->setIni("UvReflex1", "5a,a5,00,04,03,76,03,04,aa,bb");
+        setIni("UvReflex1", "5a,a5,00,04,03,76,03,04,aa,bb");
         QCOMPARE(commandsOf([this] { mcu().switchLight("uv_reflex1", true); }),
                  QStringList{"send_data,0,5a,a5,00,04,03,76,03,04,aa,bb"});
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: a fresh temporary data folder per test (never the user's), and a second
 // connection to a catalogue file for building fixtures and looking at what the service wrote.
-#include <QByteArray>
+#include "TempDataHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -9,38 +10,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
 
 #include <memory>
-
-// Points XDG_DATA_HOME at a new temporary folder for its lifetime.
-class TempDataHome {
-public:
-    TempDataHome()
-        : m_old(qgetenv("XDG_DATA_HOME"))
-        , m_hadOld(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
-    }
-    ~TempDataHome()
-    {
-        if (m_hadOld)
-            qputenv("XDG_DATA_HOME", m_old);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-    QString captureFolder() const { return m_dir.path() + QStringLiteral("/Nivo Imaging/Nivo Capture"); }
-    QString analysisFolder() const { return m_dir.path() + QStringLiteral("/Nivo Imaging/Nivo Analysis"); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_old;
-    bool m_hadOld;
-};
 
 // A separate named connection to one database file.
 class SqlProbe {
