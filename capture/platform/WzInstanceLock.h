@@ -22,7 +22,6 @@ public:
     WzInstanceLock &operator=(const WzInstanceLock &) = delete;
 
     State state() const { return m_state; }
-    QString path() const { return m_path; }
     QString errorText() const { return m_errorText; }
 
     // The per-user lock file for a name: in the user's runtime folder (private to the user,

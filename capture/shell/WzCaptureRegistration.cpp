@@ -37,7 +37,6 @@ void registerCaptureTypes()
     qRegisterMetaType<WzCameraState::CameraState>("WzCameraState");
     WzCameraState::registerMetaType();
     WzEnum::registerMetaTypes();
-    qRegisterMetaType<QtMsgType>("QtMsgType");
 
     // Singletons: one new object per engine.
     qmlRegisterSingletonType<WzUtils>("WzUtils", 1, 0, "WzUtils",
@@ -45,7 +44,6 @@ void registerCaptureTypes()
     qmlRegisterSingletonType<WzI18N>("WzI18N", 1, 0, "WzI18N",
                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzI18N; });
 
-    // Capture service (its capture states travel as QML arguments).
+    // Capture service (its constructor registers the capture state, which only it emits).
     qmlRegisterType<WzCaptureService>("WzCapture", 1, 0, "WzCaptureService");
-    qRegisterMetaType<WzCaptureService::CaptureState>("WzCaptureService::CaptureState");
 }

@@ -21,9 +21,6 @@ public:
     // The log runs until the program ends; nothing to do.
     Q_INVOKABLE void stopDbgView() {}
 
-    bool isWriting() const { return m_file.isOpen(); }
-    QString logFilePath() const { return m_file.path(); }
-
     static QString logFileName();
 
 private:

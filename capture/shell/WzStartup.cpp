@@ -4,6 +4,7 @@
 #include "WzI18N.h"
 #include "WzIniSetting.h"
 #include "WzLogger.h"
+#include "WzPersistenceProfile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,7 +45,8 @@ QString applySavedLanguage()
     QString language;
     {
         WzDatabaseService options;
-        language = options.readStrOption(QStringLiteral("languageName"), QStringLiteral("zh"));
+        language = options.readStrOption(QString::fromLatin1(WzPersistenceProfile::capture().languageOptionName),
+                                         QStringLiteral("zh"));
         WzI18N switcher;
         switcher.switchLanguage(language, false);
     }
