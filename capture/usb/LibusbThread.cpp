@@ -117,7 +117,8 @@ void LibusbThread::run()
         case Command::SendData: answer = doSendData(cmd); break;
         case Command::CloseDevice: answer = doCloseDevice(cmd); break;
         case Command::ExitThread:
-            teardown();
+            if (m_initCount > 0)
+                shutDown();
             // Deferred deletion once the thread is done: the destructor waits for its end.
             deleteLater();
             markEnded();
@@ -147,26 +148,20 @@ QString LibusbThread::doInit()
 
 QString LibusbThread::doUninit()
 {
-    if (m_initCount > 0 && --m_initCount == 0) {
-        // Devices go first, while events still run, so their reads end and a later init can
-        // claim them again.
-        closeAllDevices();
-        stopEvents();
-        m_zombies.clear();
-        m_backend->exit();
-    }
+    if (m_initCount > 0 && --m_initCount == 0)
+        shutDown();
     return QStringLiteral("libusb_uninit");
 }
 
-void LibusbThread::teardown()
+void LibusbThread::shutDown()
 {
-    if (m_initCount > 0) {
-        closeAllDevices();
-        stopEvents();
-        m_zombies.clear();
-        m_backend->exit();
-        m_initCount = 0;
-    }
+    // Devices go first, while events still run, so their reads end and a later init can claim
+    // them again.
+    closeAllDevices();
+    stopEvents();
+    m_zombies.clear();
+    m_backend->exit();
+    m_initCount = 0;
 }
 
 void LibusbThread::stopEvents()

@@ -89,7 +89,8 @@ private:
     QString doOpenDevice(const QString &cmd);
     QString doSendData(const QString &cmd);
     QString doCloseDevice(const QString &cmd);
-    void teardown();
+    // Back to uninitialised: every device closed, the event thread stopped, the backend's exit().
+    void shutDown();
 
     // Devices and reads.
     void startRead(OpenDevice *dev);

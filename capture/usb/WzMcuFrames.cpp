@@ -53,10 +53,6 @@ bool offWhenDoorOpens(const QString &lightType)
     return lightType == QLatin1String("uv_penetrate") || lightType == QLatin1String("blue_penetrate");
 }
 
-int apertureByte(int index) { return index < 0 ? -1 : QString::fromLatin1(kApertureBytes[index % 7]).toInt(nullptr, 16); }
-int focusPresetByte(int index) { return index < 0 ? -1 : QString::fromLatin1(kFocusPresetBytes[index % 7]).toInt(nullptr, 16); }
-int filterByte(int index) { return index < 0 ? -1 : QString::fromLatin1(kFilterBytes[index % 8]).toInt(nullptr, 16); }
-
 QString apertureFrame(int index)
 {
     if (index < 0)

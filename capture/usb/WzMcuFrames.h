@@ -22,12 +22,9 @@ bool needsVirtualReply(const QString &lightType);
 // Lights that must go off when the door opens.
 bool offWhenDoorOpens(const QString &lightType);
 
-// Command bytes of the indexed operations; -1 for a negative index. Larger indexes wrap.
-int apertureByte(int index);   // group 01, 7 positions
-int focusPresetByte(int index); // group 01, 7 positions
-int filterByte(int index);     // group 02, 8 positions
-
-QString apertureFrame(int index); // empty for a negative index
+// Frames of the indexed operations (aperture and focus preset: group 01, 7 positions; filter:
+// group 02, 8 positions); empty for a negative index. Larger indexes wrap.
+QString apertureFrame(int index);
 QString focusPresetFrame(int index);
 QString filterFrame(int index);
 
