@@ -2,6 +2,7 @@
 #include "LiveImageView.h"
 #include "WzImageView.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <vector>
@@ -12,6 +13,7 @@ private slots:
     void imageViewZoomAndFit();
     void colourTableInversion();
     void colourBarOnlyOverEightBitSource();
+    void paintedPictureFollowsItsInputs();
     void liveZoomRangeAndFit();
     void liveFrameCopiedAndPictureReused();
     void liveSelectionIsOrderFreeAndClipped();
@@ -73,6 +75,49 @@ void TestImageViews::colourBarOnlyOverEightBitSource()
     view.setImageArgb(argb.data(), w, h);
     shown = view.renderDisplayPicture();
     QCOMPARE(shown.pixel(w - 5, h - 100), qRgb(50, 50, 50));
+}
+
+void TestImageViews::paintedPictureFollowsItsInputs()
+{
+    // The barred picture is kept between repaints: each input change must still show.
+    auto table = [](int r, int g, int b) {
+        QVariantList t;
+        for (int i = 0; i < 256; ++i)
+            t.append(QVariantMap{{"R", r}, {"G", g}, {"B", b}});
+        return t;
+    };
+    const int w = 400, h = 400;
+    auto painted = [&](WzImageView &v) {
+        QImage out(w, h, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        v.paint(&p);
+        return out;
+    };
+    WzImageView view;
+    view.setColorTable(table(255, 0, 0));
+    view.setShowColorBar(true);
+    std::vector<uchar> gray(size_t(w) * h, 50);
+    view.setImage8(gray.data(), w, h);
+    QCOMPARE(painted(view).pixel(w - 5, h - 100), qRgb(255, 0, 0));
+    QCOMPARE(painted(view), view.renderDisplayPicture());
+
+    view.setColorTable(table(0, 255, 0));
+    QCOMPARE(painted(view).pixel(w - 5, h - 100), qRgb(0, 255, 0));
+
+    std::fill(gray.begin(), gray.end(), uchar(80));
+    view.setImage8(gray.data(), w, h);
+    QCOMPARE(painted(view).pixel(10, 10), qRgb(80, 80, 80));
+
+    view.setShowColorBar(false);
+    QCOMPARE(painted(view).pixel(w - 5, h - 100), qRgb(80, 80, 80));
+    view.setShowColorBar(true);
+    QCOMPARE(painted(view).pixel(w - 5, h - 100), qRgb(0, 255, 0));
+
+    // A zoom changes the bar's size with the item's height.
+    view.setZoom(50); // height 200: the bar spans the lower 100 rows
+    QCOMPARE(painted(view).pixel(w / 2 - 3, 150), qRgb(0, 255, 0));
+    QCOMPARE(painted(view).pixel(w / 2 - 3, 120), qRgb(80, 80, 80)); // above the bar at this height
 }
 
 void TestImageViews::liveZoomRangeAndFit()
