@@ -53,19 +53,7 @@ void LibusbThread::markEnded()
 // Worker or event thread.
 void LibusbThread::emitRsp(const QString &line)
 {
-    std::lock_guard<std::mutex> emitting(emissionLock());
     emit rsp(line);
-}
-
-std::mutex &LibusbThread::emissionLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-void LibusbThread::syncWithEmitters()
-{
-    std::lock_guard<std::mutex> synced(emissionLock());
 }
 
 void LibusbThread::addCommand(const QString &cmd)
@@ -104,10 +92,7 @@ void LibusbThread::run()
             continue;
         }
 
-        {
-            std::lock_guard<std::mutex> emitting(emissionLock());
-            emit execBefore(cmd);
-        }
+        emit execBefore(cmd);
         QString answer;
         switch (commandOf(cmd)) {
         case Command::Init: answer = doInit(); break;

@@ -44,11 +44,6 @@ public:
 
     void addCommand(const QString &cmd);
 
-    // A receiver of rsp() or execBefore() on another thread calls this first in its event(): it
-    // waits until the emission that queued the call has finished. Qt orders the two already, with
-    // a lock that ThreadSanitizer cannot see in an uninstrumented Qt; this one it sees.
-    static void syncWithEmitters();
-
     // Longest wait for a cancelled read to report back before its device is closed anyway (the
     // transfer is then left to the backend, never freed while it may still be in flight).
     static constexpr int kCancelWaitMs = 5000;
@@ -99,9 +94,8 @@ private:
     void closeAllDevices();
     void dropDevice(uint32_t id, int code);
     void postInternal(const InternalRequest &request);
-    // Every line goes out here (worker or event thread), under emissionLock().
+    // Every line goes out here (worker or event thread).
     void emitRsp(const QString &line);
-    static std::mutex &emissionLock();
     // Last thing run() does; the destructor takes the same lock.
     void markEnded();
     void handleInternal(const InternalRequest &request);

@@ -10,7 +10,6 @@
 #include "WzIniSetting.h"
 
 #include <QDebug>
-#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -63,12 +62,6 @@ WzMcuQml::WzMcuQml(QObject *parent)
 }
 
 WzMcuQml::~WzMcuQml() { uninit(); }
-
-bool WzMcuQml::event(QEvent *event)
-{
-    LibusbThread::syncWithEmitters(); // before anything reads the event
-    return QObject::event(event);
-}
 
 void WzMcuQml::setBackendForTest(std::shared_ptr<UsbBackend> backend) { m_testBackend = std::move(backend); }
 

@@ -108,9 +108,6 @@ signals:
 public slots:
     void rsp(const QString &rsp);
 
-protected:
-    bool event(QEvent *event) override;
-
 private slots:
     void focusStopTimerTimeout();
     void virtualCmdReplyTimerTimeout();

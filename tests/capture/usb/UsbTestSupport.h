@@ -61,13 +61,6 @@ public:
 public slots:
     void add(const QString &line) { lines.append(line); }
     void addBefore(const QString &cmd) { before.append(cmd); }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        LibusbThread::syncWithEmitters(); // before anything reads the event
-        return QObject::event(event);
-    }
 };
 
 // The JSON body after "word,".
