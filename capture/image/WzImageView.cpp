@@ -1,5 +1,6 @@
 #include "WzImageView.h"
 
+#include "WzColorBar.h"
 #include "WzGrayRamp.h"
 #include "WzViewRegistry.h"
 
@@ -157,37 +158,6 @@ void WzImageView::setImage8(const uchar *gray, int width, int height)
     update();
 }
 
-void WzImageView::drawColorBar(QPainter &p, QImage &target) const
-{
-    const int a = int(height() * 0.5);
-    const int b = int(a * 0.078);
-    if (a <= 0 || b <= 0 || m_applied.isEmpty())
-        return;
-    QImage bar(1, 256, QImage::Format_Indexed8);
-    QVector<QRgb> table = m_applied;
-    table.resize(256);
-    bar.setColorTable(table);
-    for (int i = 0; i < 256; ++i)
-        bar.scanLine(i)[0] = uchar(i);
-    const int sw = target.width(), sh = target.height();
-    p.drawImage(QRect(sw - b, sh - a, b, a), bar);
-
-    QFont font("Arial");
-    font.setPointSize(12);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.setCompositionMode(QPainter::CompositionMode_Exclusion);
-    const QFontMetrics fm(font);
-    auto label = [&](int value, int baseline) {
-        const QString text = QString::number(value);
-        p.drawText(sw - b - 5 - fm.horizontalAdvance(text), baseline, text);
-    };
-    label(m_grayHigh, fm.height() + sh - a - 4);
-    label(m_grayLow, sh - 4);
-    label(m_grayLow + (m_grayHigh - m_grayLow) / 2, sh - a / 2);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
 QImage WzImageView::renderDisplayPicture() const
 {
     QImage display(m_source.size(), QImage::Format_RGB32);
@@ -195,7 +165,8 @@ QImage WzImageView::renderDisplayPicture() const
     QPainter p(&display);
     p.drawImage(0, 0, m_source);
     if (m_source8 && m_showColorBar)
-        drawColorBar(p, display);
+        WzColorBar::draw(p, display.width(), display.height(), int(height() * 0.5), m_applied, m_grayLow,
+                         m_grayHigh);
     p.end();
     return display;
 }

@@ -66,7 +66,6 @@ protected:
 private:
     void rebuildApplied();
     void applyItemSize();
-    void drawColorBar(QPainter &p, QImage &target) const;
 
     QImage m_source;
     QVector<QRgb> m_applied, m_sourceTable;
