@@ -75,7 +75,7 @@ bool rgbToGray(WzTiffIo::Raster &raster)
 
 } // namespace
 
-WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer)
+WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer, bool writeThumbnail)
 {
     const QString path = WzTiffIo::existingLocalFile(fileName);
     if (path.isEmpty())
@@ -94,8 +94,11 @@ WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer)
     buffer.replaceRaster(std::move(raster.data), uint32_t(raster.bytes), raster.width, raster.height,
                          raster.bitDepth, raster.samplesPerPixel);
     buffer.imageFile = path;
-    buffer.imageThumbFile = WzThumbnail::getThumbFile(path, buffer, true);
-    qInfo().noquote() << "thumb file: " + buffer.imageThumbFile;
+    buffer.imageThumbFile.clear();
+    if (writeThumbnail) {
+        buffer.imageThumbFile = WzThumbnail::getThumbFile(path, buffer, true);
+        qInfo().noquote() << "thumb file: " + buffer.imageThumbFile;
+    }
     return WzEnum::Success;
 }
 

@@ -12,8 +12,9 @@ namespace WzAnalysisImageFile {
 // sample per pixel: 16-bit gray, 8-bit gray, or 8-bit RGB and pictures converted to 8-bit gray
 // by (38 R + 75 G + 15 B) >> 7. Pictures must decode to 32-bit RGB or ARGB. On Success the buffer
 // holds the raster, `imageFile` and the thumbnail in `imageThumbFile` (created when missing);
-// on failure the buffer is unchanged. Error codes as WzImageReader::read.
-WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer);
+// on failure the buffer is unchanged. Error codes as WzImageReader::read. With `writeThumbnail`
+// false nothing is written beside the image and `imageThumbFile` is left empty.
+WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer, bool writeThumbnail = true);
 
 // Writes the gray raster (8 or 16 bits) as an uncompressed TIFF with the current date and time.
 // True only when the complete file is on disk; on false nothing is left under that name.

@@ -1,0 +1,376 @@
+#include "WzImageService.h"
+
+#include "ImageBuffer.h"
+#include "WzAnalysisI18N.h"
+#include "WzAnalysisImageFile.h"
+#include "WzCaptureLink.h"
+#include "WzFileUrl.h"
+#include "WzGrayTable.h"
+#include "WzImagePrinter.h"
+#include "WzImageView.h"
+#include "WzPalettes.h"
+#include "WzRasterEdit.h"
+#include "WzViewRegistry.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+WzCommandLine &storedCommandLine()
+{
+    static WzCommandLine line;
+    return line;
+}
+
+WzImageView *currentView() { return WzViewRegistry<WzImageView>::current(); }
+
+} // namespace
+
+WzImageService::WzImageService(QObject *parent)
+    : QObject(parent), m_imageBuffer(std::make_unique<ImageBuffer>()), m_grayTable(new uint8_t[ImageBuffer::kTableSize])
+{
+    WzGrayTable::buildIdentity(m_grayTable.get());
+    qInfo("WzImageService created");
+    m_pseudoList = WzPalettes::scanPalettePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                               + QStringLiteral("/palette"));
+}
+
+WzImageService::~WzImageService() = default;
+
+void WzImageService::setCommandLine(const WzCommandLine &commandLine) { storedCommandLine() = commandLine; }
+
+void WzImageService::openImage(const QString &fileName, const QJsonObject &openParams)
+{
+    const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
+    if (!path.isEmpty() && path == m_imageBuffer->imageFile)
+        return; // already open
+    const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
+    if (code != WzEnum::Success) {
+        qWarning().noquote() << "openImage failed:" << path << "code" << int(code);
+        emit imageOpened(code, fileName, QJsonObject());
+        return;
+    }
+    rasterChanged();
+    emit imageOpened(WzEnum::Success, fileName, openParams);
+}
+
+void WzImageService::rasterChanged()
+{
+    const ImageBuffer &b = *m_imageBuffer;
+    const int depth = b.hasRaster() ? int(b.bitDepth) : m_imageBitDepth;
+    if (depth != m_imageBitDepth) {
+        m_imageBitDepth = depth;
+        emit imageBitDepthChanged(depth);
+    }
+    QVariantMap info;
+    if (b.hasRaster()) {
+        info.insert(QStringLiteral("imageWidth"), int(b.width));
+        info.insert(QStringLiteral("imageHeight"), int(b.height));
+    }
+    if (info != m_imageInfo) {
+        m_imageInfo = info;
+        emit imageInfoChanged(info);
+        emit imageSizeChanged(int(b.width), int(b.height));
+    }
+}
+
+void WzImageService::updateLowHigh(int low, int high)
+{
+    switch (WzGrayTable::build(m_grayTable.get(), low, high)) {
+    case WzGrayTable::Result::Degenerate:
+        qWarning() << QString::fromUtf8("updateLowHigh, low与high相同");
+        return;
+    case WzGrayTable::Result::OneApart:
+        qWarning() << QString::fromUtf8("updateLowHigh, low与high只相差了1");
+        return;
+    case WzGrayTable::Result::Applied:
+        m_imageBuffer->low = low;
+        m_imageBuffer->high = high;
+        return;
+    }
+}
+
+void WzImageService::calculateLowHigh()
+{
+    if (m_imageBuffer->bufferSize == 0) {
+        qWarning() << QString::fromUtf8("calculateLowHigh, 图片缓冲区无内容");
+        emit lowHighCalculated(WzEnum::NullBuffer, 0, 0);
+        return;
+    }
+    int min = 0, max = 0;
+    m_imageBuffer->getMinMax(min, max);
+    emit lowHighCalculated(WzEnum::Success, min, max);
+}
+
+void WzImageService::updateView()
+{
+    ImageBuffer &b = *m_imageBuffer;
+    if (!b.hasRaster() || b.samplesPerPixel != 1 || b.expectedBytes() > b.bufferSize) {
+        qWarning("updateView, no image");
+        return;
+    }
+    const int w = int(b.width), h = int(b.height);
+    const size_t pixels = size_t(w) * size_t(h);
+    m_displayGray.resize(pixels);
+    const uint8_t *table = m_grayTable.get();
+    const auto windowed = [&](size_t i) { return b.bitDepth == 16 ? table[b.data16[i]] : table[b.data8[i]]; };
+
+    if (m_showMarker && !m_markerPicture.isNull()) {
+        const QImage marker = m_markerPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                  .convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t *p = marker.constScanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                m_displayGray[i] = m_showChemi ? uint8_t(std::max(int(p[x]) - int(windowed(i)), 0)) : p[x];
+            }
+        }
+    } else if (m_invert) {
+        for (size_t i = 0; i < pixels; ++i)
+            m_displayGray[i] = uint8_t(255 - windowed(i));
+    } else {
+        for (size_t i = 0; i < pixels; ++i)
+            m_displayGray[i] = windowed(i);
+    }
+    if (WzImageView *view = currentView())
+        view->setAnalysisImage(m_displayGray.data(), w, h, m_imageBuffer.get());
+}
+
+void WzImageService::setMarkerImageName(const QString &name)
+{
+    if (name == m_markerImageName)
+        return;
+    m_markerImageName = name;
+    m_markerPicture = QImage(WzFileUrl::toLocalPathOrSelf(name));
+    qInfo("Format of the marker image: %d", int(m_markerPicture.format()));
+    emit markerImageNameChanged(name);
+}
+
+void WzImageService::setInvert(bool invert)
+{
+    if (invert != m_invert) {
+        m_invert = invert;
+        emit invertChanged(invert);
+    }
+}
+
+void WzImageService::setShowMarker(bool showMarker)
+{
+    if (showMarker != m_showMarker) {
+        m_showMarker = showMarker;
+        emit showMarkerChanged(showMarker);
+    }
+}
+
+void WzImageService::setShowChemi(bool showChemi)
+{
+    if (showChemi != m_showChemi) {
+        m_showChemi = showChemi;
+        emit showChemiChanged(showChemi);
+    }
+}
+
+QVariantMap WzImageService::getActiveImageInfo() const
+{
+    QVariantMap info;
+    if (m_imageBuffer->imageFile.isEmpty())
+        return info;
+    info.insert(QStringLiteral("imageFile"), m_imageBuffer->imageFile);
+    info.insert(QStringLiteral("imageThumbFile"), m_imageBuffer->imageThumbFile);
+    return info;
+}
+
+void WzImageService::deleteImage(const QVariantMap &) {}
+
+void WzImageService::closeActiveImage()
+{
+    // The image is gone from the service too, so the same file can be opened again and nothing
+    // unseen can be saved.
+    m_imageBuffer->clear();
+    m_imageBuffer->imageFile.clear();
+    m_imageBuffer->imageThumbFile.clear();
+    m_displayGray.clear();
+    rasterChanged();
+    if (WzImageView *view = currentView())
+        view->setAnalysisImage(nullptr, 800, 600, nullptr);
+}
+
+bool WzImageService::canSaveAsImage() const
+{
+    return m_imageBuffer->hasRaster() && m_imageBuffer->width != 0 && m_imageBuffer->height != 0;
+}
+
+bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
+{
+    const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
+    if (path.isEmpty()) {
+        qWarning("saveAsImage, no file name");
+        return false;
+    }
+    if (format == QLatin1String("tiff16")) {
+        if (!canSaveAsImage()) {
+            qWarning("saveAsImage, no image");
+            return false;
+        }
+        return WzAnalysisImageFile::writeTiff(*m_imageBuffer, path);
+    }
+    WzImageView *view = currentView();
+    if (!view) {
+        qWarning("g_imageView == nullptr");
+        return false;
+    }
+    const QImage *picture = view->image();
+    if (!picture) {
+        qWarning("g_imageView->image() == nullptr");
+        return false;
+    }
+    if (format == QLatin1String("jpeg") || format == QLatin1String("png")) {
+        QSaveFile file(path);
+        const char *kind = format == QLatin1String("jpeg") ? "JPEG" : "PNG";
+        if (!file.open(QIODevice::WriteOnly) || !picture->save(&file, kind, 100) || !file.commit()) {
+            qWarning().noquote() << "saveAsImage failed:" << path << file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        qInfo().noquote() << "saveAsImage:" << path;
+        return true;
+    }
+    if (format == QLatin1String("tiff8")) {
+        const ImageBuffer &b = *m_imageBuffer;
+        const size_t pixels = size_t(b.width) * size_t(b.height);
+        if (!b.hasRaster() || m_displayGray.size() != pixels) {
+            qWarning("saveAsImage, tiff8: nothing drawn for the open image");
+            return false;
+        }
+        ImageBuffer gray;
+        if (!gray.allocate(b.width, b.height, 8)) {
+            qWarning("saveAsImage, tiff8: out of memory");
+            return false;
+        }
+        const bool asShown = view->colorTableInvert();
+        for (size_t i = 0; i < pixels; ++i)
+            gray.data8[i] = asShown ? m_displayGray[i] : uint8_t(255 - m_displayGray[i]);
+        return WzAnalysisImageFile::writeTiff(gray, path);
+    }
+    qWarning().noquote() << "saveAsImage, unknown format:" << format;
+    return false;
+}
+
+bool WzImageService::printImage()
+{
+    qInfo("printImage");
+    WzImageView *view = currentView();
+    if (!view) {
+        qWarning("imageView == nullptr");
+        return false;
+    }
+    if (!view->image()) {
+        qWarning("image == nullptr");
+        return false;
+    }
+    m_printCopy = *view->image();
+    QPrintPreviewDialog dialog;
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &WzImageService::printPreview);
+    if (WzAnalysisI18N().language() == QLatin1String("zh"))
+        WzImagePrinter::useChineseTexts(dialog);
+    dialog.setWindowState(Qt::WindowMaximized);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void WzImageService::printPreview(QPrinter *printer) { WzImagePrinter::paint(m_printCopy, printer); }
+
+bool WzImageService::imageRotate(double angle, bool blackBackground)
+{
+    if (!WzRasterEdit::rotate(*m_imageBuffer, angle, blackBackground)) {
+        qWarning() << "imageRotate refused, angle" << angle;
+        return false;
+    }
+    updateView();
+    return true;
+}
+
+bool WzImageService::resetImage()
+{
+    const QString file = m_imageBuffer->imageFile;
+    if (file.isEmpty())
+        return false;
+    const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(file, *m_imageBuffer);
+    if (code != WzEnum::Success) {
+        qWarning().noquote() << "resetImage failed:" << file << "code" << int(code);
+        return false;
+    }
+    rasterChanged();
+    updateView();
+    return true;
+}
+
+bool WzImageService::cropImage(const QRect &rect)
+{
+    const QRect region = WzRasterEdit::cropRegion(rect, int(m_imageBuffer->width), int(m_imageBuffer->height));
+    if (region.isEmpty() || !WzRasterEdit::crop(*m_imageBuffer, region)) {
+        qWarning() << "cropImage refused:" << rect;
+        return false;
+    }
+    rasterChanged();
+    updateView();
+    return true;
+}
+
+void WzImageService::reportOpenFailure(int code)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("action"), QStringLiteral("imageOpenFailed"));
+    message.insert(QStringLiteral("code"), code);
+    sendMsgToCapture(message);
+}
+
+QJsonObject WzImageService::openImageByCommand()
+{
+    const WzCommandLine &line = storedCommandLine();
+    m_serverName = line.serverName;
+    QJsonObject result{{QStringLiteral("code"), -1}};
+    QString file;
+    for (const QString &candidate : line.images) {
+        if (QFileInfo(candidate).isFile()) {
+            file = candidate;
+            break;
+        }
+    }
+    if (file.isEmpty()) {
+        qInfo().noquote() << "openImageByCommand, no image to open:" << line.images;
+        if (!line.images.isEmpty() || !line.serverName.isEmpty())
+            reportOpenFailure(WzEnum::FileNotFound);
+        return result;
+    }
+    result.insert(QStringLiteral("code"), 0);
+    result.insert(QStringLiteral("imageInvert"), line.imageInvert);
+    m_commandLow = line.grayLow.value_or(0);
+    m_commandHigh = line.grayHigh.value_or(65535);
+    if (line.grayLow)
+        result.insert(QStringLiteral("grayLow"), *line.grayLow);
+    if (line.grayHigh)
+        result.insert(QStringLiteral("grayHigh"), *line.grayHigh);
+    result.insert(QStringLiteral("openByCommand"), true);
+
+    WzEnum::ErrorCode code = WzEnum::Success;
+    const auto connection = connect(this, &WzImageService::imageOpened, this,
+                                    [&code](WzEnum::ErrorCode c, const QString &, const QJsonObject &) { code = c; });
+    openImage(file, result);
+    disconnect(connection);
+    if (code != WzEnum::Success)
+        reportOpenFailure(code);
+    return result;
+}
+
+bool WzImageService::sendMsgToCapture(const QJsonObject &jsonObject)
+{
+    return WzCaptureLink::send(m_serverName, jsonObject);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The analysis program's image service (QML type "WzImageService"): opens one gray image (8 or
+// 16 bits), windows it into 8-bit gray for the registered analysis view, crops, rotates, resets,
+// saves and prints it, and takes the image handed over on the command line, telling the capture
+// program when it is open or could not be opened.
+//
+// Ownership: QML creates the service; it owns `imageBuffer` (handed to the view and the model as
+// a plain pointer that stays valid while the service lives), the display gray bytes, the marker
+// picture and the print copy. The view is reached through WzViewRegistry and never owned.
+// Everything runs on the GUI thread.
+#include "WzCommandLine.h"
+#include "WzEnum.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class ImageBuffer;
+class QPrinter;
+
+class WzImageService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool invert READ invert WRITE setInvert NOTIFY invertChanged)
+    Q_PROPERTY(bool showMarker READ showMarker WRITE setShowMarker NOTIFY showMarkerChanged)
+    Q_PROPERTY(bool showChemi READ showChemi WRITE setShowChemi NOTIFY showChemiChanged)
+    Q_PROPERTY(QString markerImageName READ markerImageName WRITE setMarkerImageName NOTIFY markerImageNameChanged)
+    Q_PROPERTY(QJsonArray pseudoList READ pseudoList NOTIFY pseudoListChanged)
+    Q_PROPERTY(int imageBitDepth READ imageBitDepth NOTIFY imageBitDepthChanged)
+    Q_PROPERTY(QVariantMap imageInfo READ imageInfo NOTIFY imageInfoChanged)
+public:
+    explicit WzImageService(QObject *parent = nullptr);
+    ~WzImageService() override;
+
+    // The command line that main() read; openImageByCommand() works on it.
+    static void setCommandLine(const WzCommandLine &commandLine);
+
+    Q_INVOKABLE void openImage(const QString &fileName, const QJsonObject &openParams);
+    Q_INVOKABLE void openImage(const QString &fileName) { openImage(fileName, QJsonObject()); }
+    Q_INVOKABLE void updateLowHigh(int low, int high);
+    Q_INVOKABLE void updateView();
+    Q_INVOKABLE void calculateLowHigh();
+    Q_INVOKABLE QVariantMap getActiveImageInfo() const;
+    Q_INVOKABLE void deleteImage(const QVariantMap &imageInfo);
+    Q_INVOKABLE void closeActiveImage();
+    Q_INVOKABLE bool canSaveAsImage() const;
+    // "tiff16", "tiff8", "jpeg" or "png". True only when the whole file was written; an existing
+    // file of that name is replaced only then.
+    Q_INVOKABLE bool saveAsImage(const QString &fileName, const QString &format);
+    Q_INVOKABLE bool printImage();
+    // True when the image changed.
+    Q_INVOKABLE bool imageRotate(double angle, bool blackBackground);
+    Q_INVOKABLE bool resetImage();
+    // True when the image was cropped (see WzRasterEdit::cropRegion for the selection rule).
+    Q_INVOKABLE bool cropImage(const QRect &rect);
+    Q_INVOKABLE QJsonObject openImageByCommand();
+    // True when a message was started towards a capture program.
+    Q_INVOKABLE bool sendMsgToCapture(const QJsonObject &jsonObject);
+
+    bool invert() const { return m_invert; }
+    void setInvert(bool invert);
+    bool showMarker() const { return m_showMarker; }
+    void setShowMarker(bool showMarker);
+    bool showChemi() const { return m_showChemi; }
+    void setShowChemi(bool showChemi);
+    QString markerImageName() const { return m_markerImageName; }
+    void setMarkerImageName(const QString &name);
+    QJsonArray pseudoList() const { return m_pseudoList; }
+    int imageBitDepth() const { return m_imageBitDepth; }
+    QVariantMap imageInfo() const { return m_imageInfo; }
+
+    // For tests and the batch mode: the open image and the last redraw.
+    ImageBuffer *imageBuffer() const { return m_imageBuffer.get(); }
+    const std::vector<uint8_t> &displayGray() const { return m_displayGray; }
+
+public slots:
+    void printPreview(QPrinter *printer);
+
+signals:
+    void imageOpened(WzEnum::ErrorCode errorCode, const QString &fileName, const QJsonObject &openParams);
+    void lowHighCalculated(WzEnum::ErrorCode errorCode, int low, int high);
+    void pseudoListChanged(const QJsonArray &pseudoList);
+    void invertChanged(bool invert);
+    void showMarkerChanged(bool showMarker);
+    void showChemiChanged(bool showChemi);
+    void markerImageNameChanged(const QString &markerImageName);
+    void imageBitDepthChanged(int imageBitDepth);
+    void imageInfoChanged(const QVariantMap &imageInfo);
+    // The raster now has another size (open, crop, reset, close): areas drawn on the old one no
+    // longer fit it.
+    void imageSizeChanged(int width, int height);
+
+private:
+    // Bit depth and size facts after the raster changed; announces what changed.
+    void rasterChanged();
+    void reportOpenFailure(int code);
+
+    std::unique_ptr<ImageBuffer> m_imageBuffer;
+    std::unique_ptr<uint8_t[]> m_grayTable;
+    std::vector<uint8_t> m_displayGray;
+    int m_commandLow = 0;
+    int m_commandHigh = 65535;
+    bool m_invert = true;
+    bool m_showMarker = false;
+    bool m_showChemi = true;
+    QString m_markerImageName;
+    QImage m_markerPicture;
+    QJsonArray m_pseudoList;
+    QImage m_printCopy;
+    int m_imageBitDepth = 16;
+    QVariantMap m_imageInfo;
+    QString m_serverName;
+};
