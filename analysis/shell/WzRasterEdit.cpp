@@ -40,8 +40,10 @@ void rotateInto(const Sample *src, Sample *dst, int w, int h, double angle, Samp
             const double fx0 = std::floor(x), fy0 = std::floor(y);
             const double fx = x - fx0, fy = y - fy0;
             const long x0 = long(fx0), y0 = long(fy0);
-            const double v = (1.0 - fx) * (1.0 - fy) * at(x0, y0) + fx * (1.0 - fy) * at(x0 + 1, y0)
-                             + (1.0 - fx) * fy * at(x0, y0 + 1) + fx * fy * at(x0 + 1, y0 + 1);
+            // Interpolated as differences, so equal neighbours give exactly their value.
+            const double top = at(x0, y0) + fx * (at(x0 + 1, y0) - at(x0, y0));
+            const double bottom = at(x0, y0 + 1) + fx * (at(x0 + 1, y0 + 1) - at(x0, y0 + 1));
+            const double v = top + fy * (bottom - top);
             out[j] = Sample(v);
         }
     }
