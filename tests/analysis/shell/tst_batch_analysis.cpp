@@ -1,0 +1,233 @@
+// Batch analysis end to end: the built program on a virtual-cabinet gel, its exit codes, its
+// reproducible output, and its CSV held to the model's own CSV for the same area.
+#include "AnalysisProcess.h"
+#include "ImageBuffer.h"
+#include "SimOptics.h"
+#include "SimRenderer.h"
+#include "SimScene.h"
+#include "WzAnalysisArea.h"
+#include "WzAnalysisAreaList.h"
+#include "WzAnalysisImageFile.h"
+#include "WzAnalysisQuantifier.h"
+#include "WzLane.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBatchAnalysis : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void csvIsTheModelsCsvAndTheSameOnEveryRun();
+    void exitCodes_data();
+    void exitCodes();
+    void severalImagesGoToOneFolder();
+
+private:
+    Run run(const QStringList &args);
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+    QString m_gel;     // the virtual cabinet's DNA gel under UV light
+    QString m_blank;   // a uniform image without lanes
+    QRect m_area;      // the gel, inside its border
+    QRect m_background;
+    QList<double> m_ladder;
+};
+
+Run TestBatchAnalysis::run(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessEnvironment(AnalysisProcess::privateEnvironment(m_home.path()));
+    p.start(AnalysisProcess::program(), QStringList{"--batch"} + args);
+    Run r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void TestBatchAnalysis::initTestCase()
+{
+    QVERIFY(QFileInfo(AnalysisProcess::program()).isExecutable());
+    auto scene = std::make_shared<SimScene>();
+    QString error;
+    QVERIFY2(SimScene::loadBuiltin("dna_gel", scene.get(), &error), qPrintable(error));
+
+    SimRenderer renderer;
+    renderer.setScene(scene);
+    SimFrameRequest request;
+    SimSegment segment;
+    segment.state.light = SimLight::UvPenetrate;
+    segment.state.filter = 0;
+    segment.state.aperture = 6;
+    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
+    segment.durationMs = 1000;
+    request.segments = {segment};
+    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
+        request.filterNm[i] = SimOptics::defaultFilterNm(i);
+    request.seed = 3;
+    ImageBuffer image;
+    QVERIFY(image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16));
+    QVERIFY(renderer.render(request, image.data16, size_t(image.width) * image.height));
+    m_gel = m_dir.filePath("dna_gel_uv.tif");
+    QVERIFY(WzAnalysisImageFile::writeTiff(image, m_gel));
+
+    const SimRect &s = scene->sample;
+    m_area = QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20);
+    m_background = QRect(530, 400, 26, 1400); // the gel's own glow between the first two lanes
+    const SimLane *ladder = nullptr;
+    for (const SimLane &lane : scene->lanes) {
+        if (lane.ladder && (!ladder || lane.rect.x < ladder->rect.x))
+            ladder = &lane;
+    }
+    QVERIFY(ladder);
+    for (const SimBand &band : ladder->bands)
+        m_ladder << band.weight;
+
+    ImageBuffer blank;
+    QVERIFY(blank.allocate(300, 200, 16));
+    std::fill(blank.data16, blank.data16 + 300 * 200, uint16_t(1200));
+    m_blank = m_dir.filePath("blank.tif");
+    QVERIFY(WzAnalysisImageFile::writeTiff(blank, m_blank));
+}
+
+void TestBatchAnalysis::csvIsTheModelsCsvAndTheSameOnEveryRun()
+{
+    QStringList weights;
+    for (double w : m_ladder)
+        weights << QString::number(w);
+    const QString area = QStringLiteral("--area=%1,%2,%3,%4").arg(m_area.x()).arg(m_area.y()).arg(m_area.width()).arg(m_area.height());
+    const QString background = QStringLiteral("--backgroundRect=%1,%2,%3,%4")
+                                   .arg(m_background.x()).arg(m_background.y()).arg(m_background.width()).arg(m_background.height());
+    const QStringList common{"--imageInvert", area, background, "--marker=1:" + weights.join(',')};
+
+    // Two runs into the same files: the same bytes each time.
+    const QStringList outputs{"--csv=" + m_dir.filePath("one.csv"), "--report=" + m_dir.filePath("one.json"), m_gel};
+    const Run first = run(common + outputs);
+    QVERIFY2(first.exitCode == 0, first.err.right(2000).constData());
+    const QByteArray csv = readAll(m_dir.filePath("one.csv"));
+    const QByteArray json = readAll(m_dir.filePath("one.json"));
+    QVERIFY(QFile::remove(m_dir.filePath("one.csv")) && QFile::remove(m_dir.filePath("one.json")));
+    QCOMPARE(run(common + outputs).exitCode, 0);
+    QCOMPARE(readAll(m_dir.filePath("one.csv")), csv);
+    QCOMPARE(readAll(m_dir.filePath("one.json")), json);
+    const Run piped = run(common + QStringList{"--csv=-", m_gel});
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.out, csv);
+    QVERIFY(csv.startsWith("Lane 1,,Lane 2,,Lane 3,,\nGray,Molecule,"));
+
+    // The model, driven as the window drives it, over the same area of the same file.
+    ImageBuffer image;
+    QCOMPARE(WzAnalysisImageFile::readImage(m_gel, image, false), WzEnum::Success);
+    WzAnalysisAreaList list;
+    list.setImageBuffer(&image);
+    list.setBlackBand(false);
+    const int mean = WzAnalysisQuantifier::calcBackgroundValue(&image, m_background.adjusted(0, 0, 1, 1), 100);
+    list.setBackgroundValue(mean);
+    list.setSubtractBackground(true);
+    WzAnalysisArea *modelArea = list.addArea(m_area);
+    list.detectLanesInArea(modelArea);
+    WzAnalysisQuantifier quantifier;
+    quantifier.molecularQuantityEnabled = true;
+    QVariantList ladder;
+    for (double w : m_ladder)
+        ladder << w;
+    quantifier.setMolecularOption(1, ladder);
+    quantifier.refresh(&list);
+    QCOMPARE(QString::fromUtf8(csv), quantifier.csvText(&list));
+
+    // The report: the input's digest, the settings and what was found.
+    const QJsonObject report = QJsonDocument::fromJson(readAll(m_dir.filePath("one.json"))).object();
+    QCOMPARE(report.value("version").toString(), QString("2.0.0.26"));
+    const QJsonObject params = report.value("parameters").toObject();
+    QCOMPARE(params.value("bands").toString(), QString("bright"));
+    QCOMPARE(params.value("marker").toObject().value("lane").toInt(), 1);
+    const QJsonObject entry = report.value("images").toArray().first().toObject();
+    QCOMPARE(entry.value("sha256").toString(),
+             QString(QCryptographicHash::hash(readAll(m_gel), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(entry.value("backgroundValue").toInt(), mean);
+    const QJsonArray lanes = entry.value("lanes").toArray();
+    QCOMPARE(lanes.size(), modelArea->lanes().size());
+    const QJsonArray firstLane = lanes.first().toObject().value("rect").toArray();
+    QCOMPARE(QRect(firstLane[0].toInt(), firstLane[1].toInt(), firstLane[2].toInt(), firstLane[3].toInt()),
+             modelArea->lanes().first()->imageRect());
+    QCOMPARE(lanes.first().toObject().value("bands").toArray().size(), modelArea->lanes().first()->bands().size());
+
+    // Nothing beside the input, no database or settings in the home folder.
+    QVERIFY(!QDir(m_dir.filePath(".nivo_thumb")).exists());
+    QDirIterator files(m_home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+}
+
+void TestBatchAnalysis::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("output"); // must not exist afterwards
+
+    QTest::newRow("usage") << QStringList{"--bands=grey", "GEL", "--csv=DIR/u.csv"} << 1 << "u.csv";
+    QTest::newRow("missing image") << QStringList{"DIR/none.tif", "--csv=DIR/m.csv"} << 2 << "m.csv";
+    QTest::newRow("not an image") << QStringList{"NOTIMAGE", "--csv=DIR/n.csv"} << 2 << "n.csv";
+    QTest::newRow("output not writable") << QStringList{"GEL", "--csv=DIR/no/such/folder/o.csv"} << 3 << "no";
+    QTest::newRow("report not writable") << QStringList{"GEL", "--csv=DIR/r.csv", "--report=DIR/no/such/r.json"} << 3
+                                         << "no";
+    QTest::newRow("no lane") << QStringList{"BLANK", "--csv=DIR/b.csv"} << 4 << "b.csv";
+    QTest::newRow("area outside the image") << QStringList{"GEL", "--area=9000,9000,10,10", "--csv=DIR/a.csv"} << 1
+                                            << "a.csv";
+}
+
+void TestBatchAnalysis::exitCodes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, output);
+    QTemporaryDir out;
+    QFile text(out.filePath("x.tif"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("plain text") > 0);
+    text.close();
+    args.replaceInStrings("GEL", m_gel).replaceInStrings("BLANK", m_blank).replaceInStrings("NOTIMAGE", text.fileName());
+    args.replaceInStrings("DIR", out.path());
+    const Run r = run(args);
+    QVERIFY2(r.exitCode == code, r.err.right(1500).constData());
+    QVERIFY(!QFileInfo::exists(out.filePath(output)));
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestBatchAnalysis::severalImagesGoToOneFolder()
+{
+    QTemporaryDir out;
+    // Every image is tried; the first failure sets the exit code.
+    const Run r = run({"--outDir=" + out.filePath("results"), "--bands=bright", m_blank, m_gel});
+    QCOMPARE(r.exitCode, 4);
+    QVERIFY(!QFileInfo::exists(out.filePath("results/blank.csv")));
+    QVERIFY(readAll(out.filePath("results/dna_gel_uv.csv")).startsWith("Lane 1,"));
+}
+
+QTEST_GUILESS_MAIN(TestBatchAnalysis)
+#include "tst_batch_analysis.moc"
