@@ -2,6 +2,204 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>WzCommandLine</name>
+    <message>
+        <source>用 --help 查看用法</source>
+        <translation>Use --help to see the usage</translation>
+    </message>
+    <message>
+        <source>选项 --%1 只能与 --batch 一起使用</source>
+        <translation>The option --%1 works only with --batch</translation>
+    </message>
+    <message>
+        <source>没有给出图片</source>
+        <translation>No image given</translation>
+    </message>
+    <message>
+        <source>--grayLow 需要一个整数</source>
+        <translation>--grayLow needs an integer</translation>
+    </message>
+    <message>
+        <source>--grayHigh 需要一个整数</source>
+        <translation>--grayHigh needs an integer</translation>
+    </message>
+    <message>
+        <source>--csv 需要一个文件名</source>
+        <translation>--csv needs a file name</translation>
+    </message>
+    <message>
+        <source>--outDir 需要一个文件夹</source>
+        <translation>--outDir needs a folder</translation>
+    </message>
+    <message>
+        <source>--csv 与 --outDir 不能同时使用</source>
+        <translation>--csv and --outDir cannot be used together</translation>
+    </message>
+    <message>
+        <source>多张图片需要 --outDir</source>
+        <translation>Several images need --outDir</translation>
+    </message>
+    <message>
+        <source>两张图片会写入同一个文件: %1.csv</source>
+        <translation>Two images would write the same file: %1.csv</translation>
+    </message>
+    <message>
+        <source>--area 需要 X,Y,W,H (宽和高大于0)</source>
+        <translation>--area needs X,Y,W,H (width and height above 0)</translation>
+    </message>
+    <message>
+        <source>--bands 只能是 dark 或 bright</source>
+        <translation>--bands must be dark or bright</translation>
+    </message>
+    <message>
+        <source>--background 与 --backgroundRect 不能同时使用</source>
+        <translation>--background and --backgroundRect cannot be used together</translation>
+    </message>
+    <message>
+        <source>--background 需要 0 到 65535 的整数</source>
+        <translation>--background needs an integer from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>--backgroundRect 需要 X,Y,W,H (宽和高大于0)</source>
+        <translation>--backgroundRect needs X,Y,W,H (width and height above 0)</translation>
+    </message>
+    <message>
+        <source>--marker 需要 泳道:分子量1,分子量2,... (泳道从1开始)</source>
+        <translation>--marker needs lane:weight1,weight2,... (lanes count from 1)</translation>
+    </message>
+    <message>
+        <source>--marker 的分子量必须是正数: %1</source>
+        <translation>Molecular weights of --marker must be positive numbers: %1</translation>
+    </message>
+    <message>
+        <source>--marker 至少需要三个分子量</source>
+        <translation>--marker needs at least three molecular weights</translation>
+    </message>
+    <message>
+        <source>--report 需要一个文件名</source>
+        <translation>--report needs a file name</translation>
+    </message>
+    <message>
+        <source>用法:
+  NivoAnalysis [图片] [--imageInvert] [--grayLow=N] [--grayHigh=N] [--serverPort=名称]
+  NivoAnalysis --batch [选项] 图片...
+
+窗口:
+  --imageInvert          反色显示图片
+  -l, --grayLow=N        灰度窗口下限
+  -h, --grayHigh=N       灰度窗口上限
+  -p, --serverPort=名称  打开后通知的采集程序
+
+批量分析 (不显示窗口):
+  --csv=文件             一张图片的结果 (- 为标准输出, 默认)
+  --outDir=文件夹        每张图片一个 &lt;名称&gt;.csv
+  --area=X,Y,W,H         分析区域, 图片像素 (默认整张图片)
+  --bands=dark|bright    条带比背景暗或亮 (默认: 有 --imageInvert 时 bright, 否则 dark)
+  --background=N         扣除固定背景值
+  --backgroundRect=X,Y,W,H  扣除此区域的平均灰度
+  --marker=泳道:W1,W2,...  由标准泳道计算分子量 (泳道从1开始, 至少三个)
+  --report=文件.json     写入版本, 图片的 SHA-256, 参数, 泳道与条带及结果
+  --version              显示版本
+  --help                 显示本帮助
+  --                     选项结束, 后面的参数都是图片
+
+退出码: 0 完成, 1 用法错误, 2 图片无法打开, 3 结果无法写入, 4 没有找到泳道
+</source>
+        <translation>Usage:
+  NivoAnalysis [image] [--imageInvert] [--grayLow=N] [--grayHigh=N] [--serverPort=name]
+  NivoAnalysis --batch [options] image...
+
+Window:
+  --imageInvert          show the image inverted
+  -l, --grayLow=N        lower edge of the gray window
+  -h, --grayHigh=N       upper edge of the gray window
+  -p, --serverPort=name  capture program to tell once the image is open
+
+Batch analysis (no window):
+  --csv=file             results of one image (- for standard output, the default)
+  --outDir=folder        one &lt;name&gt;.csv per image
+  --area=X,Y,W,H         analysis area in image pixels (default: the whole image)
+  --bands=dark|bright    bands darker or brighter than the background (default: bright with --imageInvert, else dark)
+  --background=N         subtract a fixed background value
+  --backgroundRect=X,Y,W,H  subtract the mean gray of this rectangle
+  --marker=lane:W1,W2,...  molecular weights from a ladder lane (lanes count from 1, at least three weights)
+  --report=file.json     write version, the image's SHA-256, parameters, lanes, bands and results
+  --version              show the version
+  --help                 show this help
+  --                     end of options: every further argument is an image
+
+Exit codes: 0 done, 1 usage error, 2 image not opened, 3 results not written, 4 no lane found
+</translation>
+    </message>
+</context>
+<context>
+    <name>WzImagePrinter</name>
+    <message>
+        <source>放大到最宽</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>整页可见</source>
+        <translation>Fit page</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>竖向</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>横向</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>第一页</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>最后一页</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>每屏显示一页</source>
+        <translation>Show single page</translation>
+    </message>
+    <message>
+        <source>每屏显示两页</source>
+        <translation>Show facing pages</translation>
+    </message>
+    <message>
+        <source>每屏显示四页</source>
+        <translation>Show overview of all pages</translation>
+    </message>
+    <message>
+        <source>页面设置</source>
+        <translation>Page setup</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>Print Preview</translation>
+    </message>
+</context>
+<context>
     <name>WzUtils</name>
     <message>
         <source>分</source>
@@ -15,12 +213,24 @@
         <source>毫秒</source>
         <translation>Millisec.</translation>
     </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>sec</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
     <message>
         <source>采集程序</source>
-        <translation>Capture</translation>
+        <translation type="vanished">Capture</translation>
     </message>
     <message>
         <source>分析程序</source>
