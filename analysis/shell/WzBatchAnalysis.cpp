@@ -170,6 +170,8 @@ int run(const WzBatchSettings &settings, QIODevice *standardOutput)
         if (exitCode == Done)
             exitCode = code;
     };
+    if (!settings.serverName.isEmpty())
+        qInfo("batch: --serverPort is ignored, no message is sent");
     if (!settings.outDir.isEmpty() && !QDir().mkpath(settings.outDir)) {
         qWarning().noquote() << "batch: cannot create the folder" << settings.outDir;
         return OutputNotWritten;

@@ -24,6 +24,7 @@ struct WzBatchSettings {
     int markerLane = 0;                    // 1-based ladder lane; 0 = no molecular weights
     QList<double> markerWeights;           // one per ladder band, top to bottom
     QString reportFile;                    // JSON report; none when empty
+    QString serverName;                    // as handed over; a batch run sends nothing
 
     // Bands darker than the background in the stored samples. An image handed over inverted
     // holds bright bands (it is inverted so that they show dark); one shown as stored holds dark

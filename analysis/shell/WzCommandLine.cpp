@@ -125,6 +125,7 @@ WzCommandLine WzCommandLine::parse(const QStringList &arguments)
     WzBatchSettings &b = line.batch;
     b.images = parser.positionalArguments();
     b.imageInvert = line.imageInvert;
+    b.serverName = line.serverName;
     if (b.images.isEmpty())
         return failed(tr("没有给出图片"));
     if (parser.isSet(lowOption) && !(b.grayLow = decimalInt(parser.value(lowOption))))

@@ -92,8 +92,8 @@ signals:
     void markerImageNameChanged(const QString &markerImageName);
     void imageBitDepthChanged(int imageBitDepth);
     void imageInfoChanged(const QVariantMap &imageInfo);
-    // The raster now has another size (open, crop, reset, close): areas drawn on the old one no
-    // longer fit it.
+    // The raster now has another size (after an open, crop, reset or close): areas drawn on the
+    // old one no longer fit it.
     void imageSizeChanged(int width, int height);
 
 private:

@@ -3,6 +3,7 @@
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
 #include "WzCaptureLink.h"
+#include "WzImagePrinter.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
 #include "WzRasterEdit.h"
@@ -112,6 +113,8 @@ private slots:
     void commandLineOpenAnswersTheCaptureProgram_data();
     void commandLineOpenAnswersTheCaptureProgram();
     void messagesGoOnlyToTheCaptureProgramsServer();
+    void printLayoutTurnsAndFitsThePicture_data();
+    void printLayoutTurnsAndFitsThePicture();
 
 private:
     QTemporaryDir m_dir;
@@ -453,6 +456,35 @@ void TestAnalysisImageService::messagesGoOnlyToTheCaptureProgramsServer()
     QCOMPARE(frame.mid(4), json);
     QCOMPARE(quint32(quint8(frame[0]) << 24 | quint8(frame[1]) << 16 | quint8(frame[2]) << 8 | quint8(frame[3])),
              quint32(json.size()));
+}
+
+void TestAnalysisImageService::printLayoutTurnsAndFitsThePicture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("rotate");
+    QTest::addColumn<QRect>("target");
+
+    // Turned to portrait, fitted to the width, then to the height, centred inside the margins.
+    QTest::newRow("wide picture on a portrait page") << QSize(3000, 2000) << QRect(50, 60, 1000, 1400) << true
+                                                     << QRect(83, 60, 933, 1400);
+    QTest::newRow("tall picture on a landscape page") << QSize(200, 300) << QRect(0, 0, 1400, 1000) << true
+                                                      << QRect(550, 400, 300, 200);
+    QTest::newRow("small picture stays its size") << QSize(100, 50) << QRect(10, 10, 1400, 1000) << false
+                                                  << QRect(660, 485, 100, 50);
+    QTest::newRow("square on a portrait page") << QSize(2000, 2000) << QRect(0, 0, 1000, 1400) << false
+                                               << QRect(0, 200, 1000, 1000);
+}
+
+void TestAnalysisImageService::printLayoutTurnsAndFitsThePicture()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, area);
+    QFETCH(bool, rotate);
+    QFETCH(QRect, target);
+    const WzImagePrinter::Placement p = WzImagePrinter::place(picture, area);
+    QCOMPARE(p.rotate, rotate);
+    QCOMPARE(p.target, target);
 }
 
 QTEST_MAIN(TestAnalysisImageService)
