@@ -1,6 +1,6 @@
 // The real analysis program started as the capture program starts it: it answers over the local
 // socket with one frame once the image is shown, or when it cannot open it, and sends nothing
-// when no server was named.
+// when no server was named. A first start on a non-Chinese system is in English.
 #include "AnalysisProcess.h"
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
@@ -109,6 +109,8 @@ void TestAnalysisHandover::answersTheCaptureProgram()
     }
     // The program keeps its window open either way.
     QCOMPARE(p.state(), QProcess::Running);
+    // No stored language and a system that is not Chinese: English from the start.
+    QTRY_VERIFY(output.contains("load translator \"en\" : true"));
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
