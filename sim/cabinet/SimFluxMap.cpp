@@ -70,14 +70,25 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
             gain[i] = SimOptics::filterPass(filterNm, ch.emissionNm);
     }
 
-    // Layers in the coordinates of the unturned sample: optical density and emission.
-    std::vector<float> density, emission;
+    // Layers drawn on the unturned sample: optical density, and emission (straight into the map
+    // unless the sample lies turned).
+    std::vector<float> density;
     if (surfaceLight > 0)
         layers.buildDensity(&density);
-    layers.buildEmission(gain, tile, &emission);
-    if (look.rotationDeg != 0) {
-        layers.turn(&density);
-        layers.turn(&emission);
+    const bool turned = look.rotationDeg != 0;
+    bool glows;
+    if (turned) {
+        std::vector<float> emission(static_cast<size_t>(kWidth) * kHeight, 0.0f);
+        glows = layers.buildEmission(gain, tile, emission.data());
+        if (glows)
+            layers.turn(emission.data(), out);
+        if (!density.empty()) {
+            std::fill(emission.begin(), emission.end(), 0.0f);
+            layers.turn(density.data(), emission.data());
+            density.swap(emission);
+        }
+    } else {
+        glows = layers.buildEmission(gain, tile, out);
     }
 
     // Light on the sample: the transilluminator's plate is brighter in the middle, the epi optics
@@ -95,10 +106,10 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
     for (int y = 0; y < kHeight; ++y) {
         float *row = out + static_cast<size_t>(y) * kWidth;
         const float *od = density.empty() ? nullptr : density.data() + static_cast<size_t>(y) * kWidth;
-        const float *em = emission.empty() ? nullptr : emission.data() + static_cast<size_t>(y) * kWidth;
+        if (surfaceLight <= 0 && !(glows && (info.epi || info.transmitted)))
+            continue; // the emission as drawn
         for (int x = 0; x < kWidth; ++x) {
-            const double light = (surfaceLight > 0 || em) ? excitation(x, y) : 1.0;
-            double v = 0;
+            double v = row[x];
             if (surfaceLight > 0) {
                 double surface;
                 const double grain = tile.at(x, y);
@@ -111,13 +122,12 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
                 } else {
                     surface = scene.trayReflectance[((x / c) + (y / c)) & 1] * (1.0 + 0.05 * grain);
                 }
-                v = surfaceLight * surface;
+                double lit = surfaceLight * surface;
                 if (od && od[x] != 0.0f)
-                    v *= std::pow(10.0, -static_cast<double>(od[x]));
+                    lit *= std::pow(10.0, -static_cast<double>(od[x]));
+                v += lit;
             }
-            if (em)
-                v += em[x];
-            row[x] = static_cast<float>(v * light);
+            row[x] = static_cast<float>(v * excitation(x, y));
         }
     }
 

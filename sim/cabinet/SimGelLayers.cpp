@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -19,13 +20,43 @@ double softSpan(int i, double a, double b)
     return std::clamp(std::min(c - a, b - c) / 1.5 + 0.5, 0.0, 1.0);
 }
 
-// Broad, smooth variation in [-1, 1] over hundreds of pixels (uneven substrate on a membrane).
-double mottle(uint32_t seed, int x, int y)
-{
-    const double p = (seed % 997) * 0.013;
-    return (std::sin(x / 310.0 + p) * std::cos(y / 270.0 - 2 * p) + std::sin((x + y) / 530.0 + 3 * p)
-            + std::cos((x - 2 * y) / 820.0 - p)) / 3.0;
-}
+// Broad, smooth variation in [-1, 1] over hundreds of pixels (uneven substrate on a membrane):
+// three waves, each split into products of a column term and a row term so a row costs no
+// trigonometry per pixel.
+class Mottle {
+public:
+    explicit Mottle(uint32_t seed) : m_x(6 * kW), m_y(6 * kH)
+    {
+        const double p = (seed % 997) * 0.013;
+        for (int x = 0; x < kW; ++x) {
+            double *v = &m_x[6 * x];
+            v[0] = std::sin(x / 310.0 + p);
+            v[1] = std::sin(x / 530.0 + 3 * p);
+            v[2] = std::cos(x / 530.0 + 3 * p);
+            v[3] = std::cos(x / 820.0 - p);
+            v[4] = std::sin(x / 820.0 - p);
+            v[5] = 0;
+        }
+        for (int y = 0; y < kH; ++y) {
+            double *v = &m_y[6 * y];
+            v[0] = std::cos(y / 270.0 - 2 * p);
+            v[1] = std::cos(y / 530.0);
+            v[2] = std::sin(y / 530.0);
+            v[3] = std::cos(-2.0 * y / 820.0);
+            v[4] = std::sin(-2.0 * y / 820.0);
+            v[5] = 0;
+        }
+    }
+    // sin(x/310 + p) cos(y/270 - 2p) + sin((x + y)/530 + 3p) + cos((x - 2y)/820 - p), over 3.
+    double at(int x, int y) const
+    {
+        const double *a = &m_x[6 * x], *b = &m_y[6 * y];
+        return (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] - a[4] * b[4]) / 3.0;
+    }
+
+private:
+    std::vector<double> m_x, m_y;
+};
 
 } // namespace
 
@@ -187,10 +218,9 @@ void SimGelLayers::buildDensity(std::vector<float> *od) const
             }
 }
 
-void SimGelLayers::multiplyGlow(std::vector<float> *glow) const
+void SimGelLayers::multiplyGlow(float *g) const
 {
     const SimGelLook &look = m_scene.look;
-    float *g = glow->data();
     auto at = [g](int x, int y) -> float & { return g[static_cast<size_t>(y) * kW + x]; };
     if (look.wellHeight > 0 && look.wellGlow != 1)
         for (const SimLane &lane : m_scene.lanes) {
@@ -235,24 +265,22 @@ void SimGelLayers::multiplyGlow(std::vector<float> *glow) const
             }
 }
 
-void SimGelLayers::buildEmission(const std::vector<double> &gain, const SimNoiseTile &tile, std::vector<float> *emission) const
+bool SimGelLayers::buildEmission(const std::vector<double> &gain, const SimNoiseTile &tile, float *e) const
 {
-    emission->clear();
     if (std::none_of(gain.begin(), gain.end(), [](double g) { return g > 0; }))
-        return;
-    emission->assign(static_cast<size_t>(kW) * kH, 0.0f);
-    float *e = emission->data();
+        return false;
     const SimGelLook &look = m_scene.look;
 
-    // The sample's own glow, shaped by wells, dye front, borders and spots.
+    // The sample's own glow, then shaped by wells, dye front, borders and spots (before the bands
+    // and smears go on, which keep their sums).
     bool anyBackground = false;
     for (size_t i = 0; i < gain.size(); ++i)
         anyBackground = anyBackground || gain[i] * m_scene.channels[i].background > 0;
     if (anyBackground) {
-        std::vector<float> glow(static_cast<size_t>(kW) * kH, 0.0f);
-        for (int y = m_y0; y < m_y1; ++y)
-            std::fill(glow.begin() + static_cast<size_t>(y) * kW + m_x0, glow.begin() + static_cast<size_t>(y) * kW + m_x1, 1.0f);
-        multiplyGlow(&glow);
+        const bool membrane = look.membraneTexture > 0 || look.chemiMottle > 0;
+        std::unique_ptr<Mottle> mottle;
+        if (membrane)
+            mottle = std::make_unique<Mottle>(m_scene.seed);
         for (size_t i = 0; i < gain.size(); ++i) {
             const SimChannel &ch = m_scene.channels[i];
             const double bg = gain[i] * ch.background;
@@ -261,15 +289,15 @@ void SimGelLayers::buildEmission(const std::vector<double> &gain, const SimNoise
             const bool chemi = ch.kind == SimChannel::Kind::Chemiluminescent;
             for (int y = m_y0; y < m_y1; ++y) {
                 float *row = e + static_cast<size_t>(y) * kW;
-                const float *g = glow.data() + static_cast<size_t>(y) * kW;
                 for (int x = m_x0; x < m_x1; ++x) {
-                    double v = bg * (1.0 + 0.5 * m_scene.sampleTexture * tile.at(x + 97, y + 31)) * g[x];
-                    if (chemi && (look.membraneTexture > 0 || look.chemiMottle > 0))
-                        v *= std::max(0.0, (1.0 + look.membraneTexture * fibre(tile, x, y)) * (1.0 + look.chemiMottle * mottle(m_scene.seed, x, y)));
+                    double v = bg * (1.0 + 0.5 * m_scene.sampleTexture * tile.at(x + 97, y + 31));
+                    if (chemi && membrane)
+                        v *= std::max(0.0, (1.0 + look.membraneTexture * fibre(tile, x, y)) * (1.0 + look.chemiMottle * mottle->at(x, y)));
                     row[x] += static_cast<float>(v);
                 }
             }
         }
+        multiplyGlow(e);
     }
     for (const SimLane &lane : m_scene.lanes) {
         for (const SimBand &band : lane.bands) {
@@ -281,14 +309,11 @@ void SimGelLayers::buildEmission(const std::vector<double> &gain, const SimNoise
             if (gain[c] > 0 && lane.smear > 0)
                 addSmear(lane.rect, gain[c] * m_scene.smearIntegral(lane, static_cast<int>(c)), e);
     }
+    return true;
 }
 
-void SimGelLayers::turn(std::vector<float> *layer) const
+void SimGelLayers::turn(const float *src, float *out) const
 {
-    if (layer->empty() || m_scene.look.rotationDeg == 0)
-        return;
-    std::vector<float> out(layer->size(), 0.0f);
-    const float *src = layer->data();
     // The turned sample's bounding box, with a pixel to spare.
     double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
     for (int corner = 0; corner < 4; ++corner) {
@@ -312,5 +337,4 @@ void SimGelLayers::turn(std::vector<float> *layer) const
             out[static_cast<size_t>(y) * kW + x] = static_cast<float>(
                 (1 - ty) * ((1 - tx) * p[0] + tx * p[1]) + ty * ((1 - tx) * p[kW] + tx * p[kW + 1]));
         }
-    layer->swap(out);
 }

@@ -23,11 +23,12 @@ public:
 
     // Optical density of everything that absorbs white light; left empty when nothing does.
     void buildDensity(std::vector<float> *od) const;
-    // Electrons per second of everything that glows, channel i weighted by gain[i]; left empty
-    // when nothing does.
-    void buildEmission(const std::vector<double> &gain, const SimNoiseTile &tile, std::vector<float> *emission) const;
-    // Places a layer drawn on the unturned sample where the turned sample lies (bilinear).
-    void turn(std::vector<float> *layer) const;
+    // Adds the electrons per second of everything that glows, channel i weighted by gain[i], to
+    // `emission` (a full-sensor map). False (and nothing added) when nothing glows.
+    bool buildEmission(const std::vector<double> &gain, const SimNoiseTile &tile, float *emission) const;
+    // Draws a layer drawn on the unturned sample into `out` (full-sensor, zeroed) where the
+    // turned sample lies (bilinear).
+    void turn(const float *layer, float *out) const;
 
     // Adds `total` spread over a band's rows (Gaussian) and columns (flat, soft shoulders), each
     // column moved by the smile.
@@ -36,7 +37,7 @@ public:
     static void addSmear(const SimRect &lane, double total, float *layer);
 
 private:
-    void multiplyGlow(std::vector<float> *glow) const;
+    void multiplyGlow(float *glow) const;
 
     const SimScene &m_scene;
     int m_x0, m_x1, m_y0, m_y1; // the unturned sample's pixel bounds

@@ -136,7 +136,8 @@ struct SimScene {
     static bool parse(const QByteArray &json, const QString &id, SimScene *scene, QString *error);
     // Reads a scene file from disk (or from a resource path ":/...").
     static bool load(const QString &path, SimScene *scene, QString *error);
-    // The scenes shipped with the program: "chemi_blot", "dna_gel", "fluor_3colour", "protein_gel".
+    // The scenes shipped with the program: "chemi_blot", "dna_gel", "dna_gel_hard", "fluor_3colour",
+    // "protein_gel", "western_blot".
     static QStringList builtinIds();
     static bool loadBuiltin(const QString &id, SimScene *scene, QString *error);
     // A builtin id, or a path to a scene file.

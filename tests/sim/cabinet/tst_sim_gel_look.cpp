@@ -95,6 +95,7 @@ private slots:
     void bandsSmileTowardTheSides();
     void turnedGelKeepsBandsOnTheirTruth();
     void lookLeavesTheBandSumsAlone();
+    void westernBlotSaturatesOnlyItsStrongestTarget();
 };
 
 void TestSimGelLook::smearCarriesItsShare()
@@ -229,6 +230,38 @@ void TestSimGelLook::lookLeavesTheBandSumsAlone()
         brighter += s.strength > 0 && b[static_cast<size_t>(s.y) * SimGeometry::kSensorWidth + int(s.x)] > 200;
     QVERIFY(brighter >= 15);
     QVERIFY(b[static_cast<size_t>(1100) * SimGeometry::kSensorWidth + 345] > 1.2 * a[static_cast<size_t>(1100) * SimGeometry::kSensorWidth + 345]);
+}
+
+void TestSimGelLook::westernBlotSaturatesOnlyItsStrongestTarget()
+{
+    // The blot's 16-fold lane clips at an exposure that leaves every other band, the loading
+    // controls included, below the full well.
+    auto scene = std::make_shared<SimScene>();
+    QString error;
+    QVERIFY2(SimScene::loadBuiltin("western_blot", scene.get(), &error), qPrintable(error));
+    SimRenderer r;
+    r.setScene(scene);
+    QVERIFY(r.fullWell() < 65535);
+    SimFrameRequest q = request(SimLight::Off, 150000);
+    q.defectCorrection = true;
+    std::vector<uint8_t> saturated;
+    QVERIFY(r.renderSaturation(q, &saturated));
+    size_t strongest = 0;
+    double strongestIntegral = 0;
+    for (size_t i = 0; i < scene->lanes.size(); ++i)
+        for (const SimBand &b : scene->lanes[i].bands)
+            if (b.integral > strongestIntegral && b.channel == scene->channelIndex("ecl")) {
+                strongestIntegral = b.integral;
+                strongest = i;
+            }
+    for (size_t i = 0; i < scene->lanes.size(); ++i) {
+        const SimRect &lane = scene->lanes[i].rect;
+        size_t count = 0;
+        for (int y = int(lane.y); y < int(lane.bottom()); ++y)
+            for (int x = int(lane.x); x < int(lane.right()); ++x)
+                count += saturated[static_cast<size_t>(y) * SimGeometry::kSensorWidth + x];
+        QVERIFY2(i == strongest ? count > 200 : count == 0, qPrintable(QString("lane %1: %2 pixels").arg(i).arg(count)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimGelLook)
