@@ -24,13 +24,19 @@ SimRenderer &renderer()
     return *r;
 }
 
+// The lens position at which the scene is sharp (the gel's thickness moves it).
+double sharpFocus()
+{
+    return SimOptics::bestFocusForFloor(0) + renderer().scene()->focusOffset;
+}
+
 SimFrameRequest request(int bin, double focusOffset)
 {
     SimFrameRequest r;
     r.binX = r.binY = bin;
     SimSegment seg;
     seg.state.light = SimLight::WhiteDown;
-    seg.state.focusPosition = SimOptics::bestFocusForFloor(0) + focusOffset;
+    seg.state.focusPosition = sharpFocus() + focusOffset;
     seg.durationMs = 20;
     r.segments = {seg};
     return r;

@@ -462,3 +462,11 @@ std::vector<SimSpot> SimScene::spots() const
     }
     return list;
 }
+
+SimScene SimScene::backgroundOnly() const
+{
+    SimScene s = *this;
+    for (SimLane &lane : s.lanes)
+        lane.bands.clear();
+    return s;
+}

@@ -130,6 +130,9 @@ struct SimScene {
     double smearIntegral(const SimLane &lane, int channel) const;
     // The dust and bubbles, fixed by the seed.
     std::vector<SimSpot> spots() const;
+    // This scene without its bands (and so without their smears): rendered, it gives the
+    // background's own contribution pixel by pixel (glow, wells, dye front, borders, spots).
+    SimScene backgroundOnly() const;
 
     // Parses and checks a scene. On failure returns false and sets `error` to a text naming the
     // file and the offending field; `scene` is then left unchanged.

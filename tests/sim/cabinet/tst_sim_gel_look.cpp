@@ -210,16 +210,19 @@ void TestSimGelLook::turnedGelKeepsBandsOnTheirTruth()
 void TestSimGelLook::lookLeavesTheBandSumsAlone()
 {
     // Wells, dye front, borders and dust kept off the lanes change the gel, not the bands: the
-    // band windows differ from the clean gel's only by the (known) background under them.
+    // band windows are the clean gel's, and the band alone is the truth's background away.
     const QString look = R"("wells": {"height": 20, "gap": 20, "glow": 0.2}, "dyeFront": {"y": 1600},
                            "border": {"width": 12}, "spots": {"count": 30, "avoidLanes": true})";
     const auto clean = fixture("", {600, 1294, 2000}, 100);
     const auto gel = fixture(look, {600, 1294, 2000}, 100);
     QCOMPARE(int(gel->spots().size()), 30);
     const std::vector<float> a = signal(clean), b = signal(gel);
+    const std::vector<float> background = signal(std::make_shared<SimScene>(gel->backgroundOnly()));
     for (const SimLane &lane : gel->lanes) {
         const int x0 = int(lane.rect.x), x1 = int(lane.rect.right());
         QVERIFY(std::abs(sum(b, x0, 990, x1, 1020) / sum(a, x0, 990, x1, 1020) - 1.0) < 1e-6);
+        // The band alone: the frame less the scene's own background is the band's integral.
+        QVERIFY(std::abs((sum(b, x0, 990, x1, 1020) - sum(background, x0, 990, x1, 1020)) / 1e6 - 1.0) < 1e-4);
         // The well is a dark slot in the gel's glow; the dye front dims the lane's bottom.
         QVERIFY(sum(b, x0 + 10, 465, x1 - 10, 475) < 0.3 * sum(a, x0 + 10, 465, x1 - 10, 475));
         QVERIFY(sum(b, x0 + 10, 1596, x1 - 10, 1604) < 0.8 * sum(a, x0 + 10, 1596, x1 - 10, 1604));
