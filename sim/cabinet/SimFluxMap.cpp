@@ -74,7 +74,7 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
     // unless the sample lies turned).
     std::vector<float> density;
     if (surfaceLight > 0)
-        layers.buildDensity(&density);
+        layers.buildDensity(filterNm, &density);
     const bool turned = look.rotationDeg != 0;
     bool glows;
     if (turned) {

@@ -141,16 +141,20 @@ void SimGelLayers::addSmear(const SimRect &lane, double total, float *layer)
     }
 }
 
-void SimGelLayers::buildDensity(std::vector<float> *od) const
+void SimGelLayers::buildDensity(int filterNm, std::vector<float> *od) const
 {
     const SimGelLook &look = m_scene.look;
     double background = 0;
     bool any = look.wellDensity > 0 || look.dyeFrontDensity > 0 || look.borderContrast > 0 || look.spotCount > 0;
-    for (const SimChannel &ch : m_scene.channels)
+    std::vector<double> share(m_scene.channels.size(), 0.0);
+    for (size_t c = 0; c < m_scene.channels.size(); ++c) {
+        const SimChannel &ch = m_scene.channels[c];
         if (ch.kind == SimChannel::Kind::Absorbing) {
             any = true;
-            background += ch.background;
+            share[c] = ch.absorbance(filterNm);
+            background += ch.background * share[c];
         }
+    }
     od->clear();
     if (!any)
         return;
@@ -162,11 +166,11 @@ void SimGelLayers::buildDensity(std::vector<float> *od) const
             std::fill(d + static_cast<size_t>(y) * kW + m_x0, d + static_cast<size_t>(y) * kW + m_x1, static_cast<float>(background));
     for (const SimLane &lane : m_scene.lanes) {
         for (const SimBand &band : lane.bands)
-            if (m_scene.channels[band.channel].kind == SimChannel::Kind::Absorbing)
-                addBand(m_scene, band.rect, band.integral, d);
+            if (share[band.channel] > 0)
+                addBand(m_scene, band.rect, band.integral * share[band.channel], d);
         for (size_t c = 0; c < m_scene.channels.size(); ++c)
-            if (m_scene.channels[c].kind == SimChannel::Kind::Absorbing)
-                addSmear(lane.rect, m_scene.smearIntegral(lane, static_cast<int>(c)), d);
+            if (share[c] > 0)
+                addSmear(lane.rect, m_scene.smearIntegral(lane, static_cast<int>(c)) * share[c], d);
     }
     // Wells: a dark rim where the slot's walls bend the light, a little inside.
     if (look.wellDensity > 0)

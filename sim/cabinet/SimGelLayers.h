@@ -21,8 +21,9 @@ public:
     // Membrane fibres at (x, y): streaks along and across, in [-1, 1].
     static double fibre(const SimNoiseTile &tile, int x, int y);
 
-    // Optical density of everything that absorbs white light; left empty when nothing does.
-    void buildDensity(std::vector<float> *od) const;
+    // Optical density of everything that absorbs white light, seen through a filter of centre
+    // `filterNm` (0: none); left empty when nothing absorbs.
+    void buildDensity(int filterNm, std::vector<float> *od) const;
     // Adds the electrons per second of everything that glows, channel i weighted by gain[i], to
     // `emission` (a full-sensor map). False (and nothing added) when nothing glows.
     bool buildEmission(const std::vector<double> &gain, const SimNoiseTile &tile, float *emission) const;

@@ -241,6 +241,8 @@ bool SimScene::parse(const QByteArray &json, const QString &id, SimScene *scene,
         if (ch.kind != SimChannel::Kind::Absorbing)
             ch.emissionNm = rd.number(c, path, "emissionNm", 400, 900);
         ch.background = rd.number(c, path, "background", 0, 1e6, false, 0);
+        if (ch.kind == SimChannel::Kind::Absorbing)
+            ch.absorbNm = rd.number(c, path, "absorbNm", 380, 800, false, 0);
         if (ch.kind == SimChannel::Kind::Fluorescent) {
             const QJsonObject exc = rd.object(c, path, "excitation");
             for (auto it = exc.begin(); it != exc.end() && !rd.failed(); ++it) {

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,19 @@ struct SimChannel {
     double emissionNm = 0;                       // fluorescent/chemiluminescent channels
     std::array<double, kSimLightCount> excitation{}; // per light (fluorescent channels)
     double background = 0;                       // uniform over the sample: e-/s/px, or OD
+    // Absorbing channels: the wavelength the stain absorbs most (coloured prestained markers),
+    // 0 for a grey stain that absorbs all visible light alike.
+    double absorbNm = 0;
+
+    // Share of its optical density an absorbing stain shows through a filter of centre
+    // `filterNm` (0: no filter, all of it).
+    double absorbance(int filterNm) const
+    {
+        if (filterNm <= 0 || absorbNm <= 0)
+            return 1.0;
+        const double d = (filterNm - absorbNm) / 60.0;
+        return 0.1 + 0.9 * std::exp(-d * d);
+    }
 };
 
 struct SimBand {

@@ -96,6 +96,7 @@ private slots:
     void turnedGelKeepsBandsOnTheirTruth();
     void lookLeavesTheBandSumsAlone();
     void westernBlotSaturatesOnlyItsStrongestTarget();
+    void prestainedMarkerShowsItsColours();
 };
 
 void TestSimGelLook::smearCarriesItsShare()
@@ -265,6 +266,42 @@ void TestSimGelLook::westernBlotSaturatesOnlyItsStrongestTarget()
                 count += saturated[static_cast<size_t>(y) * SimGeometry::kSensorWidth + x];
         QVERIFY2(i == strongest ? count > 200 : count == 0, qPrintable(QString("lane %1: %2 pixels").arg(i).arg(count)));
     }
+}
+
+void TestSimGelLook::prestainedMarkerShowsItsColours()
+{
+    // The blot's marker is blue (absorbs near 600 nm) with red reference bands (near 530 nm): with
+    // no filter all bands are dark alike; a green filter darkens the red ones most, an orange
+    // filter the blue ones.
+    auto scene = std::make_shared<SimScene>();
+    QVERIFY(SimScene::loadBuiltin("western_blot", scene.get(), nullptr));
+    const SimLane &marker = scene->lanes[0];
+    const SimBand *red = nullptr, *blue = nullptr;
+    for (const SimBand &b : marker.bands) {
+        if (b.weight == 75)
+            red = &b;
+        if (b.weight == 100)
+            blue = &b;
+    }
+    QVERIFY(red && blue && red->integral == blue->integral);
+    QCOMPARE(scene->channels[size_t(red->channel)].name, QString("prestained_red"));
+    SimRenderer r;
+    r.setScene(scene);
+    // Optical density of a band's middle rows against the membrane just below it.
+    auto density = [&](const SimBand &band, int filterNm) {
+        SimFrameRequest q = request(SimLight::WhiteUp, 100);
+        q.filterNm[1] = filterNm;
+        q.segments[0].state.filter = 1;
+        std::vector<float> e;
+        r.renderSignal(q, &e);
+        const int x0 = int(marker.rect.x) + 20, x1 = int(marker.rect.right()) - 20;
+        const int c = int(band.rect.y + band.rect.height / 2);
+        return -std::log10(sum(e, x0, c - 3, x1, c + 3) / sum(e, x0, c + 40, x1, c + 46));
+    };
+    const double grey = density(*red, 0) / density(*blue, 0);
+    QVERIFY2(std::abs(grey - 1.0) < 0.05, qPrintable(QString::number(grey)));
+    QVERIFY(density(*red, 530) > 2 * density(*blue, 530));
+    QVERIFY(density(*blue, 590) > 2 * density(*red, 590));
 }
 
 QTEST_GUILESS_MAIN(TestSimGelLook)
