@@ -1,7 +1,7 @@
 // nivo-sim-shots [folder] [binning]: photographs every scene of the virtual cabinet through the
 // simulated camera SDK, as the capture program would, under the lights a user takes it with:
-// gels under white light and UV, blots under white light (the marker) and in the dark
-// (chemiluminescence), the fluorescence scene under white light and each excitation.
+// every scene under white light, then a stain that UV excites under UV, a chemiluminescent blot
+// in the dark, the fluorescence scene under each excitation.
 // Writes a 16-bit TIFF and an 8-bit PNG preview (stretched between the 0.1 % and 99.9 % levels)
 // of each frame, and contact_sheet.png with every preview labelled, so a person can look at
 // what the simulator shows.
@@ -165,14 +165,20 @@ int main(int argc, char *argv[])
         }
         const bool gel = id.contains("gel");
         std::vector<Shot> shots = {{"white", gel ? SimLight::WhiteDown : SimLight::WhiteUp, 0}};
+        bool uvStain = false, chemi = false;
+        for (const SimChannel &ch : cabinet.scene()->channels) {
+            uvStain = uvStain || (ch.kind == SimChannel::Kind::Fluorescent && ch.excitation[int(SimLight::UvPenetrate)] > 0);
+            chemi = chemi || ch.kind == SimChannel::Kind::Chemiluminescent;
+        }
         if (id == "fluor_3colour") {
             shots.push_back({"red", SimLight::Red, 1});
             shots.push_back({"green", SimLight::Green, 3});
             shots.push_back({"blue", SimLight::Blue, 2});
-        } else if (gel) {
-            shots.push_back({"uv", SimLight::UvPenetrate, 0});
         } else {
-            shots.push_back({"chemi", SimLight::Off, 0});
+            if (uvStain)
+                shots.push_back({"uv", SimLight::UvPenetrate, 0});
+            if (chemi)
+                shots.push_back({"chemi", SimLight::Off, 0});
         }
         cabinet.lensMoveTo(cabinet.bestFocusPosition(), VirtualCabinet::kLensStepsPerSecond, 0, false);
         cabinet.clock().advance(5000);
