@@ -128,8 +128,9 @@ void TestSimGelLook::transilluminationFollowsItsProfile()
         QVERIFY2(std::abs(measured - truth) < 1e-3, qPrintable(QString("(%1, %2): %3 vs %4").arg(p.x()).arg(p.y()).arg(measured).arg(truth)));
     }
     // Lights from above are not the transilluminator's.
-    const std::vector<float> epi = signal(fixture(R"("illumination": {"falloff": 0.3})", {1294}), SimLight::WhiteUp);
-    QVERIFY(std::abs(epi[static_cast<size_t>(300) * SimGeometry::kSensorWidth + 400] / epi[static_cast<size_t>(1100) * SimGeometry::kSensorWidth + 1344] - 1.0) < 1e-3);
+    const std::vector<float> above = signal(fixture(R"("illumination": {"falloff": 0.3})", {1294}), SimLight::WhiteUp);
+    const double corner = above[static_cast<size_t>(300) * SimGeometry::kSensorWidth + 400];
+    QVERIFY(std::abs(corner / above[static_cast<size_t>(1100) * SimGeometry::kSensorWidth + 1344] - 1.0) < 1e-3);
 }
 
 void TestSimGelLook::pixelsClipAtTheFullWell()
