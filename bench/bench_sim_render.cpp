@@ -1,6 +1,8 @@
 // The virtual cabinet's renderer: one full 2688 x 2200 frame at binning 1 (in focus and out of
 // focus) and a binning-4 preview frame, beside a memcpy of the full frame's bytes. The live
-// preview needs at least 10 full frames per second on one core: under 100 ms each.
+// preview needs at least 10 full frames per second on one core: under 100 ms each. The scene is
+// the hard DNA gel, with every part of a gel's look on (turned, smiling, wells, dye front,
+// borders, dust, smears, uneven light, full well).
 #include "BenchRatio.h"
 #include "SimOptics.h"
 #include "SimRenderer.h"
@@ -15,11 +17,17 @@ SimRenderer &renderer()
     static SimRenderer *r = [] {
         auto *renderer = new SimRenderer;
         auto scene = std::make_shared<SimScene>();
-        SimScene::loadBuiltin("protein_gel", scene.get(), nullptr);
+        SimScene::loadBuiltin("dna_gel_hard", scene.get(), nullptr);
         renderer->setScene(scene);
         return renderer;
     }();
     return *r;
+}
+
+// The lens position at which the scene is sharp (the gel's thickness moves it).
+double sharpFocus()
+{
+    return SimOptics::bestFocusForFloor(0) + renderer().scene()->focusOffset;
 }
 
 SimFrameRequest request(int bin, double focusOffset)
@@ -28,7 +36,7 @@ SimFrameRequest request(int bin, double focusOffset)
     r.binX = r.binY = bin;
     SimSegment seg;
     seg.state.light = SimLight::WhiteDown;
-    seg.state.focusPosition = SimOptics::bestFocusForFloor(0) + focusOffset;
+    seg.state.focusPosition = sharpFocus() + focusOffset;
     seg.durationMs = 20;
     r.segments = {seg};
     return r;

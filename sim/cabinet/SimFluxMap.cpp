@@ -1,55 +1,13 @@
 #include "SimFluxMap.h"
 
+#include "SimGelLayers.h"
+#include "SimNoiseTile.h"
 #include "SimOptics.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// A repeating tile of smooth value noise in [-1, 1] for the grain of gels and membranes.
-class NoiseTile {
-public:
-    static constexpr int kSize = 512;
-    explicit NoiseTile(uint32_t seed) : m_values(kSize * kSize)
-    {
-        auto lattice = [seed](int cell, int x, int y) {
-            uint64_t h = (static_cast<uint64_t>(seed) << 32) ^ (static_cast<uint64_t>(x & 0xffff) << 16)
-                ^ static_cast<uint64_t>(y & 0xffff) ^ (static_cast<uint64_t>(cell) << 48);
-            h ^= h >> 33;
-            h *= 0xff51afd7ed558ccdULL;
-            h ^= h >> 33;
-            h *= 0xc4ceb9fe1a85ec53ULL;
-            h ^= h >> 33;
-            return static_cast<double>(h & 0xffff) / 32767.5 - 1.0;
-        };
-        // Two octaves: fine grain (3 px) and a broader mottle (24 px), both wrapping on the tile.
-        const int cells[2] = {3, 24};
-        const double amp[2] = {0.7, 0.3};
-        for (int o = 0; o < 2; ++o) {
-            const int c = cells[o];
-            const int n = (kSize + c - 1) / c;
-            for (int y = 0; y < kSize; ++y) {
-                const double fy = static_cast<double>(y) / c;
-                const int iy = static_cast<int>(fy);
-                const double ty = fy - iy;
-                for (int x = 0; x < kSize; ++x) {
-                    const double fx = static_cast<double>(x) / c;
-                    const int ix = static_cast<int>(fx);
-                    const double tx = fx - ix;
-                    const double a = lattice(c, ix % n, iy % n), b = lattice(c, (ix + 1) % n, iy % n);
-                    const double d = lattice(c, ix % n, (iy + 1) % n), e = lattice(c, (ix + 1) % n, (iy + 1) % n);
-                    const double top = a + (b - a) * tx, bottom = d + (e - d) * tx;
-                    m_values[y * kSize + x] += static_cast<float>(amp[o] * (top + (bottom - top) * ty));
-                }
-            }
-        }
-    }
-    float at(int x, int y) const { return m_values[(y & (kSize - 1)) * kSize + (x & (kSize - 1))]; }
-
-private:
-    std::vector<float> m_values;
-};
 
 int toPixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
@@ -94,74 +52,15 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
     float *out = map->m_data.data();
 
     const SimLightInfo &info = SimOptics::lightInfo(light);
-    const NoiseTile tile(scene.seed);
-    const int sx0 = std::max(0, toPixel(scene.sample.x)), sx1 = std::min(kWidth, toPixel(scene.sample.right()));
-    const int sy0 = std::max(0, toPixel(scene.sample.y)), sy1 = std::min(kHeight, toPixel(scene.sample.bottom()));
-    auto inSample = [&](int x, int y) { return x >= sx0 && x < sx1 && y >= sy0 && y < sy1; };
+    const SimGelLook &look = scene.look;
+    const SimNoiseTile tile(scene.seed);
+    SimGelLayers layers(scene);
 
     // Light that reaches the sensor from the surface (reflected) or through the sample (transmitted).
     const double surfaceLight = info.broadband * SimOptics::filterPassBroadband(filterNm)
         + info.narrowband * SimOptics::filterPass(filterNm, info.narrowbandNm);
 
-    // Optical density of the absorbing stains, where there are any.
-    std::vector<float> density;
-    bool anyAbsorbing = false;
-    for (const SimChannel &ch : scene.channels)
-        anyAbsorbing = anyAbsorbing || ch.kind == SimChannel::Kind::Absorbing;
-    if (surfaceLight > 0 && anyAbsorbing) {
-        density.assign(static_cast<size_t>(kWidth) * kHeight, 0.0f);
-        double background = 0;
-        for (const SimChannel &ch : scene.channels)
-            if (ch.kind == SimChannel::Kind::Absorbing)
-                background += ch.background;
-        if (background > 0)
-            for (int y = sy0; y < sy1; ++y)
-                std::fill(density.begin() + static_cast<size_t>(y) * kWidth + sx0,
-                          density.begin() + static_cast<size_t>(y) * kWidth + sx1, static_cast<float>(background));
-        for (const SimLane &lane : scene.lanes)
-            for (const SimBand &band : lane.bands) {
-                if (scene.channels[band.channel].kind != SimChannel::Kind::Absorbing)
-                    continue;
-                const SimBandRaster r = SimBandRaster::make(band.rect);
-                for (size_t j = 0; j < r.wy.size(); ++j) {
-                    float *row = density.data() + static_cast<size_t>(r.y0 + j) * kWidth + r.x0;
-                    const double k = band.integral * r.wy[j];
-                    for (size_t i = 0; i < r.wx.size(); ++i)
-                        row[i] += static_cast<float>(k * r.wx[i]);
-                }
-            }
-    }
-
-    // Surface light: the sample with its grain, the tray around it with its printed checker.
-    if (surfaceLight > 0) {
-        const int c = std::max(1, scene.trayChecker);
-        for (int y = 0; y < kHeight; ++y) {
-            float *row = out + static_cast<size_t>(y) * kWidth;
-            const float *od = density.empty() ? nullptr : density.data() + static_cast<size_t>(y) * kWidth;
-            for (int x = 0; x < kWidth; ++x) {
-                double surface;
-                const double grain = tile.at(x, y);
-                if (inSample(x, y)) {
-                    const double base = info.transmitted ? scene.sampleTransmittance : scene.sampleReflectance;
-                    surface = base * (1.0 + scene.sampleTexture * grain);
-                } else if (info.transmitted) {
-                    surface = scene.trayTransmittance * (1.0 + 0.02 * grain);
-                } else {
-                    surface = scene.trayReflectance[((x / c) + (y / c)) & 1] * (1.0 + 0.05 * grain);
-                }
-                double v = surfaceLight * surface;
-                if (od && od[x] != 0.0f)
-                    v *= std::pow(10.0, -static_cast<double>(od[x]));
-                if (info.epi)
-                    v *= SimOptics::epiProfile(x, y);
-                row[x] = static_cast<float>(v);
-            }
-        }
-    }
-    density.clear();
-    density.shrink_to_fit();
-
-    // Emission: fluorescent stains under their excitation, chemiluminescence always.
+    // What each channel gives under this light and filter.
     std::vector<double> gain(scene.channels.size(), 0.0);
     for (size_t i = 0; i < scene.channels.size(); ++i) {
         const SimChannel &ch = scene.channels[i];
@@ -170,35 +69,67 @@ std::unique_ptr<SimFluxMap> SimFluxMap::build(const SimScene &scene, SimLight li
         else if (ch.kind == SimChannel::Kind::Chemiluminescent)
             gain[i] = SimOptics::filterPass(filterNm, ch.emissionNm);
     }
-    const bool epiExcited = info.epi;
-    auto excitationProfile = [&](size_t channel, int x, int y) {
-        return (epiExcited && scene.channels[channel].kind == SimChannel::Kind::Fluorescent) ? SimOptics::epiProfile(x, y) : 1.0;
+
+    // Layers drawn on the unturned sample: optical density, and emission (straight into the map
+    // unless the sample lies turned).
+    std::vector<float> density;
+    if (surfaceLight > 0)
+        layers.buildDensity(filterNm, &density);
+    const bool turned = look.rotationDeg != 0;
+    bool glows;
+    if (turned) {
+        std::vector<float> emission(static_cast<size_t>(kWidth) * kHeight, 0.0f);
+        glows = layers.buildEmission(gain, tile, emission.data());
+        if (glows)
+            layers.turn(emission.data(), out);
+        if (!density.empty()) {
+            std::fill(emission.begin(), emission.end(), 0.0f);
+            layers.turn(density.data(), emission.data());
+            density.swap(emission);
+        }
+    } else {
+        glows = layers.buildEmission(gain, tile, out);
+    }
+
+    // Light on the sample: the transilluminator's plate is brighter in the middle, the epi optics
+    // light a disc.
+    auto excitation = [&](int x, int y) {
+        if (info.epi)
+            return SimOptics::epiProfile(x, y);
+        if (info.transmitted)
+            return std::max(0.05, scene.illumination(x + 0.5, y + 0.5));
+        return 1.0;
     };
-    for (size_t i = 0; i < scene.channels.size(); ++i) {
-        const double bg = gain[i] * scene.channels[i].background;
-        if (bg <= 0)
-            continue;
-        for (int y = sy0; y < sy1; ++y) {
-            float *row = out + static_cast<size_t>(y) * kWidth;
-            for (int x = sx0; x < sx1; ++x)
-                row[x] += static_cast<float>(bg * (1.0 + 0.5 * scene.sampleTexture * tile.at(x + 97, y + 31))
-                                             * excitationProfile(i, x, y));
+
+    const int c = std::max(1, scene.trayChecker);
+    const double base = info.transmitted ? scene.sampleTransmittance : scene.sampleReflectance;
+    for (int y = 0; y < kHeight; ++y) {
+        float *row = out + static_cast<size_t>(y) * kWidth;
+        const float *od = density.empty() ? nullptr : density.data() + static_cast<size_t>(y) * kWidth;
+        if (surfaceLight <= 0 && !(glows && (info.epi || info.transmitted)))
+            continue; // the emission as drawn
+        for (int x = 0; x < kWidth; ++x) {
+            double v = row[x];
+            if (surfaceLight > 0) {
+                double surface;
+                const double grain = tile.at(x, y);
+                if (layers.inSample(x, y)) {
+                    surface = base * (1.0 + scene.sampleTexture * grain);
+                    if (look.membraneTexture > 0)
+                        surface *= 1.0 + look.membraneTexture * layers.fibre(tile, x, y);
+                } else if (info.transmitted) {
+                    surface = scene.trayTransmittance * (1.0 + 0.02 * grain);
+                } else {
+                    surface = scene.trayReflectance[((x / c) + (y / c)) & 1] * (1.0 + 0.05 * grain);
+                }
+                double lit = surfaceLight * surface;
+                if (od && od[x] != 0.0f)
+                    lit *= std::pow(10.0, -static_cast<double>(od[x]));
+                v += lit;
+            }
+            row[x] = static_cast<float>(v * excitation(x, y));
         }
     }
-    for (const SimLane &lane : scene.lanes)
-        for (const SimBand &band : lane.bands) {
-            const double g = gain[band.channel];
-            if (g <= 0)
-                continue;
-            const SimBandRaster r = SimBandRaster::make(band.rect);
-            for (size_t j = 0; j < r.wy.size(); ++j) {
-                const int y = r.y0 + static_cast<int>(j);
-                float *row = out + static_cast<size_t>(y) * kWidth + r.x0;
-                const double k = g * band.integral * r.wy[j];
-                for (size_t i = 0; i < r.wx.size(); ++i)
-                    row[i] += static_cast<float>(k * r.wx[i] * excitationProfile(band.channel, r.x0 + static_cast<int>(i), y));
-            }
-        }
 
     map->m_dark = std::all_of(map->m_data.begin(), map->m_data.end(), [](float v) { return v == 0.0f; });
     return map;

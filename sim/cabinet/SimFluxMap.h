@@ -2,7 +2,7 @@
 // What the sensor would collect from a scene under one light through one filter: a full-sensor
 // map of electrons per second per pixel (aperture factor 1, lens in focus, no noise).
 //
-// Built once per scene, light and filter (about a hundred milliseconds at full size) and kept
+// Built once per scene, light and filter (a few hundred milliseconds at full size) and kept
 // by SimRenderer, so a frame only bins, blurs and adds noise.
 #include "SimScene.h"
 #include "SimTypes.h"

@@ -330,18 +330,10 @@ bool SimRenderer::renderSignal(const SimFrameRequest &request, std::vector<float
     return signal(request, electrons);
 }
 
-bool SimRenderer::render(const SimFrameRequest &req, uint16_t *out, size_t outCount)
+void SimRenderer::expected(const SimFrameRequest &req, std::vector<float> *electrons)
 {
-    if (!out || !validRequest(req))
-        return false;
     const int ow = req.outWidth(), oh = req.outHeight();
-    if (outCount < static_cast<size_t>(ow) * oh)
-        return false;
-
-    // The whole frame under the lock: the scratch buffers are the renderer's.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<float> &electrons = m_electrons;
-    signal(req, &electrons);
+    signal(req, electrons);
 
     const double binArea = static_cast<double>(req.binX) * req.binY;
     const double seconds = req.exposureMs() / 1000.0;
@@ -354,23 +346,63 @@ bool SimRenderer::render(const SimFrameRequest &req, uint16_t *out, size_t outCo
         }
     const double darkPerPixel = SimOptics::darkCurrent(req.sensorCelsius) * seconds;
     const float uniform = static_cast<float>(flood + darkPerPixel * binArea);
-    for (float &e : electrons)
+    for (float &e : *electrons)
         e += uniform;
     if (!req.defectCorrection && darkPerPixel > 0) {
         for (const HotPixel &p : hotPixels()) {
             const int i = (p.x - req.x) / req.binX, j = (p.y - req.y) / req.binY;
             if (p.x < req.x || p.y < req.y || i >= ow || j >= oh)
                 continue;
-            electrons[static_cast<size_t>(j) * ow + i] += static_cast<float>(darkPerPixel * p.factor);
+            (*electrons)[static_cast<size_t>(j) * ow + i] += static_cast<float>(darkPerPixel * p.factor);
         }
     }
+}
+
+double SimRenderer::fullWellLocked() const
+{
+    return m_scene ? std::min(65535.0, m_scene->look.fullWell) : 65535.0;
+}
+
+double SimRenderer::fullWell() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return fullWellLocked();
+}
+
+bool SimRenderer::renderSaturation(const SimFrameRequest &request, std::vector<uint8_t> *saturated)
+{
+    if (!saturated || !validRequest(request))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    expected(request, &m_electrons);
+    const double top = fullWellLocked();
+    saturated->resize(m_electrons.size());
+    for (size_t i = 0; i < m_electrons.size(); ++i)
+        (*saturated)[i] = request.bias + request.adcPerElectron * m_electrons[i] >= top ? 1 : 0;
+    return true;
+}
+
+bool SimRenderer::render(const SimFrameRequest &req, uint16_t *out, size_t outCount)
+{
+    if (!out || !validRequest(req))
+        return false;
+    const int ow = req.outWidth(), oh = req.outHeight();
+    if (outCount < static_cast<size_t>(ow) * oh)
+        return false;
+
+    // The whole frame under the lock: the scratch buffers are the renderer's.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<float> &electrons = m_electrons;
+    expected(req, &electrons);
+    // Pixels clip at the full well: a saturated pixel reads the full-well level, without noise.
+    const float top = static_cast<float>(fullWellLocked());
 
     const float gain = static_cast<float>(req.adcPerElectron);
     const float bias = static_cast<float>(req.bias);
     const size_t n = electrons.size();
     if (!req.noise) {
         for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint16_t>(std::clamp(bias + gain * electrons[i] + 0.5f, 0.0f, 65535.0f));
+            out[i] = static_cast<uint16_t>(std::clamp(bias + gain * electrons[i] + 0.5f, 0.0f, top));
         return true;
     }
     const std::vector<float> &normals = normalTable();
@@ -383,9 +415,13 @@ bool SimRenderer::render(const SimFrameRequest &req, uint16_t *out, size_t outCo
             bits = splitmix(state);
         const float z = normals[(bits >> ((i & 3) * 16)) & 0xffff];
         const float e = std::max(0.0f, electrons[i]);
+        if (bias + gain * e >= top) {
+            out[i] = static_cast<uint16_t>(top);
+            continue;
+        }
         // Shot noise (Poisson, as a Gaussian of variance e) and read noise in one draw.
         const float v = bias + gain * (e + std::sqrt(e + readVar) * z);
-        out[i] = static_cast<uint16_t>(std::clamp(v + 0.5f, 0.0f, 65535.0f));
+        out[i] = static_cast<uint16_t>(std::clamp(v + 0.5f, 0.0f, top));
     }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a scene and the cabinet's optical state during an exposure into a 16-bit frame:
 //   value = bias + gain x (flux x exposure x aperture x filter + dark current x exposure)
-//           + shot and read noise, summed over the binning square, clipped at 65535.
+//           + shot and read noise, summed over the binning square, clipped at the scene's full well
+//           (at most 65535).
 // The exposure is a list of segments (the optical state held for a duration), so a light switched
 // or a door opened halfway through counts for the time it lasted.
 //
@@ -71,6 +72,12 @@ public:
     // Expected electrons per output pixel before noise, dark current and gain (tests, ground truth).
     bool renderSignal(const SimFrameRequest &request, std::vector<float> *electrons);
 
+    // Truth of saturation: 1 for each output pixel whose expected value (noise left out) reaches
+    // the full well, 0 elsewhere.
+    bool renderSaturation(const SimFrameRequest &request, std::vector<uint8_t> *saturated);
+    // Gray level at which pixels clip: the scene's full well, 65535 without a scene.
+    double fullWell() const;
+
     static bool validRequest(const SimFrameRequest &request);
 
     // Sensor pixels that collect far more dark current than the others (fixed for the sensor).
@@ -83,6 +90,9 @@ public:
 private:
     const SimFluxMap *fluxMap(SimLight light, int filterNm);
     bool signal(const SimFrameRequest &request, std::vector<float> *electrons);
+    // Signal plus door flood, dark current and hot pixels: electrons per output pixel before noise.
+    void expected(const SimFrameRequest &request, std::vector<float> *electrons);
+    double fullWellLocked() const;
 
     mutable std::mutex m_mutex;
     std::shared_ptr<const SimScene> m_scene;

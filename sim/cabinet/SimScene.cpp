@@ -109,6 +109,47 @@ bool inside(const SimRect &inner, const SimRect &outer)
         && inner.right() <= outer.right() + kEdgeSlack && inner.bottom() <= outer.bottom() + kEdgeSlack;
 }
 
+// The optional parts of a gel's look; each object present turns its part on with these defaults.
+void parseLook(Reader &rd, const QJsonObject &root, SimGelLook *look)
+{
+    look->fullWell = rd.number(root, "scene", "fullWell", 1000, 65535, false, 65535);
+    look->smile = rd.number(root, "scene", "smile", -100, 100, false, 0);
+    look->rotationDeg = rd.number(root, "scene", "rotation", -10, 10, false, 0);
+    if (root.contains("illumination")) {
+        const QJsonObject o = rd.object(root, "scene", "illumination");
+        look->falloff = rd.number(o, "illumination", "falloff", 0, 0.9, false, 0.2);
+    }
+    if (root.contains("wells")) {
+        const QJsonObject o = rd.object(root, "scene", "wells");
+        look->wellHeight = rd.number(o, "wells", "height", 1, 200, false, 24);
+        look->wellGap = rd.number(o, "wells", "gap", 0, 400, false, 30);
+        look->wellGlow = rd.number(o, "wells", "glow", 0, 20, false, 0.3);
+        look->wellDensity = rd.number(o, "wells", "density", 0, 3, false, 0.1);
+    }
+    if (root.contains("dyeFront")) {
+        const QJsonObject o = rd.object(root, "scene", "dyeFront");
+        look->dyeFrontY = rd.number(o, "dyeFront", "y", 0, SimGeometry::kSensorHeight);
+        look->dyeFrontHeight = rd.number(o, "dyeFront", "height", 1, 100, false, 16);
+        look->dyeFrontDensity = rd.number(o, "dyeFront", "density", 0, 3, false, 0.15);
+        look->dyeFrontQuench = rd.number(o, "dyeFront", "quench", 0, 1, false, 0.4);
+    }
+    if (root.contains("border")) {
+        const QJsonObject o = rd.object(root, "scene", "border");
+        look->borderWidth = rd.number(o, "border", "width", 1, 200, false, 10);
+        look->borderContrast = rd.number(o, "border", "contrast", 0, 2, false, 0.5);
+    }
+    if (root.contains("spots")) {
+        const QJsonObject o = rd.object(root, "scene", "spots");
+        look->spotCount = static_cast<int>(rd.number(o, "spots", "count", 0, 500, false, 12));
+        look->spotsAvoidLanes = o.value("avoidLanes").toBool(false);
+    }
+    if (root.contains("membrane")) {
+        const QJsonObject o = rd.object(root, "scene", "membrane");
+        look->membraneTexture = rd.number(o, "membrane", "texture", 0, 0.5, false, 0.1);
+        look->chemiMottle = rd.number(o, "membrane", "mottle", 0, 2, false, 0.3);
+    }
+}
+
 } // namespace
 
 int SimScene::channelIndex(const QString &channelName) const
@@ -166,6 +207,8 @@ bool SimScene::parse(const QByteArray &json, const QString &id, SimScene *scene,
         }
     }
 
+    parseLook(rd, root, &s.look);
+
     const QJsonArray channels = rd.array(root, "scene", "channels");
     if (!rd.failed() && channels.isEmpty())
         rd.fail("scene.channels", "must list at least one channel");
@@ -198,6 +241,8 @@ bool SimScene::parse(const QByteArray &json, const QString &id, SimScene *scene,
         if (ch.kind != SimChannel::Kind::Absorbing)
             ch.emissionNm = rd.number(c, path, "emissionNm", 400, 900);
         ch.background = rd.number(c, path, "background", 0, 1e6, false, 0);
+        if (ch.kind == SimChannel::Kind::Absorbing)
+            ch.absorbNm = rd.number(c, path, "absorbNm", 380, 800, false, 0);
         if (ch.kind == SimChannel::Kind::Fluorescent) {
             const QJsonObject exc = rd.object(c, path, "excitation");
             for (auto it = exc.begin(); it != exc.end() && !rd.failed(); ++it) {
@@ -229,6 +274,7 @@ bool SimScene::parse(const QByteArray &json, const QString &id, SimScene *scene,
         SimLane lane;
         lane.rect = rd.rect(l, path);
         lane.ladder = l.value("ladder").toBool(false);
+        lane.smear = rd.number(l, path, "smear", 0, 0.9, false, 0);
         if (!rd.failed() && !inside(lane.rect, s.sample))
             rd.fail(path, "lies outside the sample");
         const QJsonArray bands = rd.array(l, path, "bands");
@@ -330,4 +376,99 @@ bool SimScene::loadNamed(const QString &idOrPath, SimScene *scene, QString *erro
     if (builtinIds().contains(idOrPath))
         return loadBuiltin(idOrPath, scene, error);
     return load(idOrPath, scene, error);
+}
+
+void SimScene::toSensor(double x, double y, double *sx, double *sy) const
+{
+    const double cx = sample.x + sample.width / 2, cy = sample.y + sample.height / 2;
+    const double a = look.rotationDeg * M_PI / 180.0;
+    const double dx = x - cx, dy = y - cy;
+    *sx = cx + std::cos(a) * dx - std::sin(a) * dy;
+    *sy = cy + std::sin(a) * dx + std::cos(a) * dy;
+}
+
+double SimScene::smileOffset(double x) const
+{
+    if (look.smile == 0)
+        return 0;
+    const double u = (x - (sample.x + sample.width / 2)) / (sample.width / 2);
+    return -look.smile * u * u;
+}
+
+void SimScene::bandCentre(const SimBand &band, double *sx, double *sy) const
+{
+    // The renderer lays a band over its whole pixel rows and columns (rect edges rounded).
+    const double x0 = std::floor(band.rect.x + 0.5), x1 = std::max(std::floor(band.rect.right() + 0.5), x0 + 1);
+    const double y0 = std::floor(band.rect.y + 0.5), y1 = std::max(std::floor(band.rect.bottom() + 0.5), y0 + 1);
+    const double x = (x0 + x1) / 2 - 0.5;
+    const double y = (y0 + y1) / 2 - 0.5 + smileOffset(x + 0.5);
+    toSensor(x, y, sx, sy);
+}
+
+void SimScene::laneEdges(const SimLane &lane, double *left, double *right) const
+{
+    // The body rises over a tenth of the lane's width on each side: half height midway.
+    const double inset = 0.05 * lane.rect.width - 0.5;
+    *left = lane.rect.x + inset;
+    *right = lane.rect.right() - 1 - inset;
+}
+
+double SimScene::illumination(double x, double y) const
+{
+    if (look.falloff == 0)
+        return 1.0;
+    const double u = (x - (sample.x + sample.width / 2)) / (sample.width / 2);
+    const double v = (y - (sample.y + sample.height / 2)) / (sample.height / 2);
+    return 1.0 - look.falloff * (u * u + v * v) / 2;
+}
+
+double SimScene::smearIntegral(const SimLane &lane, int channel) const
+{
+    double bands = 0;
+    for (const SimBand &band : lane.bands)
+        if (band.channel == channel)
+            bands += band.integral;
+    return bands * lane.smear / (1.0 - lane.smear);
+}
+
+std::vector<SimSpot> SimScene::spots() const
+{
+    std::vector<SimSpot> list;
+    uint64_t state = 0x9e3779b97f4a7c15ULL * (seed + 7);
+    auto next = [&state]() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<double>((z ^ (z >> 31)) >> 11) / 9007199254740992.0; // [0, 1)
+    };
+    for (int i = 0; i < look.spotCount; ++i) {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            SimSpot spot;
+            spot.radius = 2.0 + 5.0 * next();
+            spot.x = sample.x + 20 + (sample.width - 40) * next();
+            spot.y = sample.y + 20 + (sample.height - 40) * next();
+            const double strength = 0.3 + 0.7 * next();
+            spot.strength = (i % 3 == 2) ? -strength : strength; // every third a bubble
+            bool clear = true;
+            if (look.spotsAvoidLanes) {
+                const double margin = spot.radius + 12;
+                for (const SimLane &lane : lanes)
+                    if (spot.x > lane.rect.x - margin && spot.x < lane.rect.right() + margin)
+                        clear = false;
+            }
+            if (clear) {
+                list.push_back(spot);
+                break;
+            }
+        }
+    }
+    return list;
+}
+
+SimScene SimScene::backgroundOnly() const
+{
+    SimScene s = *this;
+    for (SimLane &lane : s.lanes)
+        lane.bands.clear();
+    return s;
 }

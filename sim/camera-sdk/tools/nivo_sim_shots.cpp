@@ -1,15 +1,19 @@
 // nivo-sim-shots [folder] [binning]: photographs every scene of the virtual cabinet through the
-// simulated camera SDK, as the capture program would, under white light, UV and in the dark
-// (chemiluminescence), and under each fluorescence excitation for the fluorescence scene.
+// simulated camera SDK, as the capture program would, under the lights a user takes it with:
+// every scene under white light, then a stain that UV excites under UV, a chemiluminescent blot
+// in the dark, the fluorescence scene under each excitation.
 // Writes a 16-bit TIFF and an 8-bit PNG preview (stretched between the 0.1 % and 99.9 % levels)
-// of each frame, so a person can look at what the simulator shows.
+// of each frame, and contact_sheet.png with every preview labelled, so a person can look at
+// what the simulator shows.
 #include "SimCameraControl.h"
 #include "WzTiffWriter.h"
 #include "camera_sdk.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 #include <algorithm>
@@ -76,7 +80,7 @@ bool writeTiff(const QString &path, const std::vector<uint16_t> &frame, int w, i
     return WzTiffWriter::writeTiff(image, path);
 }
 
-bool writePreview(const QString &path, const std::vector<uint16_t> &frame, int w, int h)
+QImage preview(const std::vector<uint16_t> &frame, int w, int h)
 {
     const int lo = level(frame, 0.001), hi = std::max(lo + 1, int(level(frame, 0.999)));
     QImage image(w, h, QImage::Format_Grayscale8);
@@ -85,14 +89,48 @@ bool writePreview(const QString &path, const std::vector<uint16_t> &frame, int w
         for (int x = 0; x < w; ++x)
             row[x] = static_cast<uchar>(std::clamp((frame[static_cast<size_t>(y) * w + x] - lo) * 255 / (hi - lo), 0, 255));
     }
-    return image.save(path);
+    return image;
+}
+
+struct Sheet {
+    QImage image;
+    QString label;
+};
+
+// All previews in rows of four, each under its label.
+bool writeContactSheet(const QString &path, const std::vector<Sheet> &shots)
+{
+    if (shots.empty())
+        return false;
+    const int columns = 4, thumbW = 480, margin = 8, labelH = 26;
+    const int thumbH = thumbW * shots.front().image.height() / std::max(1, shots.front().image.width());
+    const int rows = (static_cast<int>(shots.size()) + columns - 1) / columns;
+    QImage sheet(margin + columns * (thumbW + margin), margin + rows * (labelH + thumbH + margin), QImage::Format_RGB32);
+    sheet.fill(QColor(40, 40, 40));
+    QPainter p(&sheet);
+    QFont font("Liberation Sans");
+    font.setPixelSize(16);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const int x = margin + static_cast<int>(i % columns) * (thumbW + margin);
+        const int y = margin + static_cast<int>(i / columns) * (labelH + thumbH + margin);
+        p.drawText(QRect(x, y, thumbW, labelH), Qt::AlignLeft | Qt::AlignVCenter, shots[i].label);
+        p.drawImage(QRect(x, y + labelH, thumbW, thumbH), shots[i].image);
+    }
+    p.end();
+    return sheet.save(path);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Drawing the contact sheet's labels needs a GUI application; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 ? args[1] : QDir::current().filePath("sim-shots");
     const int bin = args.size() > 2 ? std::clamp(args[2].toInt(), 1, 8) : 1;
@@ -118,6 +156,7 @@ int main(int argc, char *argv[])
     pl_set_param(h, PARAM_PP_PARAM, &defects);
 
     int written = 0;
+    std::vector<Sheet> sheet;
     for (const QString &id : SimScene::builtinIds()) {
         QString error;
         if (!cabinet.loadScene(id, &error)) {
@@ -125,13 +164,21 @@ int main(int argc, char *argv[])
             continue;
         }
         const bool gel = id.contains("gel");
-        std::vector<Shot> shots = {{"white", gel ? SimLight::WhiteDown : SimLight::WhiteUp, 0},
-                                   {"uv", SimLight::UvPenetrate, 0},
-                                   {"chemi", SimLight::Off, 0}};
+        std::vector<Shot> shots = {{"white", gel ? SimLight::WhiteDown : SimLight::WhiteUp, 0}};
+        bool uvStain = false, chemi = false;
+        for (const SimChannel &ch : cabinet.scene()->channels) {
+            uvStain = uvStain || (ch.kind == SimChannel::Kind::Fluorescent && ch.excitation[int(SimLight::UvPenetrate)] > 0);
+            chemi = chemi || ch.kind == SimChannel::Kind::Chemiluminescent;
+        }
         if (id == "fluor_3colour") {
             shots.push_back({"red", SimLight::Red, 1});
             shots.push_back({"green", SimLight::Green, 3});
             shots.push_back({"blue", SimLight::Blue, 2});
+        } else {
+            if (uvStain)
+                shots.push_back({"uv", SimLight::UvPenetrate, 0});
+            if (chemi)
+                shots.push_back({"chemi", SimLight::Off, 0});
         }
         cabinet.lensMoveTo(cabinet.bestFocusPosition(), VirtualCabinet::kLensStepsPerSecond, 0, false);
         cabinet.clock().advance(5000);
@@ -139,7 +186,7 @@ int main(int argc, char *argv[])
             cabinet.setLight(shot.light);
             cabinet.setFilter(shot.filter);
             // Exposure from test frames at binning 4: the brightest detail at about 40 000 levels
-            // (a saturated test frame is taken again ten times shorter).
+            // (a test frame past 50 000 may be clipped at the full well: taken again ten times shorter).
             std::vector<uint16_t> frame;
             double testMs = 100;
             double top = 0;
@@ -147,7 +194,7 @@ int main(int argc, char *argv[])
                 if (!capture(h, 4, static_cast<uint32_t>(testMs), &frame))
                     return 1;
                 top = std::max(1.0, level(frame, 0.9995) - 30.0);
-                if (top < 60000 || testMs <= 1)
+                if (top < 50000 || testMs <= 1)
                     break;
                 testMs = std::max(1.0, testMs / 10);
             }
@@ -156,15 +203,23 @@ int main(int argc, char *argv[])
                 return 1;
             const int w = 2688 / bin, ht = 2200 / bin;
             const QString base = QDir(folder).filePath(QString("%1_%2").arg(id, shot.name));
-            if (!writeTiff(base + ".tif", frame, w, ht, ms) || !writePreview(base + ".png", frame, w, ht)) {
+            const QImage small = preview(frame, w, ht);
+            if (!writeTiff(base + ".tif", frame, w, ht, ms) || !small.save(base + ".png")) {
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(base));
                 return 1;
             }
             std::printf("%s: %s, %.0f ms\n", qPrintable(base), simLightName(shot.light), ms);
+            sheet.push_back({small, QString("%1 - %2, %3 ms").arg(id, simLightName(shot.light)).arg(ms, 0, 'f', 0)});
             ++written;
         }
     }
     pl_cam_close(h);
     pl_pvcam_uninit();
+    const QString sheetPath = QDir(folder).filePath("contact_sheet.png");
+    if (!writeContactSheet(sheetPath, sheet)) {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(sheetPath));
+        return 1;
+    }
+    std::printf("%s: %d frames\n", qPrintable(sheetPath), static_cast<int>(sheet.size()));
     return written > 0 ? 0 : 1;
 }

@@ -57,14 +57,28 @@ const SimLane *truthLaneAt(const SimScene &scene, double x)
 }
 
 // Lanes rise over a tenth of their width on each side: the columns where they reach half height.
-std::pair<double, double> midShoulders(const SimLane &lane)
+std::pair<double, double> midShoulders(const SimScene &scene, const SimLane &lane)
 {
-    const double inset = 0.05 * lane.rect.width - 0.5;
-    return {lane.rect.x + inset, lane.rect.right() - 1 - inset};
+    double left, right;
+    scene.laneEdges(lane, &left, &right);
+    return {left, right};
 }
 
-// Row of a band's maximum: the renderer centres its Gaussian on the band's pixel rows.
-double truthCentre(const SimBand &band) { return std::floor(band.rect.y + 0.5) + band.rect.height / 2.0 - 0.5; }
+// Row of a band's maximum on the sensor (the gel's smile included).
+double truthCentre(const SimScene &scene, const SimBand &band)
+{
+    double x, y;
+    scene.bandCentre(band, &x, &y);
+    return y;
+}
+
+// Relative transillumination at a band's centre.
+double truthLight(const SimScene &scene, const SimBand &band)
+{
+    double x, y;
+    scene.bandCentre(band, &x, &y);
+    return scene.illumination(x + 0.5, y + 0.5);
+}
 
 } // namespace
 
@@ -120,7 +134,7 @@ void TestSceneGels::lanesAndBandsMatchTheScene()
         const QList<WzBand *> &bands = lanes.at(i)->bands();
         QCOMPARE(bands.size(), int(truth->bands.size()));
         for (int j = 0; j < bands.size(); ++j) {
-            const double centre = truthCentre(truth->bands.at(size_t(j)));
+            const double centre = truthCentre(*m_scene, truth->bands.at(size_t(j)));
             QVERIFY2(qAbs(bands.at(j)->peakRow() - centre) <= 2,
                      qPrintable(QStringLiteral("lane %1 band %2: peak %3, truth %4").arg(i).arg(j).arg(bands.at(j)->peakRow()).arg(centre)));
         }
@@ -151,14 +165,18 @@ void TestSceneGels::ladderCalibratesTheOtherLadder()
 void TestSceneGels::amountsFollowTheBandIntegrals()
 {
     // Every band of a lane shares the lane's columns, so gray per unit of integral is the same
-    // for all of them; within a lane amounts follow the truth's integrals.
+    // for all of them once the transilluminator's known profile is allowed for; within a lane
+    // amounts follow the truth's integrals.
     double worst = 0.0;
     const QList<WzLane *> &lanes = m_list.firstArea()->lanes();
     for (int i = 0; i < lanes.size(); ++i) {
         const QList<WzBand *> &bands = lanes.at(i)->bands();
         QList<double> perUnit;
         for (int j = 0; j < bands.size(); ++j)
-            perUnit << double(bands.at(j)->grayAmount()) / m_truth.at(i)->bands.at(size_t(j)).integral;
+        {
+            const SimBand &truth = m_truth.at(i)->bands.at(size_t(j));
+            perUnit << double(bands.at(j)->grayAmount()) / (truth.integral * truthLight(*m_scene, truth));
+        }
         const double mean = std::accumulate(perUnit.begin(), perUnit.end(), 0.0) / perUnit.size();
         for (int j = 0; j < perUnit.size(); ++j) {
             const double error = qAbs(perUnit.at(j) / mean - 1.0);
@@ -187,7 +205,7 @@ void TestSceneGels::equallyLoadedLanesAreAllFound()
     const QList<WzLane *> &lanes = area->lanes();
     QCOMPARE(lanes.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        const auto [leftEdge, rightEdge] = midShoulders(*truth.at(i));
+        const auto [leftEdge, rightEdge] = midShoulders(*m_scene, *truth.at(i));
         const QRect found = lanes.at(i)->imageRect();
         qInfo("lane %d: %d…%d, mid-shoulder %.1f…%.1f", i, found.left(), found.right(), leftEdge, rightEdge);
         QVERIFY(qAbs(found.left() - leftEdge) <= 2 && qAbs(found.right() - rightEdge) <= 2);
@@ -216,7 +234,7 @@ void TestSceneGels::proteinGelDarkBandsSitOnTheirRows()
         if (truth->ladder || truth->bands.size() < 2)
             continue;
         ++sampleLanes;
-        const auto [leftEdge, rightEdge] = midShoulders(*truth);
+        const auto [leftEdge, rightEdge] = midShoulders(*scene, *truth);
         const QRect found = lane->imageRect();
         QVERIFY2(qAbs(found.left() - leftEdge) <= 2 && qAbs(found.right() - rightEdge) <= 2,
                  qPrintable(QStringLiteral("lane at %1…%2, mid-shoulder %3…%4").arg(found.left()).arg(found.right()).arg(leftEdge).arg(rightEdge)));
@@ -224,7 +242,7 @@ void TestSceneGels::proteinGelDarkBandsSitOnTheirRows()
         // last segment runs on to the area's bottom, below the lane.
         QCOMPARE(lane->bands().size(), int(truth->bands.size()) + 1);
         for (size_t j = 0; j < truth->bands.size(); ++j) {
-            const double centre = truthCentre(truth->bands.at(j));
+            const double centre = truthCentre(*scene, truth->bands.at(j));
             QVERIFY2(qAbs(lane->bands().at(int(j))->peakRow() - centre) <= 2,
                      qPrintable(QStringLiteral("band %1: peak %2, truth %3").arg(j).arg(lane->bands().at(int(j))->peakRow()).arg(centre)));
         }

@@ -144,9 +144,12 @@ void TestSimRenderer::brightLightSaturatesWithoutWrapping()
     SimRenderer r;
     r.setScene(scene("protein_gel"));
     const auto f = render(r, request(SimLight::WhiteDown, 5000, 4));
-    QCOMPARE(int(*std::max_element(f.begin(), f.end())), 65535);
+    // The scene's sensor clips at its full well, below the converter's 65535.
+    const double full = r.fullWell();
+    QVERIFY(full > 30000 && full < 65535);
+    QCOMPARE(int(*std::max_element(f.begin(), f.end())), int(full));
     // The bright tray around the gel is saturated everywhere, not wrapped to small values.
-    QCOMPARE(windowMean(f, 672, 5, 5, 60, 60), 65535.0);
+    QCOMPARE(windowMean(f, 672, 5, 5, 60, 60), full);
 }
 
 void TestSimRenderer::sameRequestGivesSameFrame()
@@ -254,7 +257,7 @@ void TestSimRenderer::openDoorFloodsTheFrame()
     q.segments[0].state.doorOpen = true;
     const auto open = render(r, q);
     QVERIFY(closed < 100);
-    QCOMPARE(int(*std::min_element(open.begin(), open.end())), 65535);
+    QCOMPARE(int(*std::min_element(open.begin(), open.end())), int(r.fullWell()));
 }
 
 void TestSimRenderer::darkCurrentRisesWithTemperature()
@@ -286,16 +289,19 @@ void TestSimRenderer::bandSignalMatchesGroundTruth()
     auto q = request(SimLight::UvPenetrate, 1000, 1, 0);
     std::vector<float> e;
     QVERIFY(r.renderSignal(q, &e));
-    // Sum over the band minus the gel's glow, taken beside the band in the same lane.
+    // Sum over the band minus the gel's glow, taken beside the band in the same lane. The band
+    // sits where the gel's smile moves it, under the transilluminator's light there.
+    double cx, cy;
+    s->bandCentre(band, &cx, &cy);
     const int x0 = int(band.rect.x + 0.5), x1 = int(band.rect.right() + 0.5);
-    const int y0 = int(band.rect.y + 0.5), y1 = int(band.rect.bottom() + 0.5);
+    const int y0 = int(std::floor(cy + 0.5 - band.rect.height / 2 - 2)), y1 = int(std::ceil(cy + 0.5 + band.rect.height / 2 + 2));
     double sum = 0, bg = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             sum += e[static_cast<size_t>(y) * SimGeometry::kSensorWidth + x];
             bg += e[static_cast<size_t>(y + 60) * SimGeometry::kSensorWidth + x];
         }
-    const double expected = band.integral * excitation * SimOptics::filterPass(0, 590);
+    const double expected = band.integral * excitation * SimOptics::filterPass(0, 590) * s->illumination(cx + 0.5, cy + 0.5);
     QVERIFY2(std::abs((sum - bg) / expected - 1.0) < 0.03, qPrintable(QString("%1 vs %2").arg(sum - bg).arg(expected)));
 }
 

@@ -23,7 +23,7 @@ private slots:
 void TestSimScene::builtinScenesLoadWithGroundTruth()
 {
     const QStringList ids = SimScene::builtinIds();
-    QCOMPARE(ids, QStringList({"chemi_blot", "dna_gel", "fluor_3colour", "protein_gel"}));
+    QCOMPARE(ids, QStringList({"chemi_blot", "dna_gel", "dna_gel_hard", "fluor_3colour", "protein_gel", "western_blot"}));
     for (const QString &id : ids) {
         SimScene scene;
         QString error;
@@ -121,6 +121,15 @@ void TestSimScene::brokenScenesAreRefused_data()
                                            << "lanes[0].bands[3].weight: missing";
     QTest::newRow("ladder out of order") << Edit([](QJsonObject &r) { editBand(r, 0, 3, "weight", 20000); })
                                          << "lanes[0].bands[3]: ladder bands must run";
+    QTest::newRow("full well past the converter") << Edit([](QJsonObject &r) { r["fullWell"] = 70000; })
+                                                  << "fullWell: must lie between";
+    QTest::newRow("smear share of 1") << Edit([](QJsonObject &r) {
+        QJsonObject l = lane(r, 1);
+        l["smear"] = 1;
+        setLane(r, 1, l);
+    }) << "lanes[1].smear: must lie between";
+    QTest::newRow("wells not an object") << Edit([](QJsonObject &r) { r["wells"] = 3; }) << "wells: must be an object";
+    QTest::newRow("turned too far") << Edit([](QJsonObject &r) { r["rotation"] = 45; }) << "rotation: must lie between";
     QTest::newRow("no lanes") << Edit([](QJsonObject &r) { r["lanes"] = QJsonArray(); }) << "lanes: must list";
 }
 
