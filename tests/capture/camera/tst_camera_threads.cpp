@@ -2,6 +2,7 @@
 // destruction at the moments where the worker waits longest (start-up, preview frame wait,
 // capture frame wait, auto-exposure test frame), which must end at once and free nothing the
 // worker still uses. Run under ThreadSanitizer as well.
+#include "IsolatedTestMode.h"
 #include "WzTestCamera.h"
 
 #include <QtTest>
@@ -28,7 +29,7 @@ public:
 class TestCameraThreads : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { enterIsolatedTestMode(); }
 
     void sessionOnTheWorkerThread()
     {

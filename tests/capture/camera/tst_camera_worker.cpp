@@ -1,6 +1,7 @@
 // The camera worker loop on the test camera, pass by pass on a stepped clock: the states of
 // connect, preview, capture with and without auto exposure, abort at every stage and disconnect,
 // refused requests, lost frames and failed device steps, and what each finished frame hands over.
+#include "IsolatedTestMode.h"
 #include "CameraTestRig.h"
 #include "WzAutoExposure.h"
 
@@ -31,7 +32,7 @@ void aeScene(const WzTestCamera::FrameRequest &r, quint16 *pixels)
 class TestCameraWorker : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { enterIsolatedTestMode(); }
 
     void connectAndDisconnect()
     {

@@ -3,6 +3,7 @@
 // that never arrives, a camera that stops answering, and auto exposure in closed loop.
 // The cabinet's and the camera's clocks run scaled, so minutes of exposure take little real time;
 // the camera's less so, since rendering a frame takes real time that its waits must allow.
+#include "IsolatedTestMode.h"
 #include "ImageBuffer.h"
 #include "SimCameraControl.h"
 #include "WzExif.h"
@@ -123,7 +124,7 @@ class TestPvCamera : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        enterIsolatedTestMode();
         TIFFSetWarningHandler(nullptr); // the EXIF tags of our files are unknown to the plain reader
         previousHandler = qInstallMessageHandler(captureLog);
     }

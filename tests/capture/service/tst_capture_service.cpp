@@ -2,6 +2,7 @@
 // allocation, single captures and their catalogue entries by light, the refusal of a second
 // capture, multi-frame series with their exposures and groups, the marker frame, and the
 // conditions under which auto focus starts.
+#include "IsolatedTestMode.h"
 #include "LiveImageView.h"
 #include "ServiceTestRig.h"
 #include "WzDatabaseService.h"
@@ -34,7 +35,7 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
+        enterIsolatedTestMode();
     }
 
     void previewReachesTheLiveViewThroughOneReusedBuffer()

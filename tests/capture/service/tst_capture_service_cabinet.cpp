@@ -3,6 +3,7 @@
 // automatically exposed capture, a chemiluminescence capture with its marker file scaled to the
 // capture's binning, each series type with the exposures its files and catalogue rows record, and
 // auto focus steering the lens.
+#include "IsolatedTestMode.h"
 #include "LiveImageView.h"
 #include "ServiceTestRig.h"
 #include "SimCameraControl.h"
@@ -63,7 +64,7 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
-        QStandardPaths::setTestModeEnabled(true);
+        enterIsolatedTestMode();
         TIFFSetWarningHandler(nullptr); // our EXIF tags are unknown to the plain reader
         SimCameraControl::resetFaults();
         cab().reset(true);

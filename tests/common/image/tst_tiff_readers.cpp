@@ -1,5 +1,6 @@
 // Both programs' image readers: what they accept, what they refuse, and that a refused file never
 // disturbs the raster already loaded.
+#include "IsolatedTestMode.h"
 #include "TiffFixtures.h"
 #include "WzAnalysisImageFile.h"
 #include "WzFileUrl.h"
@@ -61,7 +62,7 @@ private:
 
 void TestTiffReaders::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    enterIsolatedTestMode();
     QVERIFY(m_dir.isValid());
 }
 

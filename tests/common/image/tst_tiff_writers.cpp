@@ -1,5 +1,6 @@
 // TIFF writers of both programs: tags, pixels and EXIF read back, failures reported as failures,
 // the white copy and copies beside an export, and a Chinese file name through every step.
+#include "IsolatedTestMode.h"
 #include "TiffFixtures.h"
 #include "WzAnalysisImageFile.h"
 #include "WzExif.h"
@@ -115,7 +116,7 @@ private:
 
 void TestTiffWriters::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    enterIsolatedTestMode();
     QVERIFY(m_dir.isValid());
     TIFFSetWarningHandler(nullptr); // EXIF tags in IFD0 are unknown to libtiff's own reader
 }
