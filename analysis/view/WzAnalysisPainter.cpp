@@ -26,10 +26,15 @@ void paintBand(QPainter *painter, const WzBand *band, const QPoint &offset)
     }
 }
 
-void paintLane(QPainter *painter, const WzLane *lane, const QPoint &offset)
+void paintLane(QPainter *painter, const WzLane *lane, const QPoint &offset, const QRect &visible)
 {
-    for (const WzBand *band : lane->bands())
-        paintBand(painter, band, offset);
+    // Lanes and bands off the painted part cost nothing.
+    if (!lane->displayRect().adjusted(-2, -2, 2, 2).intersects(visible))
+        return;
+    for (const WzBand *band : lane->bands()) {
+        if (band->displayRect().adjusted(-2, -2, 2, 2).intersects(visible))
+            paintBand(painter, band, offset);
+    }
     const QRect r = lane->displayRect().translated(-offset);
     painter->setPen(QPen(lane->isActive() ? lane->activeColor() : lane->color(), 1, Qt::SolidLine));
     painter->drawLine(r.bottomLeft(), r.topLeft());
@@ -40,9 +45,12 @@ void paintLane(QPainter *painter, const WzLane *lane, const QPoint &offset)
 
 void WzAnalysisPainter::paint(QPainter *painter, const WzAnalysisAreaList *list, const QPoint &offset)
 {
+    // The painted part in view coordinates.
+    const QRect visible = painter->device() ? QRect(offset, QSize(painter->device()->width(), painter->device()->height()))
+                                            : QRect(offset, QSize(1 << 20, 1 << 20));
     for (const WzAnalysisArea *area : list->areas()) {
         for (const WzLane *lane : area->lanes())
-            paintLane(painter, lane, offset);
+            paintLane(painter, lane, offset, visible);
         painter->setPen(QPen(area->color(), 1, Qt::SolidLine));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(area->displayRect().normalized().translated(-offset));

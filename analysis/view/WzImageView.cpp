@@ -61,7 +61,12 @@ void WzImageView::componentComplete()
     WzViewRegistry<WzImageView>::enroll(this);
 }
 
-QImage *WzImageView::image() { return m_picture.isNull() ? nullptr : &m_picture; }
+QImage *WzImageView::image()
+{
+    // The caller may write into the picture: the coloured copy is rebuilt at the next paint.
+    m_rgbPicture = QImage();
+    return m_picture.isNull() ? nullptr : &m_picture;
+}
 
 void WzImageView::updateShowSize()
 {
@@ -292,60 +297,56 @@ QPoint WzImageView::viewOrigin() const
     return QPoint(ox, oy);
 }
 
-void WzImageView::renderVisible()
+void WzImageView::drawPicture(QPainter *painter, const QRect &t, const QPoint &first)
 {
-    const QRect t = targetRect();
-    if (m_picture.isNull() || t.isEmpty()) {
-        m_visible = QImage();
-        return;
-    }
-    const QPoint origin = viewOrigin();
-    const int vx0 = t.left() + origin.x();
-    const int vy0 = t.top() + origin.y();
-    if (m_visible.size() != t.size() || m_visible.format() != QImage::Format_ARGB32)
-        m_visible = QImage(t.size(), QImage::Format_ARGB32);
+    const int vx0 = first.x();
+    const int vy0 = first.y();
     const int pw = m_picture.width();
     const int ph = m_picture.height();
-    if (m_zoom >= 100) {
+    // The picture through the colour table once, so a repaint only copies or picks pixels.
+    if (m_rgbPicture.isNull())
+        m_rgbPicture = m_picture.convertToFormat(QImage::Format_RGB32);
+    if (m_zoom == 100) {
+        painter->drawImage(t.topLeft(), m_rgbPicture, QRect(vx0, vy0, t.width(), t.height()));
+    } else if (m_zoom > 100) {
         // Each canvas pixel shows the image pixel that view → image truncation gives, exactly as
         // the analysis objects map their edges, so picture and overlays never drift apart.
+        if (m_visible.size() != t.size() || m_visible.format() != QImage::Format_ARGB32_Premultiplied)
+            m_visible = QImage(t.size(), QImage::Format_ARGB32_Premultiplied);
         QVector<int> columns(t.width());
         for (int i = 0; i < t.width(); ++i)
             columns[i] = qMin(pw - 1, WzAnalysisMath::imageFromView(vx0 + i, m_zoom));
-        const QRgb *table = m_appliedTable.constData();
         int previousRow = -1;
+        const size_t rowBytes = size_t(t.width()) * sizeof(QRgb);
         for (int j = 0; j < t.height(); ++j) {
             const int row = qMin(ph - 1, WzAnalysisMath::imageFromView(vy0 + j, m_zoom));
             auto *dst = reinterpret_cast<QRgb *>(m_visible.scanLine(j));
             if (row == previousRow) {
-                std::memcpy(dst, m_visible.constScanLine(j - 1), size_t(t.width()) * sizeof(QRgb));
+                std::memcpy(dst, m_visible.constScanLine(j - 1), rowBytes);
                 continue;
             }
-            const uchar *src = m_picture.constScanLine(row);
+            const auto *src = reinterpret_cast<const QRgb *>(m_rgbPicture.constScanLine(row));
             const int *col = columns.constData();
             for (int i = 0; i < t.width(); ++i)
-                dst[i] = table[src[col[i]]];
+                dst[i] = src[col[i]];
             previousRow = row;
         }
+        painter->drawImage(t.topLeft(), m_visible);
     } else {
-        if (m_rgbPicture.isNull())
-            m_rgbPicture = m_picture.convertToFormat(QImage::Format_RGB32);
-        m_visible.fill(Qt::gray);
-        QPainter p(&m_visible);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        // Reduced: smooth, from a floating-point source rectangle at exactly zoom / 100.
         const double s = 100.0 / m_zoom;
-        p.drawImage(QRectF(0, 0, t.width(), t.height()), m_rgbPicture,
-                    QRectF(vx0 * s, vy0 * s, t.width() * s, t.height() * s));
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(t), m_rgbPicture, QRectF(vx0 * s, vy0 * s, t.width() * s, t.height() * s));
+        painter->restore();
     }
     m_sourceRect = QRect(QPoint(WzAnalysisMath::imageFromView(vx0, m_zoom), WzAnalysisMath::imageFromView(vy0, m_zoom)),
                          QPoint(WzAnalysisMath::imageFromView(vx0 + t.width() - 1, m_zoom),
                                 WzAnalysisMath::imageFromView(vy0 + t.height() - 1, m_zoom)))
                        .intersected(m_picture.rect());
-    QPainter p(&m_visible);
-    paintOverlays(p, QPoint(vx0, vy0));
 }
 
-void WzImageView::paintOverlays(QPainter &p, const QPoint &origin)
+void WzImageView::paintOverlays(QPainter &p, const QPoint &origin, const QSize &size)
 {
     WzAnalysisPainter::paint(&p, m_model, origin);
     for (WzPaintedItem *item : annotations()) {
@@ -354,7 +355,7 @@ void WzImageView::paintOverlays(QPainter &p, const QPoint &origin)
     }
     if (m_showColorBar) {
         const int a = int(height() * 0.5);
-        WzColorBar::draw(p, m_visible.width(), m_visible.height(), a, m_appliedTable, m_grayLow, m_grayHigh);
+        WzColorBar::draw(p, size.width(), size.height(), a, m_appliedTable, m_grayLow, m_grayHigh);
     }
     p.setBrush(Qt::NoBrush);
     if (m_action == WzEnum::CropImage && (m_pressed || m_cropSelected)) {
@@ -371,11 +372,18 @@ void WzImageView::paintOverlays(QPainter &p, const QPoint &origin)
 
 void WzImageView::paint(QPainter *painter)
 {
-    renderVisible();
     const QRect t = targetRect();
     setPaintRect(t);
-    if (!m_visible.isNull())
-        painter->drawImage(t.topLeft(), m_visible);
+    if (m_picture.isNull() || t.isEmpty())
+        return;
+    // View coordinates of the target's first pixel.
+    const QPoint first = t.topLeft() + viewOrigin();
+    drawPicture(painter, t, first);
+    painter->save();
+    painter->setClipRect(t);
+    painter->translate(t.topLeft());
+    paintOverlays(*painter, first, t.size());
+    painter->restore();
 }
 
 QImage WzImageView::renderToImage()

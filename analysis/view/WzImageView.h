@@ -76,7 +76,8 @@ public:
 
     // From the image service. gray == nullptr shows the 800 × 600 placeholder of gray 127.
     void setAnalysisImage(const uchar *gray, int width, int height, ImageBuffer *buffer);
-    // The picture (8-bit indexed); null before the first picture.
+    // The picture (8-bit indexed); null before the first picture. A caller may change its pixels
+    // and then call update().
     QImage *image();
     bool colorTableInvert() const { return m_colorTableInvert; }
     WzAnalysisAreaList *model() const { return m_model; }
@@ -219,8 +220,12 @@ private:
                             Qt::KeyboardModifiers modifiers) const;
     void applyCursor(const WzAnalysisReply &reply);
     void rebuildAppliedTable();
-    void renderVisible();
-    void paintOverlays(QPainter &p, const QPoint &origin);
+    // Draws the visible part of the picture into the target rectangle; `first` is the view
+    // coordinate of the target's top-left pixel.
+    void drawPicture(QPainter *painter, const QRect &target, const QPoint &first);
+    // Analysis objects, annotations, colour bar and tool lines over a target of `size`, with the
+    // painter's origin at the target's top-left and `origin` its view coordinate.
+    void paintOverlays(QPainter &p, const QPoint &origin, const QSize &size);
     void updateViewRect(const QRect &viewRect);
     void updateShowSize();
     void pressAnnotationsOrModel(const WzAnalysisEvent &e);
@@ -232,8 +237,8 @@ private:
     QRect selectionRect() const; // press point to current point, normalised (view)
 
     QImage m_picture;                    // 8-bit indexed, the whole image
-    QImage m_visible;                    // ARGB32, the last painted part
-    QImage m_rgbPicture;                 // RGB32 copy for smooth reduction, built on demand
+    QImage m_visible;                    // the last magnified part (zoom above 100)
+    QImage m_rgbPicture;                 // the picture through the applied table, built on demand
     QVector<QRgb> m_appliedTable;
     QVector<QRgb> m_sourceTable;
     bool m_showColorBar = false;
