@@ -54,6 +54,7 @@ private slots:
     void init();
     void cleanup();
     void zoomClampsAndFit();
+    void colourTableInversionAndBarReachThePicture();
     void highZoomPictureAndLaneEdgeShareAPixel();
     void rotationNeedsARealLine();
     void backgroundClickMeasuresAtThePressPoint();
@@ -131,6 +132,26 @@ void TestAnalysisImageView::zoomClampsAndFit()
     m_view->setAnalysisImage(nullptr, 0, 0, nullptr);
     QCOMPARE(m_view->image()->size(), QSize(800, 600));
     QCOMPARE(m_view->image()->pixelIndex(400, 300), 127);
+}
+
+void TestAnalysisImageView::colourTableInversionAndBarReachThePicture()
+{
+    QByteArray gray(100 * 100, char(10));
+    m_view->setSize(QSizeF(100, 100));
+    m_view->setAnalysisImage(reinterpret_cast<const uchar *>(gray.constData()), 100, 100, nullptr);
+    QVariantList table;
+    for (int i = 0; i < 256; ++i)
+        table.append(QVariantMap{{"R", i}, {"G", 0}, {"B", 255 - i}});
+    m_view->setColorTable(table);
+    QCOMPARE(m_view->renderToImage().pixel(20, 20), qRgb(10, 0, 245));
+    m_view->setColorTableInvert(true);
+    QCOMPARE(m_view->renderToImage().pixel(20, 20), qRgb(245, 0, 10));
+    QCOMPARE(m_view->colorTable().toList().first().toMap().value("R").toInt(), 255);
+    // The bar sits in the lower right corner, half the item high.
+    m_view->setShowColorBar(true);
+    const QImage withBar = m_view->renderToImage();
+    QVERIFY(withBar.pixel(98, 60) != qRgb(245, 0, 10));
+    QCOMPARE(withBar.pixel(98, 30), qRgb(245, 0, 10));
 }
 
 void TestAnalysisImageView::highZoomPictureAndLaneEdgeShareAPixel()
