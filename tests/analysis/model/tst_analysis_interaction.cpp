@@ -62,6 +62,7 @@ private slots:
     void heldDeleteRemovesOnlyTheBand();
     void deleteToolPressAfterHoverStartsNoDrag();
     void manualLaneSpansTheAreaRows();
+    void areaEdgesKeepClearOfLanesAndAMinimumHeight();
     void magicStickInsideAnAreaDrawsANewOne();
     void releaseWithoutCreatedAreaIsHarmless();
     void rightClickInLaneEmitsMenuAtPressPoint();
@@ -251,6 +252,27 @@ void TestAnalysisInteraction::manualLaneSpansTheAreaRows()
     // A press on the lane does not add another one inside it.
     click(list, 75, 100);
     QCOMPARE(area->lanes().size(), 1);
+}
+
+void TestAnalysisInteraction::areaEdgesKeepClearOfLanesAndAMinimumHeight()
+{
+    WzAnalysisAreaList list;
+    WzAnalysisArea *area = list.addArea(QRect(QPoint(10, 10), QPoint(209, 209)));
+    WzLane *lane = area->addLane(QRect(QPoint(60, 10), QPoint(100, 209)));
+    // The left side moves by the pointer's travel but stops 4 pixels before the lane.
+    drag(list, QPoint(10, 100), QPoint(30, 100));
+    QCOMPARE(area->displayRect().left(), 30);
+    drag(list, QPoint(30, 100), QPoint(150, 100));
+    QCOMPARE(area->displayRect().left(), 56);
+    // The top follows the pointer and the lane takes the area's rows.
+    drag(list, QPoint(120, 10), QPoint(120, 40));
+    QCOMPARE(area->displayRect().top(), 40);
+    QCOMPARE(lane->displayRect().top(), 40);
+    // Dragged to under 5 rows, the area grows back away from the pointer's side at the release.
+    drag(list, QPoint(120, 210), QPoint(120, 42));
+    QCOMPARE(area->displayRect().top(), 40);
+    QCOMPARE(area->displayRect().bottom(), 44);
+    QCOMPARE(lane->displayRect().bottom(), 44);
 }
 
 void TestAnalysisInteraction::magicStickInsideAnAreaDrawsANewOne()
