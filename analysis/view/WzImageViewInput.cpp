@@ -62,9 +62,30 @@ void WzImageView::applyCursor(const WzAnalysisReply &reply)
         setCursor(reply.cursor);
 }
 
-void WzImageView::hoverEnterEvent(QHoverEvent *event) { event->accept(); }
+void WzImageView::hoverEnterEvent(QHoverEvent *event)
+{
+    // Entering only sets the cursor, as a hover move over the same point would.
+    if (m_action != WzEnum::CropImage && !isDeleteCursorTool(m_action) && !isAnnotationTool(m_action) &&
+        m_action != WzEnum::SelectBackground)
+        applyCursor(m_model->hoverMoveEvent(toEvent(event->posF(), Qt::NoButton, Qt::NoButton, event->modifiers())));
+    event->accept();
+}
 
 void WzImageView::hoverLeaveEvent(QHoverEvent *event) { event->accept(); }
+
+void WzImageView::mouseUngrabEvent()
+{
+    // The press lost its release (another item took the mouse): end the drag where it stands.
+    if (!m_pressed)
+        return;
+    m_pressed = false;
+    m_selectingBackground = false;
+    WzAnalysisEvent e;
+    e.pos = m_currentPoint;
+    m_model->mouseReleaseEvent(e);
+    endEdit(tr("编辑"));
+    update();
+}
 
 void WzImageView::hoverMoveEvent(QHoverEvent *event)
 {
