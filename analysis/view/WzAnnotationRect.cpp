@@ -24,15 +24,15 @@ WzAnalysisReply WzAnnotationRect::mouseMoveEvent(const WzAnalysisEvent &e)
     if (region == Inside || region == Centre) {
         r.moveTopLeft(p.topLeft() + (e.pos - m_pressPos));
     } else if (region >= TopLeft && region <= Bottom) {
-        if (region == TopLeft || region == TopRight || region == Top || region == BottomLeft || region == BottomRight ||
-            region == Bottom) {
+        // Every region but the side edges moves a horizontal edge, every one but the top and
+        // bottom edges a vertical one; the opposite edge at the press is the anchor.
+        if (region != Left && region != Right) {
             const bool upper = region == TopLeft || region == TopRight || region == Top;
             const int anchor = upper ? p.bottom() : p.top();
             r.setTop(qMin(anchor, y));
             r.setHeight(qAbs(anchor - y));
         }
-        if (region == TopLeft || region == BottomLeft || region == Left || region == TopRight ||
-            region == BottomRight || region == Right) {
+        if (region != Top && region != Bottom) {
             const bool leftSide = region == TopLeft || region == BottomLeft || region == Left;
             const int anchor = leftSide ? p.right() : p.left();
             r.setLeft(qMin(anchor, x));

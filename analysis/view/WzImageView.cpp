@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

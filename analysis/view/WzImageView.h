@@ -30,7 +30,6 @@
 #include <QVector>
 
 class ImageBuffer;
-class QUndoStack;
 class WzAnalysisAreaList;
 class WzAnnotationText;
 class WzPaintedItem;
