@@ -55,6 +55,7 @@ private slots:
     void cleanup();
     void zoomClampsAndFit();
     void colourTableInversionAndBarReachThePicture();
+    void wheelStepsByTenPercent();
     void highZoomPictureAndLaneEdgeShareAPixel();
     void rotationNeedsARealLine();
     void backgroundClickMeasuresAtThePressPoint();
@@ -152,6 +153,26 @@ void TestAnalysisImageView::colourTableInversionAndBarReachThePicture()
     const QImage withBar = m_view->renderToImage();
     QVERIFY(withBar.pixel(98, 60) != qRgb(245, 0, 10));
     QCOMPARE(withBar.pixel(98, 30), qRgb(245, 0, 10));
+}
+
+void TestAnalysisImageView::wheelStepsByTenPercent()
+{
+    openGel(SyntheticGel::evenLanes(2, 40, 20, 30, {{80, 3.0, 8000}}));
+    auto wheel = [this](int delta) {
+        const QPointF at = m_view->mapToScene(QPointF(50, 50));
+        QWheelEvent event(at, m_window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &event);
+        return m_view->zoom();
+    };
+    QCOMPARE(wheel(120), 110);
+    QCOMPARE(wheel(120), 121);
+    QCOMPARE(wheel(120), 133);
+    m_view->setZoom(100);
+    QCOMPARE(wheel(-120), 90);
+    QCOMPARE(wheel(-120), 81);
+    m_view->setZoom(10);
+    QCOMPARE(wheel(-120), 10);
 }
 
 void TestAnalysisImageView::highZoomPictureAndLaneEdgeShareAPixel()
