@@ -6,7 +6,6 @@
 #include "WzGelDetection.h"
 #include "WzLane.h"
 
-#include <QPainter>
 
 WzAnalysisArea::WzAnalysisArea(WzAnalysisAreaList *list, int zoom) : m_list(list), m_zoom(zoom) {}
 
@@ -78,6 +77,12 @@ void WzAnalysisArea::setDisplayRect(const QRect &rect)
     m_imageRect = WzAnalysisMath::imageRectFromView(rect, m_zoom);
 }
 
+void WzAnalysisArea::setImageRect(const QRect &rect)
+{
+    m_imageRect = rect;
+    m_displayRect = WzAnalysisMath::viewRectFromImage(rect, m_zoom);
+}
+
 void WzAnalysisArea::lanesFollowHeight()
 {
     const QRect view = m_displayRect.normalized();
@@ -144,14 +149,6 @@ void WzAnalysisArea::layoutManualLanes()
     }
 }
 
-void WzAnalysisArea::paint(QPainter *painter, const QPoint &offset) const
-{
-    for (const WzLane *lane : m_lanes)
-        lane->paint(painter, offset);
-    painter->setPen(QPen(m_color, 1, Qt::SolidLine));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(m_displayRect.translated(-offset));
-}
 
 int WzAnalysisArea::indexOf(const WzLane *lane) const { return m_lanes.indexOf(const_cast<WzLane *>(lane)); }
 

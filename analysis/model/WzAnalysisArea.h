@@ -5,7 +5,6 @@
 // children and lists each of them in `lanes`; a lane that does not fit between its neighbours is
 // not created. Before its children are deleted the area lets them go, so no lane calls back into
 // a half-destroyed area.
-#include "WzAnalysisDrag.h"
 #include "WzImageAnalyzer.h"
 #include "WzLaneContainer.h"
 
@@ -14,7 +13,6 @@
 #include <QPoint>
 #include <QRect>
 
-class QPainter;
 class WzAnalysisAreaList;
 class WzLane;
 
@@ -39,6 +37,8 @@ public:
     QRect imageRect() const { return m_imageRect; }
     // Stores the view rectangle (as drawn, possibly not normalised) and derives the image one.
     void setDisplayRect(const QRect &rect);
+    // Stores the exact image rectangle and derives the view one.
+    void setImageRect(const QRect &rect);
     // The area's height changed: every lane takes its new top and bottom.
     void lanesFollowHeight();
 
@@ -56,7 +56,6 @@ public:
     bool isManualLanes() const { return m_manualLanes; }
 
     QColor color() const { return m_color; }
-    void paint(QPainter *painter, const QPoint &offset) const;
 
     // WzLaneContainer
     int indexOf(const WzLane *lane) const override;
@@ -97,7 +96,6 @@ private:
     QColor m_color = Qt::blue;
     QList<WzLane *> m_lanes;
     WzLane *m_currentLane = nullptr;
-    WzAnalysisDrag m_drag;
     bool m_active = false;
     int m_zoom = 100;
     bool m_manualLanes = false;

@@ -2,10 +2,10 @@
 
 #include "WzAnalysisArea.h"
 #include "WzBand.h"
+#include "WzAnalysisInteraction.h"
 #include "WzGelDetection.h"
 #include "WzLane.h"
 
-#include <QPainter>
 
 WzAnalysisAreaList::UpdateScope::UpdateScope(WzAnalysisAreaList *list) : m_list(list)
 {
@@ -19,7 +19,31 @@ WzAnalysisAreaList::UpdateScope::~UpdateScope()
         m_list->endUpdate();
 }
 
-WzAnalysisAreaList::WzAnalysisAreaList(QObject *parent) : WzImageAnalyzer(parent) {}
+WzAnalysisAreaList::WzAnalysisAreaList(QObject *parent)
+    : WzImageAnalyzer(parent), m_interaction(new WzAnalysisInteraction(this))
+{
+}
+
+WzAnalysisReply WzAnalysisAreaList::hoverMoveEvent(const WzAnalysisEvent &e) { return m_interaction->hoverMove(e); }
+WzAnalysisReply WzAnalysisAreaList::mousePressEvent(const WzAnalysisEvent &e) { return m_interaction->mousePress(e); }
+WzAnalysisReply WzAnalysisAreaList::mouseMoveEvent(const WzAnalysisEvent &e) { return m_interaction->mouseMove(e); }
+WzAnalysisReply WzAnalysisAreaList::mouseReleaseEvent(const WzAnalysisEvent &e) { return m_interaction->mouseRelease(e); }
+WzAnalysisReply WzAnalysisAreaList::keyPressEvent(const WzAnalysisEvent &e) { return m_interaction->keyPress(e); }
+WzAnalysisReply WzAnalysisAreaList::keyReleaseEvent(const WzAnalysisEvent &e) { return m_interaction->keyRelease(e); }
+bool WzAnalysisAreaList::isDragging() const { return m_interaction->isDragging(); }
+void WzAnalysisAreaList::resetInteraction() { m_interaction->reset(); }
+
+void WzAnalysisAreaList::remeasure()
+{
+    UpdateScope scope(this);
+    for (WzAnalysisArea *area : qAsConst(m_areas)) {
+        for (WzLane *lane : area->lanes()) {
+            for (WzBand *band : lane->bands())
+                band->calcAnalysisData();
+            lane->bandAnalysisDataChanged();
+        }
+    }
+}
 
 WzAnalysisAreaList::~WzAnalysisAreaList()
 {
@@ -179,11 +203,6 @@ void WzAnalysisAreaList::deleteActiveLanes()
     }
 }
 
-void WzAnalysisAreaList::paint(QPainter *painter, const QPoint &offset) const
-{
-    for (const WzAnalysisArea *area : m_areas)
-        area->paint(painter, offset);
-}
 
 void WzAnalysisAreaList::setScale(const double &scale)
 {

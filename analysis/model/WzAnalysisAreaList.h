@@ -8,6 +8,7 @@
 // Refreshes are coalesced: inside an UpdateScope (every operation that can touch many bands opens
 // one) lanes recompute their percentages once at the end of the scope and the list emits
 // analysisDataChanged at most once, so a user action costs one recomputation of the results.
+#include "WzAnalysisEvent.h"
 #include "WzEnum.h"
 #include "WzImageAnalyzer.h"
 
@@ -16,8 +17,10 @@
 #include <QPointer>
 #include <QRect>
 
-class QPainter;
+#include <memory>
+
 class WzAnalysisArea;
+class WzAnalysisInteraction;
 class WzLane;
 
 class WzAnalysisAreaList : public WzImageAnalyzer {
@@ -66,7 +69,20 @@ public:
     void deleteActiveBands();
     void deleteActiveLanes();
 
-    void paint(QPainter *painter, const QPoint &offset) const;
+
+    // Pointer and key events in view coordinates (see WzAnalysisInteraction).
+    WzAnalysisReply hoverMoveEvent(const WzAnalysisEvent &e);
+    WzAnalysisReply mousePressEvent(const WzAnalysisEvent &e);
+    WzAnalysisReply mouseMoveEvent(const WzAnalysisEvent &e);
+    WzAnalysisReply mouseReleaseEvent(const WzAnalysisEvent &e);
+    WzAnalysisReply keyPressEvent(const WzAnalysisEvent &e);
+    WzAnalysisReply keyReleaseEvent(const WzAnalysisEvent &e);
+    bool isDragging() const;
+    // Forgets the pointer state; called before the tree is rebuilt from outside.
+    void resetInteraction();
+
+    // Measures every band again (the raster under them changed) and announces it once.
+    void remeasure();
 
     // Called by a lane inside an update scope: true when the lane's refresh was held back.
     bool deferLaneRefresh(WzLane *lane);
@@ -96,6 +112,7 @@ private:
     void beginUpdate();
     void endUpdate();
 
+    std::unique_ptr<WzAnalysisInteraction> m_interaction;
     QList<WzAnalysisArea *> m_areas;
     WzEnum::AnalysisAction m_action = WzEnum::AnalysisActionNone;
     int m_creatingAreaIndex = -1;

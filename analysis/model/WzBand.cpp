@@ -5,7 +5,6 @@
 #include "WzLane.h"
 #include "WzRasterRows.h"
 
-#include <QPainter>
 #include <QtGlobal>
 
 WzBand::WzBand(WzLane *lane, int zoom) : WzImageAnalyzer(lane), m_lane(lane), m_zoom(zoom) {}
@@ -113,18 +112,3 @@ void WzBand::setBackgroundValue(int value)
     calcAnalysisData();
 }
 
-void WzBand::paint(QPainter *painter, const QPoint &offset) const
-{
-    const QRect r = m_displayRect.translated(-offset);
-    const bool laneActive = m_lane && m_lane->isContainerActive();
-    if (laneActive || m_active) {
-        painter->setPen(QPen(m_active ? m_activeColor : m_color, 1, Qt::DotLine));
-        painter->drawLine(QPoint(r.left() + 2, r.top()), QPoint(r.right(), r.top()));
-        painter->drawLine(QPoint(r.left() + 2, r.bottom()), QPoint(r.right(), r.bottom()));
-    }
-    if (m_peakY >= 0) {
-        const int y = m_peakY - offset.y();
-        painter->setPen(QPen(m_activeColor, 1, Qt::SolidLine));
-        painter->drawLine(QPoint(r.left() + 2, y), QPoint(r.left() + r.width(), y));
-    }
-}

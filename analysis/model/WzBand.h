@@ -4,7 +4,6 @@
 // Ownership: the band's QObject parent is its lane. Whichever way a band ends (deleteLater, a
 // direct delete, its lane's deletion) its destructor takes it out of the lane's list first, so the
 // lane never holds a dangling pointer.
-#include "WzAnalysisDrag.h"
 #include "WzBandContainer.h"
 #include "WzImageAnalyzer.h"
 
@@ -12,7 +11,6 @@
 #include <QRect>
 #include <QString>
 
-class QPainter;
 class WzLane;
 
 class WzBand : public WzImageAnalyzer {
@@ -61,8 +59,6 @@ public:
     QColor color() const { return m_color; }
     QColor activeColor() const { return m_activeColor; }
 
-    // Dotted top and bottom edges while the band or its lane is selected; the peak line always.
-    void paint(QPainter *painter, const QPoint &offset) const;
 
 public slots:
     void setBlackBand(bool blackBand) override;
@@ -86,7 +82,6 @@ private:
     int m_peakRow = -1;
     QColor m_color = Qt::cyan;
     int m_zoom = 100;
-    WzAnalysisDrag m_drag;
     bool m_active = false;
     QColor m_activeColor = Qt::red;
     int m_action = 0;

@@ -7,7 +7,6 @@
 #include "WzAnalysisOrdering.h"
 #include "WzBand.h"
 
-#include <QPainter>
 
 WzLane::WzLane(WzAnalysisArea *area, int zoom) : WzImageAnalyzer(area), m_area(area), m_zoom(zoom) {}
 
@@ -160,15 +159,6 @@ void WzLane::calcGrayPercent()
     }
 }
 
-void WzLane::paint(QPainter *painter, const QPoint &offset) const
-{
-    for (const WzBand *band : m_bands)
-        band->paint(painter, offset);
-    const QRect r = m_displayRect.translated(-offset);
-    painter->setPen(QPen(m_active ? m_activeColor : m_color, 1, Qt::SolidLine));
-    painter->drawLine(r.bottomLeft(), r.topLeft());
-    painter->drawLine(r.bottomRight(), r.topRight());
-}
 
 int WzLane::indexOf(const WzBand *band) const { return m_bands.indexOf(const_cast<WzBand *>(band)); }
 

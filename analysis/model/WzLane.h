@@ -4,7 +4,6 @@
 // Ownership: the lane's QObject parent is its area; it owns its bands as QObject children and
 // lists each of them in `bands` (a band that does not fit between its neighbours is not created).
 // Its destructor takes it out of the area's list first.
-#include "WzAnalysisDrag.h"
 #include "WzBandContainer.h"
 #include "WzImageAnalyzer.h"
 #include "WzLaneContainer.h"
@@ -13,7 +12,6 @@
 #include <QList>
 #include <QRect>
 
-class QPainter;
 class WzAnalysisArea;
 class WzAnalysisAreaList;
 class WzBand;
@@ -58,7 +56,6 @@ public:
 
     QColor color() const { return m_color; }
     QColor activeColor() const { return m_activeColor; }
-    void paint(QPainter *painter, const QPoint &offset) const;
 
     // WzBandContainer
     int indexOf(const WzBand *band) const override;
@@ -109,7 +106,6 @@ private:
     QRect m_imageRect;
     QColor m_color = Qt::cyan;
     int m_zoom = 100;
-    WzAnalysisDrag m_drag;
     bool m_active = false;
     QColor m_activeColor = Qt::red;
     int m_action = 0;

@@ -6,9 +6,7 @@
 #include "WzEnum.h"
 #include "WzImageService.h"
 #include "WzPseudoColor.h"
-#ifdef NIVO_HAS_ANALYSIS_VIEW
 #include "WzImageView.h"
-#endif
 
 #include <QQmlEngine>
 
@@ -21,9 +19,7 @@ void registerAnalysisTypes()
 
     WzEnum::registerMetaTypes();
     qmlRegisterType<WzImageService>("WzImage", 1, 0, "WzImageService");
-#ifdef NIVO_HAS_ANALYSIS_VIEW
     qmlRegisterType<WzImageView>("WzImage", 1, 0, "WzImageView");
-#endif
     qmlRegisterType<WzDatabaseService>("WzDatabaseService", 1, 0, "WzDatabaseService");
     qmlRegisterType<WzEnum>("WzEnum", 1, 0, "WzEnum");
     qmlRegisterType<WzPseudoColor>("WzImage", 1, 0, "WzPseudoColor");
