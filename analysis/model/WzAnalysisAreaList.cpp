@@ -2,6 +2,7 @@
 
 #include "WzAnalysisArea.h"
 #include "WzBand.h"
+#include "WzEnhancedDetection.h"
 #include "WzGelDetection.h"
 #include "WzLane.h"
 
@@ -136,10 +137,24 @@ int WzAnalysisAreaList::detectLanesInArea(WzAnalysisArea *area)
         return 0;
     UpdateScope scope(this);
     area->setDisplayRect(area->displayRect());
-    const int found = WzGelDetection::detectLanes(WzGelDetection::LaneParameters(), area, area->imageRect(),
-                                                  m_imageBuffer, !m_blackBand);
+    const int found = m_detectionMethod == WzDetectionMethod::Enhanced
+        ? WzEnhancedDetection::detectLanes(area, area->imageRect(), m_imageBuffer, m_blackBand)
+        : WzGelDetection::detectLanes(WzGelDetection::LaneParameters(), area, area->imageRect(), m_imageBuffer,
+                                      !m_blackBand);
     areaAnalysisDataChanged();
     return found;
+}
+
+QVariantMap WzAnalysisAreaList::detectionRecord() const
+{
+    if (m_detectionMethod == WzDetectionMethod::Enhanced)
+        return WzEnhancedDetection::Parameters().toVariantMap();
+    const WzGelDetection::LaneParameters lanes;
+    const WzGelDetection::BandParameters bands;
+    return {{QStringLiteral("method"), WzDetectionMethod::name(WzDetectionMethod::Classic)},
+            {QStringLiteral("minLaneWidth"), lanes.minLaneWidth},
+            {QStringLiteral("minBandExtent"), bands.minBandExtent},
+            {QStringLiteral("derivativeScale"), bands.derivativeScale}};
 }
 
 void WzAnalysisAreaList::deleteActiveBands()

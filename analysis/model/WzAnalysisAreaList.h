@@ -8,6 +8,7 @@
 // Refreshes are coalesced: inside an UpdateScope (every operation that can touch many bands opens
 // one) lanes recompute their percentages once at the end of the scope and the list emits
 // analysisDataChanged at most once, so a user action costs one recomputation of the results.
+#include "WzDetectionMethod.h"
 #include "WzEnum.h"
 #include "WzImageAnalyzer.h"
 
@@ -15,6 +16,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QVariantMap>
 
 class QPainter;
 class WzAnalysisArea;
@@ -59,9 +61,15 @@ public:
     bool areasActive() const { return m_areasActive; }
     // Band detection on the current lane of the area being drawn.
     void activeLaneAutoBands();
-    // Lane detection over the area's image rectangle, then band detection in every new lane.
-    // Returns the number of lane candidates.
+    // Lane detection over the area's image rectangle, then band detection in every new lane,
+    // with the analysis's detection method. Returns the number of lane candidates (the classic
+    // method) or of lanes added (the enhanced one).
     int detectLanesInArea(WzAnalysisArea *area);
+    // The detection method of this analysis (classic by default); applies to the next detection.
+    WzDetectionMethod::Method detectionMethod() const { return m_detectionMethod; }
+    void setDetectionMethod(WzDetectionMethod::Method method) { m_detectionMethod = method; }
+    // The method and its parameters, for reports and exports ("method" holds its option text).
+    QVariantMap detectionRecord() const;
     // Delete the active bands of the active lanes / the active lanes; the change is announced once.
     void deleteActiveBands();
     void deleteActiveLanes();
@@ -104,6 +112,7 @@ private:
     double m_zoom = 100.0;
     QPoint m_pressPos;
     bool m_areasActive = false;
+    WzDetectionMethod::Method m_detectionMethod = WzDetectionMethod::Classic;
 
     int m_updateDepth = 0;
     bool m_dataPending = false;

@@ -1,0 +1,562 @@
+#include "WzEnhancedDetection.h"
+
+#include "WzAnalysisArea.h"
+#include "WzBand.h"
+#include "WzLane.h"
+#include "WzRasterRows.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace WzEnhancedDetection {
+
+namespace {
+
+constexpr double kMadToSigma = 1.4826;
+constexpr double kHalfMaxToSigma = 1.1774100225154747; // sqrt(2 ln 2)
+
+struct Edge {
+    double position = 0.0; // sub-pixel column in the profile
+    double strength = 0.0; // derivative at the extreme (signed)
+};
+
+std::vector<double> gaussianKernel(double sigma)
+{
+    const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
+    std::vector<double> k(size_t(2 * radius + 1));
+    double sum = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        const double w = std::exp(-0.5 * (i * i) / (sigma * sigma));
+        k[size_t(i + radius)] = w;
+        sum += w;
+    }
+    for (double &w : k)
+        w /= sum;
+    return k;
+}
+
+// Gaussian smoothing with edge replication.
+std::vector<double> gaussianSmooth(const std::vector<double> &p, double sigma)
+{
+    const int n = int(p.size());
+    if (n == 0 || sigma <= 0.0)
+        return p;
+    const std::vector<double> k = gaussianKernel(sigma);
+    const int radius = int(k.size() / 2);
+    std::vector<double> out(p.size());
+    for (int i = 0; i < n; ++i) {
+        double sum = 0.0;
+        if (i >= radius && i + radius < n) {
+            const double *w = p.data() + (i - radius);
+            for (size_t t = 0; t < k.size(); ++t)
+                sum += k[t] * w[t];
+        } else {
+            for (int t = -radius; t <= radius; ++t)
+                sum += k[size_t(t + radius)] * p[size_t(qBound(0, i + t, n - 1))];
+        }
+        out[size_t(i)] = sum;
+    }
+    return out;
+}
+
+// How much Gaussian smoothing shrinks white noise (root of the sum of squared weights).
+double noiseGain(double sigma)
+{
+    if (sigma <= 0.0)
+        return 1.0;
+    double s = 0.0;
+    for (double w : gaussianKernel(sigma))
+        s += w * w;
+    return std::sqrt(s);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
+    return v[mid];
+}
+
+// Robust spread (standard deviation of Gaussian noise) of `v` around its median.
+double robustSpread(const std::vector<double> &v)
+{
+    const double m = median(v);
+    std::vector<double> dev(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        dev[i] = std::abs(v[i] - m);
+    return kMadToSigma * median(dev);
+}
+
+// Sub-pixel offset of the extreme of a parabola through three samples.
+double parabolaOffset(double a, double b, double c)
+{
+    const double d = a - 2.0 * b + c;
+    if (d == 0.0)
+        return 0.0;
+    return qBound(-0.5, 0.5 * (a - c) / d, 0.5);
+}
+
+// Running minimum then maximum over `window` rows (centred, clipped at the ends).
+std::vector<double> opening(const std::vector<double> &p, int window)
+{
+    const int n = int(p.size());
+    const int h = std::max(0, window / 2);
+    std::vector<double> lo(p.size()), out(p.size());
+    for (int i = 0; i < n; ++i) {
+        double m = p[size_t(i)];
+        for (int j = std::max(0, i - h); j <= std::min(n - 1, i + h); ++j)
+            m = std::min(m, p[size_t(j)]);
+        lo[size_t(i)] = m;
+    }
+    for (int i = 0; i < n; ++i) {
+        double m = lo[size_t(i)];
+        for (int j = std::max(0, i - h); j <= std::min(n - 1, i + h); ++j)
+            m = std::max(m, lo[size_t(j)]);
+        out[size_t(i)] = m;
+    }
+    return out;
+}
+
+// Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
+// positive, bands as dips negative.
+double detailSkewness(const std::vector<double> &p)
+{
+    if (p.size() < 16)
+        return 0.0;
+    const std::vector<double> trend = gaussianSmooth(p, 12.0);
+    double m2 = 0.0, m3 = 0.0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const double d = p[i] - trend[i];
+        m2 += d * d;
+        m3 += d * d * d;
+    }
+    m2 /= double(p.size());
+    m3 /= double(p.size());
+    return m2 > 0.0 ? m3 / std::pow(m2, 1.5) : 0.0;
+}
+
+QRect clipped(const WzRasterRows &raster, const QRect &r) { return r.normalized() & raster.bounds(); }
+
+} // namespace
+
+QVariantMap Parameters::toVariantMap() const
+{
+    return {
+        {QStringLiteral("method"), QStringLiteral("enhanced")},
+        {QStringLiteral("laneSmoothing"), laneSmoothing},
+        {QStringLiteral("edgeNoiseFactor"), edgeNoiseFactor},
+        {QStringLiteral("edgeFloor"), edgeFloor},
+        {QStringLiteral("minLaneWidth"), minLaneWidth},
+        {QStringLiteral("minLaneWidthRatio"), minLaneWidthRatio},
+        {QStringLiteral("innerFraction"), innerFraction},
+        {QStringLiteral("bandSmoothing"), bandSmoothing},
+        {QStringLiteral("baselineWindow"), baselineWindow},
+        {QStringLiteral("bandNoiseFactor"), bandNoiseFactor},
+        {QStringLiteral("bandProminence"), bandProminence},
+        {QStringLiteral("bandFloor"), bandFloor},
+        {QStringLiteral("bandWindowSigmas"), bandWindowSigmas},
+        {QStringLiteral("minBandRows"), minBandRows},
+    };
+}
+
+std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double width, int firstRow, const Parameters &params)
+{
+    const int n = int(profile.size());
+    if (n < 3)
+        return {};
+    const std::vector<double> ps = gaussianSmooth(profile, params.bandSmoothing);
+    std::vector<double> diffs(size_t(n - 1));
+    for (int i = 0; i + 1 < n; ++i)
+        diffs[size_t(i)] = profile[size_t(i + 1)] - profile[size_t(i)];
+    const double noise = robustSpread(diffs) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
+
+    int window = std::min(params.baselineWindow, n);
+    if (window % 2 == 0)
+        --window;
+    const std::vector<double> base0 = opening(ps, std::max(1, window));
+    std::vector<double> s(static_cast<size_t>(n));
+    double strongest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        s[size_t(i)] = ps[size_t(i)] - base0[size_t(i)];
+        strongest = std::max(strongest, s[size_t(i)]);
+    }
+    if (!(strongest > 0.0))
+        return {};
+    const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
+    const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
+
+    // Local maxima above the threshold (the last row of a flat top).
+    std::vector<int> peaks;
+    for (int i = 1; i + 1 < n; ++i) {
+        const double v = s[size_t(i)];
+        if (v > threshold && v >= s[size_t(i - 1)] && v > s[size_t(i + 1)])
+            peaks.push_back(i);
+    }
+    // Merge peaks that do not stand out over the valley between them: the lower one goes.
+    const auto valley = [&](int a, int b) {
+        int v = a;
+        for (int i = a; i <= b; ++i) {
+            if (s[size_t(i)] < s[size_t(v)])
+                v = i;
+        }
+        return v;
+    };
+    std::vector<int> kept;
+    for (int p : peaks) {
+        bool keepNew = true;
+        while (!kept.empty()) {
+            const int q = kept.back();
+            const double low = s[size_t(valley(q, p))];
+            if (std::min(s[size_t(q)], s[size_t(p)]) - low >= prominence)
+                break;
+            if (s[size_t(p)] > s[size_t(q)]) {
+                kept.pop_back();
+            } else {
+                keepNew = false;
+                break;
+            }
+        }
+        if (keepNew)
+            kept.push_back(p);
+    }
+
+    std::vector<Band> bands;
+    std::vector<int> valleys(kept.size() + 1);
+    valleys.front() = 0;
+    valleys.back() = n - 1;
+    for (size_t k = 1; k < kept.size(); ++k)
+        valleys[k] = valley(kept[k - 1], kept[k]);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const int p = kept[k];
+        const double h = s[size_t(p)];
+        Band band;
+        band.height = h;
+        band.centre = p + parabolaOffset(ps[size_t(std::max(0, p - 1))], ps[size_t(p)], ps[size_t(std::min(n - 1, p + 1))]);
+        // Half width at half height on each side, interpolated.
+        double halfWidths[2] = {0.0, 0.0};
+        for (int side = 0; side < 2; ++side) {
+            const int step = side == 0 ? -1 : 1;
+            int i = p;
+            while (i + step >= 0 && i + step < n && s[size_t(i + step)] > 0.5 * h)
+                i += step;
+            double w = std::abs(i - p);
+            if (i + step >= 0 && i + step < n) {
+                const double a = s[size_t(i)], b = s[size_t(i + step)];
+                if (a > b)
+                    w += (a - 0.5 * h) / (a - b);
+            }
+            halfWidths[side] = w;
+        }
+        band.sigma = std::max(0.5, 0.5 * (halfWidths[0] + halfWidths[1]) / kHalfMaxToSigma);
+        const double half = params.bandWindowSigmas * band.sigma;
+        int top = int(std::ceil(band.centre - half));
+        int bottom = int(std::floor(band.centre + half));
+        const int upper = k == 0 ? 0 : valleys[k] + 1;
+        const int lower = valleys[k + 1];
+        top = qBound(0, std::max(top, upper), n - 1);
+        bottom = qBound(0, std::min(bottom, lower), n - 1);
+        if (bottom - top + 1 < params.minBandRows) {
+            const int r = params.minBandRows / 2;
+            top = std::max(0, std::min(top, p - r));
+            bottom = std::min(n - 1, std::max(bottom, p + r));
+        }
+        band.top = top;
+        band.bottom = bottom;
+        bands.push_back(band);
+    }
+
+    // The baseline: the opening, lifted by the mean residual of the rows outside every band (so
+    // the noise's pull on the opening is undone), averaged over the opening's window.
+    std::vector<char> free(size_t(n), 1);
+    for (const Band &b : bands) {
+        const int margin = int(std::ceil(b.sigma));
+        for (int i = std::max(0, b.top - margin); i <= std::min(n - 1, b.bottom + margin); ++i)
+            free[size_t(i)] = 0;
+    }
+    std::vector<double> sum(size_t(n + 1), 0.0), count(size_t(n + 1), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const bool f = free[size_t(i)] != 0;
+        sum[size_t(i + 1)] = sum[size_t(i)] + (f ? s[size_t(i)] : 0.0);
+        count[size_t(i + 1)] = count[size_t(i)] + (f ? 1.0 : 0.0);
+    }
+    const double globalMean = count[size_t(n)] > 0 ? sum[size_t(n)] / count[size_t(n)] : 0.0;
+    const int reach = std::max(1, window);
+    const auto baseline = [&](int i) {
+        const int a = std::max(0, i - reach), b = std::min(n, i + reach + 1);
+        const double c = count[size_t(b)] - count[size_t(a)];
+        const double correction = c >= 5 ? (sum[size_t(b)] - sum[size_t(a)]) / c : globalMean;
+        return base0[size_t(i)] + correction;
+    };
+    for (Band &b : bands) {
+        double total = 0.0;
+        for (int i = b.top; i <= b.bottom; ++i)
+            total += profile[size_t(i)] - baseline(i);
+        b.integral = total * width;
+        b.centre += firstRow;
+        b.top += firstRow;
+        b.bottom += firstRow;
+    }
+    return bands;
+}
+
+namespace {
+
+// The inner columns of a lane between its half-height edges.
+QRect innerColumns(const QRect &area, double leftEdge, double rightEdge, double fraction)
+{
+    const double w = rightEdge - leftEdge;
+    const double cut = 0.5 * (1.0 - fraction) * w;
+    int c0 = int(std::ceil(leftEdge + cut)), c1 = int(std::floor(rightEdge - cut));
+    if (c1 < c0)
+        c0 = c1 = int(std::lround(0.5 * (leftEdge + rightEdge)));
+    c0 = qBound(area.left(), c0, area.right());
+    c1 = qBound(area.left(), c1, area.right());
+    return QRect(QPoint(c0, area.top()), QPoint(c1, area.bottom()));
+}
+
+// Row means of several column ranges in one pass over the rows.
+std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom,
+                                             bool darkBands)
+{
+    std::vector<std::vector<double>> profiles(spans.size(), std::vector<double>(size_t(bottom - top + 1), 0.0));
+    const double full = raster.fullScale();
+    raster.forRows(top, bottom, [&](int y, const auto *row) {
+        for (size_t i = 0; i < spans.size(); ++i) {
+            quint64 sum = 0;
+            for (int x = spans[i].left(); x <= spans[i].right(); ++x)
+                sum += row[x];
+            const double mean = double(sum) / spans[i].width();
+            profiles[i][size_t(y - top)] = darkBands ? full - mean : mean;
+        }
+    });
+    return profiles;
+}
+
+} // namespace
+
+Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, const Parameters &params)
+{
+    Result result;
+    if (!raster.isValid())
+        return result;
+    const QRect r = clipped(raster, area);
+    if (r.width() < 3 || r.height() < 3)
+        return result;
+    const int w = r.width(), h = r.height();
+
+    // Column and row means in one pass.
+    std::vector<quint64> columns(size_t(w), 0);
+    std::vector<double> rows(size_t(h), 0.0);
+    raster.forRows(r.top(), r.bottom(), [&](int y, const auto *row) {
+        const auto *p = row + r.left();
+        quint64 total = 0;
+        for (int x = 0; x < w; ++x) {
+            columns[size_t(x)] += p[x];
+            total += p[x];
+        }
+        rows[size_t(y - r.top())] = double(total) / w;
+    });
+    const double full = raster.fullScale();
+    std::vector<double> c(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double mean = double(columns[size_t(x)]) / h;
+        c[size_t(x)] = darkBands ? full - mean : mean;
+    }
+    if (darkBands) {
+        for (double &v : rows)
+            v = full - v;
+    }
+    result.polarityWarning = detailSkewness(rows) < -0.5;
+
+    const std::vector<double> s = gaussianSmooth(c, params.laneSmoothing);
+    std::vector<double> d(size_t(w), 0.0);
+    for (int x = 1; x + 1 < w; ++x)
+        d[size_t(x)] = 0.5 * (s[size_t(x + 1)] - s[size_t(x - 1)]);
+    // A gradient across the gel is the derivative's common level.
+    const double slope = median(std::vector<double>(d.begin() + 1, d.end() - 1));
+    double strongest = 0.0;
+    for (int x = 1; x + 1 < w; ++x) {
+        d[size_t(x)] -= slope;
+        strongest = std::max(strongest, std::abs(d[size_t(x)]));
+    }
+    if (!(strongest > 0.0))
+        return result;
+    const double noise = robustSpread(std::vector<double>(d.begin() + 1, d.end() - 1));
+    const double threshold = std::max({params.edgeNoiseFactor * noise, params.edgeFloor * strongest, 1e-9});
+
+    // Extremes of the derivative beyond the threshold, one per run of the same sign.
+    std::vector<Edge> edges;
+    for (int x = 1; x + 1 < w; ++x) {
+        const double v = d[size_t(x)], a = d[size_t(x - 1)], b = d[size_t(x + 1)];
+        const bool rising = v > threshold && v >= a && v > b;
+        const bool falling = v < -threshold && v <= a && v < b;
+        if (!rising && !falling)
+            continue;
+        const Edge e{x + parabolaOffset(a, v, b), v};
+        if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
+            if (std::abs(v) > std::abs(edges.back().strength))
+                edges.back() = e;
+        } else {
+            edges.push_back(e);
+        }
+    }
+    if (edges.empty())
+        return result;
+    // A lane cut by the area's border keeps the border as its edge.
+    if (edges.front().strength < 0)
+        edges.insert(edges.begin(), Edge{0.0, 1.0});
+    if (edges.back().strength > 0)
+        edges.push_back(Edge{double(w - 1), -1.0});
+
+    struct Span {
+        double left, right;
+    };
+    std::vector<Span> spans;
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        if (edges[i].strength > 0 && edges[i + 1].strength < 0) {
+            const double width = edges[i + 1].position - edges[i].position;
+            if (width >= params.minLaneWidth)
+                spans.push_back({edges[i].position + r.left(), edges[i + 1].position + r.left()});
+        }
+    }
+    if (spans.empty())
+        return result;
+    std::vector<double> widths;
+    for (const Span &sp : spans)
+        widths.push_back(sp.right - sp.left);
+    const double typical = median(widths);
+    std::vector<QRect> inner;
+    for (const Span &sp : spans) {
+        if (sp.right - sp.left < params.minLaneWidthRatio * typical)
+            continue;
+        Lane lane;
+        lane.leftEdge = sp.left;
+        lane.rightEdge = sp.right;
+        lane.left = qBound(r.left(), int(std::lround(sp.left)), r.right());
+        lane.right = qBound(r.left(), int(std::lround(sp.right)), r.right());
+        lane.top = r.top();
+        lane.bottom = r.bottom();
+        result.lanes.push_back(lane);
+        inner.push_back(innerColumns(r, sp.left, sp.right, params.innerFraction));
+    }
+    const std::vector<std::vector<double>> profiles = rowProfiles(raster, inner, r.top(), r.bottom(), darkBands);
+    for (size_t i = 0; i < result.lanes.size(); ++i) {
+        Lane &lane = result.lanes[i];
+        lane.bands = bandsOfProfile(profiles[i], lane.rightEdge - lane.leftEdge, r.top(), params);
+    }
+    return result;
+}
+
+std::vector<Band> laneBands(const WzRasterRows &raster, const QRect &lane, double halfHeightWidth, bool darkBands,
+                            const Parameters &params)
+{
+    if (!raster.isValid())
+        return {};
+    const QRect r = clipped(raster, lane);
+    if (r.width() < 1 || r.height() < 3)
+        return {};
+    const double centre = 0.5 * (r.left() + r.right());
+    const QRect inner = innerColumns(r, centre - 0.5 * r.width(), centre + 0.5 * r.width(), params.innerFraction);
+    const auto profiles = rowProfiles(raster, {inner}, r.top(), r.bottom(), darkBands);
+    return bandsOfProfile(profiles.front(), halfHeightWidth, r.top(), params);
+}
+
+namespace {
+
+void addBands(WzLane *lane, const std::vector<Band> &bands)
+{
+    const QRect laneRect = lane->imageRect().normalized();
+    for (const Band &b : bands) {
+        WzBand *band = lane->addDetectedBand(QRect(QPoint(laneRect.left(), b.top), QPoint(laneRect.right(), b.bottom)));
+        if (!band)
+            continue;
+        band->calcAnalysisData();
+        band->setProperty("enhancedIntegral", b.integral);
+        band->setProperty("enhancedCentre", b.centre);
+        band->setProperty("enhancedSigma", b.sigma);
+    }
+    lane->calcGrayPercent();
+}
+
+} // namespace
+
+int detectLanes(WzAnalysisArea *area, const QRect &imageRect, ImageBuffer *buffer, bool darkBands, const Parameters &params)
+{
+    if (!area)
+        return 0;
+    const WzRasterRows raster(buffer);
+    if (!raster.isValid()) {
+        qWarning("Enhanced detectLanes, no 8/16-bit gray raster");
+        return 0;
+    }
+    const Result result = analyse(raster, imageRect, darkBands, params);
+    if (result.polarityWarning)
+        qWarning("Enhanced detectLanes, the area looks like the other band polarity");
+    int added = 0;
+    for (const Lane &l : result.lanes) {
+        WzLane *lane = area->addDetectedLane(QRect(QPoint(l.left, l.top), QPoint(l.right, l.bottom)));
+        if (!lane)
+            continue;
+        ++added;
+        lane->setProperty("enhancedLeftEdge", l.leftEdge);
+        lane->setProperty("enhancedRightEdge", l.rightEdge);
+        addBands(lane, l.bands);
+    }
+    return added;
+}
+
+int detectBands(WzLane *lane, ImageBuffer *buffer, bool darkBands, const Parameters &params)
+{
+    if (!lane)
+        return 0;
+    const WzRasterRows raster(buffer);
+    if (!raster.isValid()) {
+        qWarning("Enhanced detectBands, no 8/16-bit gray raster");
+        return 0;
+    }
+    const QRect rect = lane->imageRect().normalized();
+    const QVariant l = lane->property("enhancedLeftEdge"), r = lane->property("enhancedRightEdge");
+    const double width = l.isValid() && r.isValid() ? r.toDouble() - l.toDouble() : double(rect.width());
+    const std::vector<Band> bands = laneBands(raster, rect, width, darkBands, params);
+    addBands(lane, bands);
+    return int(bands.size());
+}
+
+double molecularWeight(const std::vector<double> &markerRows, const std::vector<double> &weights, double row, bool fit)
+{
+    const size_t n = std::min(markerRows.size(), weights.size());
+    if (n < 2 || !std::isfinite(row))
+        return 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!(weights[i] > 0.0) || (i > 0 && !(markerRows[i] > markerRows[i - 1])))
+            return 0.0;
+    }
+    if (row < markerRows.front() || row > markerRows[n - 1])
+        return 0.0;
+    if (fit) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double x = markerRows[i], y = std::log(weights[i]);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double den = n * sxx - sx * sx;
+        if (den == 0.0)
+            return 0.0;
+        const double b = (n * sxy - sx * sy) / den, a = (sy - b * sx) / n;
+        return std::exp(a + b * row);
+    }
+    size_t j = 1;
+    while (j < n - 1 && row > markerRows[j])
+        ++j;
+    const double t = (row - markerRows[j - 1]) / (markerRows[j] - markerRows[j - 1]);
+    return std::exp(std::log(weights[j - 1]) + t * (std::log(weights[j]) - std::log(weights[j - 1])));
+}
+
+} // namespace WzEnhancedDetection
