@@ -91,6 +91,20 @@ double robustSpread(const std::vector<double> &v)
     return kMadToSigma * median(dev);
 }
 
+// How much Gaussian smoothing followed by the central difference passes white noise.
+double derivativeGain(double sigma)
+{
+    const std::vector<double> k = gaussianKernel(sigma);
+    const int n = int(k.size());
+    double s = 0.0;
+    for (int j = -1; j <= n; ++j) {
+        const double a = j - 1 >= 0 && j - 1 < n ? k[size_t(j - 1)] : 0.0;
+        const double b = j + 1 >= 0 && j + 1 < n ? k[size_t(j + 1)] : 0.0;
+        s += 0.25 * (a - b) * (a - b);
+    }
+    return std::sqrt(s);
+}
+
 // Sub-pixel offset of the extreme of a parabola through three samples.
 double parabolaOffset(double a, double b, double c)
 {
@@ -385,7 +399,12 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     }
     if (!(strongest > 0.0))
         return result;
-    const double noise = robustSpread(std::vector<double>(d.begin() + 1, d.end() - 1));
+    // The derivative's noise: the column means' own noise (from their steps, which the lanes'
+    // edges hardly touch) through the smoothing and the central difference.
+    std::vector<double> steps(size_t(w - 1));
+    for (int x = 0; x + 1 < w; ++x)
+        steps[size_t(x)] = c[size_t(x + 1)] - c[size_t(x)];
+    const double noise = robustSpread(steps) / std::sqrt(2.0) * derivativeGain(params.laneSmoothing);
     const double threshold = std::max({params.edgeNoiseFactor * noise, params.edgeFloor * strongest, 1e-9});
 
     // Extremes of the derivative beyond the threshold, one per run of the same sign.
@@ -403,6 +422,11 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         } else {
             edges.push_back(e);
         }
+    }
+    if (qEnvironmentVariableIsSet("DBG_EDGES")) {
+        fprintf(stderr, "thr %f noise %f strongest %f slope %f\n", threshold, noise, strongest, slope);
+        for (const Edge &e : edges)
+            fprintf(stderr, "edge %.2f %.1f\n", e.position, e.strength);
     }
     if (edges.empty())
         return result;

@@ -45,7 +45,7 @@ struct Parameters {
     int baselineWindow = 51;        // rows of the opening that follows the smear
     double bandNoiseFactor = 5.0;   // a band's height above the baseline, in noise spreads
     double bandProminence = 3.0;    // a peak must stand this many noise spreads above its valleys
-    double bandFloor = 0.01;        // ... and this fraction of the lane's strongest band
+    double bandFloor = 0.02;        // ... and this fraction of the lane's strongest band
     double bandWindowSigmas = 3.0;  // half-window of a band in its own standard deviations
     int minBandRows = 3;            // shortest band window
 
