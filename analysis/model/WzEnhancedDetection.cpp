@@ -174,6 +174,7 @@ QVariantMap Parameters::toVariantMap() const
         {QStringLiteral("bandFloor"), bandFloor},
         {QStringLiteral("bandWindowSigmas"), bandWindowSigmas},
         {QStringLiteral("minBandRows"), minBandRows},
+        {QStringLiteral("anchorRows"), anchorRows},
     };
 }
 
@@ -305,10 +306,44 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
         const double correction = c >= 5 ? (sum[size_t(b)] - sum[size_t(a)]) / c : globalMean;
         return base0[size_t(i)] + correction;
     };
+    // Under each band the baseline is the line between the profile's means just outside its
+    // window, where those rows are free of bands; an end without free rows takes the opening's
+    // baseline. (The opening alone sits on a noise low across a slope and would lift the base.)
+    std::vector<char> covered(size_t(n), 0);
+    for (const Band &b : bands) {
+        for (int i = b.top; i <= b.bottom; ++i)
+            covered[size_t(i)] = 1;
+    }
+    const int anchorRows = std::max(2, params.anchorRows);
+    double anchorValue = 0.0;
+    const auto anchor = [&](int from, int step, double *row) {
+        double total = 0.0;
+        int used = 0;
+        for (int k = 0, i = from; k < anchorRows; ++k, i += step) {
+            if (i < 0 || i >= n || covered[size_t(i)])
+                return false;
+            total += profile[size_t(i)];
+            ++used;
+        }
+        *row = from + step * 0.5 * (anchorRows - 1);
+        anchorValue = total / used;
+        return used > 0;
+    };
     for (Band &b : bands) {
+        double topRow = b.top, bottomRow = b.bottom;
+        double topBase = baseline(b.top), bottomBase = baseline(b.bottom);
+        if (anchor(b.top - 1, -1, &topRow))
+            topBase = anchorValue;
+        else
+            topRow = b.top;
+        if (anchor(b.bottom + 1, 1, &bottomRow))
+            bottomBase = anchorValue;
+        else
+            bottomRow = b.bottom;
+        const double slope = bottomRow > topRow ? (bottomBase - topBase) / (bottomRow - topRow) : 0.0;
         double total = 0.0;
         for (int i = b.top; i <= b.bottom; ++i)
-            total += profile[size_t(i)] - baseline(i);
+            total += profile[size_t(i)] - (topBase + slope * (i - topRow));
         b.integral = total * width;
         b.centre += firstRow;
         b.top += firstRow;

@@ -11,7 +11,8 @@
 //
 // Bands: the inner columns of each lane are averaged into a row profile; the lane's baseline
 // (smear and background) is a morphological opening of the smoothed profile, corrected by the mean
-// residual of the rows outside the bands, so it is neither noise-biased nor an integer. Peaks above
+// residual of the rows outside the bands, so it is neither noise-biased nor an integer; under each
+// band it is the line between the profile's means just beyond the band's ends. Peaks above
 // the noise threshold and prominent over their valleys are bands; each is bounded by a window of
 // a few of its own widths around the peak, or by the valley to a neighbour where that is nearer.
 // A band's integral is the baseline-subtracted sum over its window times the lane's half-height
@@ -48,6 +49,7 @@ struct Parameters {
     double bandFloor = 0.02;        // ... and this fraction of the lane's strongest band
     double bandWindowSigmas = 3.0;  // half-window of a band in its own standard deviations
     int minBandRows = 3;            // shortest band window
+    int anchorRows = 6;             // rows averaged beyond each end of a band for its base line
 
     // Method name and every parameter, for reports and exports.
     QVariantMap toVariantMap() const;
