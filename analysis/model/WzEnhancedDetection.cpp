@@ -166,6 +166,7 @@ QVariantMap Parameters::toVariantMap() const
         {QStringLiteral("edgeFloor"), edgeFloor},
         {QStringLiteral("minLaneWidth"), minLaneWidth},
         {QStringLiteral("minLaneWidthRatio"), minLaneWidthRatio},
+        {QStringLiteral("maxLaneWidthRatio"), maxLaneWidthRatio},
         {QStringLiteral("innerFraction"), innerFraction},
         {QStringLiteral("bandSmoothing"), bandSmoothing},
         {QStringLiteral("baselineWindow"), baselineWindow},
@@ -490,7 +491,9 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     const double typical = median(widths);
     std::vector<QRect> inner;
     for (const Span &sp : spans) {
-        if (sp.right - sp.left < params.minLaneWidthRatio * typical)
+        // Lanes of a gel are much alike: far narrower ones are noise, far wider ones are the
+        // space between two lanes.
+        if (sp.right - sp.left < params.minLaneWidthRatio * typical || sp.right - sp.left > params.maxLaneWidthRatio * typical)
             continue;
         Lane lane;
         lane.leftEdge = sp.left;

@@ -41,6 +41,7 @@ struct Parameters {
     double edgeFloor = 0.01;        // ... and this fraction of the strongest edge (noise-free images)
     int minLaneWidth = 6;           // columns between the two half-height edges
     double minLaneWidthRatio = 0.35; // lanes narrower than this part of the median lane are dropped
+    double maxLaneWidthRatio = 3.0;  // ... and lanes wider than this many median lanes
     double innerFraction = 0.8;     // the central part of a lane that gives its row profile
     double bandSmoothing = 1.5;     // Gaussian sigma of the row profile, rows
     int baselineWindow = 51;        // rows of the opening that follows the smear
