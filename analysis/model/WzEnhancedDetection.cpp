@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace WzEnhancedDetection {
 
@@ -114,25 +115,34 @@ double parabolaOffset(double a, double b, double c)
     return qBound(-0.5, 0.5 * (a - c) / d, 0.5);
 }
 
+// Running extreme over a centred window of 2h + 1 (clipped at the ends), in linear time: block
+// prefix and suffix extremes (van Herk / Gil-Werman).
+template <typename Pick> std::vector<double> runningExtreme(const std::vector<double> &p, int h, Pick pick)
+{
+    const int n = int(p.size());
+    const int block = 2 * h + 1;
+    std::vector<double> prefix(p.size()), suffix(p.size()), out(p.size());
+    for (int i = 0; i < n; ++i)
+        prefix[size_t(i)] = i % block == 0 ? p[size_t(i)] : pick(prefix[size_t(i - 1)], p[size_t(i)]);
+    for (int i = n - 1; i >= 0; --i)
+        suffix[size_t(i)] = (i % block == block - 1 || i == n - 1) ? p[size_t(i)] : pick(suffix[size_t(i + 1)], p[size_t(i)]);
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
+        // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's.
+        out[size_t(i)] = a / block == b / block && a % block == 0 ? prefix[size_t(b)]
+            : a / block == b / block                              ? std::accumulate(p.begin() + a, p.begin() + b + 1, p[size_t(a)], pick)
+                                                                  : pick(suffix[size_t(a)], prefix[size_t(b)]);
+    }
+    return out;
+}
+
 // Running minimum then maximum over `window` rows (centred, clipped at the ends).
 std::vector<double> opening(const std::vector<double> &p, int window)
 {
-    const int n = int(p.size());
     const int h = std::max(0, window / 2);
-    std::vector<double> lo(p.size()), out(p.size());
-    for (int i = 0; i < n; ++i) {
-        double m = p[size_t(i)];
-        for (int j = std::max(0, i - h); j <= std::min(n - 1, i + h); ++j)
-            m = std::min(m, p[size_t(j)]);
-        lo[size_t(i)] = m;
-    }
-    for (int i = 0; i < n; ++i) {
-        double m = lo[size_t(i)];
-        for (int j = std::max(0, i - h); j <= std::min(n - 1, i + h); ++j)
-            m = std::max(m, lo[size_t(j)]);
-        out[size_t(i)] = m;
-    }
-    return out;
+    const auto lower = [](double a, double b) { return std::min(a, b); };
+    const auto upper = [](double a, double b) { return std::max(a, b); };
+    return runningExtreme(runningExtreme(p, h, lower), h, upper);
 }
 
 // Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
