@@ -82,9 +82,17 @@ double median(std::vector<double> v)
     return v[mid];
 }
 
-// Robust spread (standard deviation of Gaussian noise) of `v` around its median.
-double robustSpread(const std::vector<double> &v)
+// Robust spread (standard deviation of Gaussian noise) of `v` around its median; a long profile
+// is sampled evenly (a spread needs no more than a few thousand values).
+double robustSpread(const std::vector<double> &all)
 {
+    std::vector<double> sampled;
+    const size_t stride = all.size() / 1024 + 1;
+    if (stride > 1) {
+        for (size_t i = 0; i < all.size(); i += stride)
+            sampled.push_back(all[i]);
+    }
+    const std::vector<double> &v = stride > 1 ? sampled : all;
     const double m = median(v);
     std::vector<double> dev(v.size());
     for (size_t i = 0; i < v.size(); ++i)
