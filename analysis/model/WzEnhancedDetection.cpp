@@ -114,6 +114,31 @@ double derivativeGain(double sigma)
     return std::sqrt(s);
 }
 
+// Where an edge of the derivative `d` with its extreme at `x` lies: the middle of the stretch
+// where the derivative stays above half the extreme (interpolated), which is the extreme itself
+// for a soft edge and the middle of a linear ramp, where the derivative is flat.
+double edgeCentre(const std::vector<double> &d, int x)
+{
+    const int n = int(d.size());
+    const double half = 0.5 * d[size_t(x)];
+    const auto beyond = [&](int i) { return half > 0 ? d[size_t(i)] > half : d[size_t(i)] < half; };
+    double ends[2];
+    for (int side = 0; side < 2; ++side) {
+        const int step = side == 0 ? -1 : 1;
+        int i = x;
+        while (i + step >= 0 && i + step < n && beyond(i + step))
+            i += step;
+        double at = i;
+        if (i + step >= 0 && i + step < n) {
+            const double p = d[size_t(i)] - half, q = d[size_t(i + step)] - half;
+            if (p != q)
+                at += step * p / (p - q);
+        }
+        ends[side] = at;
+    }
+    return 0.5 * (ends[0] + ends[1]);
+}
+
 // Sub-pixel offset of the extreme of a parabola through three samples.
 double parabolaOffset(double a, double b, double c)
 {
@@ -185,6 +210,7 @@ QVariantMap Parameters::toVariantMap() const
         {QStringLiteral("minLaneWidth"), minLaneWidth},
         {QStringLiteral("minLaneWidthRatio"), minLaneWidthRatio},
         {QStringLiteral("maxLaneWidthRatio"), maxLaneWidthRatio},
+        {QStringLiteral("spacingNoiseFactor"), spacingNoiseFactor},
         {QStringLiteral("innerFraction"), innerFraction},
         {QStringLiteral("bandSmoothing"), bandSmoothing},
         {QStringLiteral("baselineWindow"), baselineWindow},
@@ -469,7 +495,7 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const bool falling = v < -threshold && v <= a && v < b;
         if (!rising && !falling)
             continue;
-        const Edge e{x + parabolaOffset(a, v, b), v};
+        const Edge e{edgeCentre(d, x), v};
         if (!edges.empty() && (edges.back().strength > 0) == (v > 0)) {
             if (std::abs(v) > std::abs(edges.back().strength))
                 edges.back() = e;
@@ -507,12 +533,62 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     for (const Span &sp : spans)
         widths.push_back(sp.right - sp.left);
     const double typical = median(widths);
-    std::vector<QRect> inner;
+    std::vector<Span> kept;
     for (const Span &sp : spans) {
         // Lanes of a gel are much alike: far narrower ones are noise, far wider ones are the
         // space between two lanes.
-        if (sp.right - sp.left < params.minLaneWidthRatio * typical || sp.right - sp.left > params.maxLaneWidthRatio * typical)
-            continue;
+        if (sp.right - sp.left >= params.minLaneWidthRatio * typical && sp.right - sp.left <= params.maxLaneWidthRatio * typical)
+            kept.push_back(sp);
+    }
+    // Lanes are loaded at a regular spacing: where the spacing leaves room for a lane that the
+    // threshold missed (a lightly loaded one), look for its edges with a lower threshold.
+    if (kept.size() >= 2) {
+        std::vector<double> centres, diffs;
+        for (const Span &sp : kept)
+            centres.push_back(0.5 * (sp.left + sp.right) - r.left());
+        for (size_t i = 1; i < centres.size(); ++i)
+            diffs.push_back(centres[i] - centres[i - 1]);
+        const double shortest = *std::min_element(diffs.begin(), diffs.end());
+        std::vector<double> regular;
+        for (double v : diffs) {
+            if (v < 1.5 * shortest)
+                regular.push_back(v);
+        }
+        const double pitch = median(regular);
+        const double low = params.spacingNoiseFactor * noise;
+        std::vector<double> places;
+        for (size_t i = 1; i < centres.size(); ++i) {
+            const double gap = centres[i] - centres[i - 1];
+            const int missing = gap >= 1.7 * pitch ? int(std::lround(gap / pitch)) - 1 : 0;
+            for (int j = 1; j <= missing; ++j)
+                places.push_back(centres[i - 1] + gap * j / (missing + 1));
+        }
+        for (double c = centres.front() - pitch; c - 0.5 * typical >= 0; c -= pitch)
+            places.push_back(c);
+        for (double c = centres.back() + pitch; c + 0.5 * typical <= w - 1; c += pitch)
+            places.push_back(c);
+        const double reach = 0.25 * pitch;
+        for (double c : places) {
+            // The strongest rising and falling extremes near the slot's expected edges.
+            int rise = -1, fall = -1;
+            for (int x = std::max(1, int(c - 0.5 * typical - reach)); x <= std::min(w - 2, int(c - 0.5 * typical + reach)); ++x) {
+                if (d[size_t(x)] > low && (rise < 0 || d[size_t(x)] > d[size_t(rise)]))
+                    rise = x;
+            }
+            for (int x = std::max(1, int(c + 0.5 * typical - reach)); x <= std::min(w - 2, int(c + 0.5 * typical + reach)); ++x) {
+                if (d[size_t(x)] < -low && (fall < 0 || d[size_t(x)] < d[size_t(fall)]))
+                    fall = x;
+            }
+            if (rise < 0 || fall < 0)
+                continue;
+            const double left = edgeCentre(d, rise), right = edgeCentre(d, fall);
+            if (right - left >= 0.7 * typical && right - left <= 1.3 * typical)
+                kept.push_back({left + r.left(), right + r.left()});
+        }
+        std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
+    }
+    std::vector<QRect> inner;
+    for (const Span &sp : kept) {
         Lane lane;
         lane.leftEdge = sp.left;
         lane.rightEdge = sp.right;

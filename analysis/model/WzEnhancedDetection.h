@@ -7,7 +7,8 @@
 // each edge sits at the sub-pixel extreme, which is where the lane reaches half its height. Rising
 // and falling edges are paired into lanes of at least the minimum width; lanes much narrower than
 // the area's typical lane are dropped, and a lane cut by the area's border keeps the border as
-// its edge.
+// its edge. Where the lanes' spacing leaves room for another lane, its edges are looked for with a
+// lower threshold (lightly loaded lanes).
 //
 // Bands: the inner columns of each lane are averaged into a row profile; the lane's baseline
 // (smear and background) is a morphological opening of the smoothed profile, corrected by the mean
@@ -37,11 +38,12 @@ namespace WzEnhancedDetection {
 
 struct Parameters {
     double laneSmoothing = 2.0;     // Gaussian sigma of the column profile, columns
-    double edgeNoiseFactor = 6.0;   // an edge needs this many noise spreads of the derivative
+    double edgeNoiseFactor = 9.0;   // an edge needs this many noise spreads of the derivative
     double edgeFloor = 0.01;        // ... and this fraction of the strongest edge (noise-free images)
     int minLaneWidth = 6;           // columns between the two half-height edges
     double minLaneWidthRatio = 0.35; // lanes narrower than this part of the median lane are dropped
     double maxLaneWidthRatio = 3.0;  // ... and lanes wider than this many median lanes
+    double spacingNoiseFactor = 4.0; // edge threshold where the lane spacing leaves room for a lane
     double innerFraction = 0.8;     // the central part of a lane that gives its row profile
     double bandSmoothing = 1.5;     // Gaussian sigma of the row profile, rows
     int baselineWindow = 51;        // rows of the opening that follows the smear
