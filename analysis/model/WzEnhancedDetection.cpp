@@ -232,7 +232,7 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     std::vector<double> diffs(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         diffs[size_t(i)] = profile[size_t(i + 1)] - profile[size_t(i)];
-    const double noise = robustSpread(diffs) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
+    const double white = robustSpread(diffs) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
 
     int window = std::min(params.baselineWindow, n);
     if (window % 2 == 0)
@@ -246,6 +246,12 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     }
     if (!(strongest > 0.0))
         return {};
+    // The gel's grain varies over several rows and escapes the row-to-row noise: the lower half
+    // of the profile above its opening (rows without bands) shows it.
+    std::vector<double> sorted(s);
+    std::sort(sorted.begin(), sorted.end());
+    const double grain = sorted[size_t(n / 2)] - sorted[size_t(n * 0.1587)];
+    const double noise = std::max(white, grain);
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
 
