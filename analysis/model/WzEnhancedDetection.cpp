@@ -610,6 +610,59 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         Lane &lane = result.lanes[i];
         lane.bands = bandsOfProfile(profiles[i], lane.rightEdge - lane.leftEdge, r.top(), params);
     }
+    // A lightly loaded lane has faint edges over the whole area; over the rows of its bands alone
+    // they stand out, so every lane's edges are placed again there, and a lane whose edges moved
+    // is measured anew.
+    for (size_t i = 0; i < result.lanes.size(); ++i) {
+        Lane &lane = result.lanes[i];
+        if (lane.bands.empty())
+            continue;
+        const double reach = 0.3 * (lane.rightEdge - lane.leftEdge);
+        const int x0 = std::max(r.left(), int(std::floor(lane.leftEdge - reach)));
+        const int x1 = std::min(r.right(), int(std::ceil(lane.rightEdge + reach)));
+        if (x1 - x0 < 8)
+            continue;
+        std::vector<quint64> sums(static_cast<size_t>(x1 - x0 + 1), 0);
+        quint64 rows = 0;
+        for (const Band &b : lane.bands) {
+            raster.forRows(b.top, b.bottom, [&](int, const auto *row) {
+                for (int x = x0; x <= x1; ++x)
+                    sums[size_t(x - x0)] += row[x];
+            });
+            rows += quint64(b.bottom - b.top + 1);
+        }
+        std::vector<double> local(sums.size());
+        for (size_t k = 0; k < sums.size(); ++k)
+            local[k] = darkBands ? full - double(sums[k]) / rows : double(sums[k]) / rows;
+        const std::vector<double> ls = gaussianSmooth(local, params.laneSmoothing);
+        std::vector<double> ld(ls.size(), 0.0);
+        for (size_t k = 1; k + 1 < ls.size(); ++k)
+            ld[k] = 0.5 * (ls[k + 1] - ls[k - 1]);
+        const int mid = int(std::lround(0.5 * (lane.leftEdge + lane.rightEdge))) - x0;
+        int rise = 1, fall = int(ld.size()) - 2;
+        for (int k = 1; k < mid; ++k) {
+            if (ld[size_t(k)] > ld[size_t(rise)])
+                rise = k;
+        }
+        for (int k = mid; k + 1 < int(ld.size()); ++k) {
+            if (ld[size_t(k)] < ld[size_t(fall)])
+                fall = k;
+        }
+        if (!(ld[size_t(rise)] > 0.0) || !(ld[size_t(fall)] < 0.0))
+            continue;
+        const double left = edgeCentre(ld, rise) + x0, right = edgeCentre(ld, fall) + x0;
+        if (right - left < params.minLaneWidth)
+            continue;
+        if (std::abs(left - lane.leftEdge) <= 1.0 && std::abs(right - lane.rightEdge) <= 1.0)
+            continue;
+        lane.leftEdge = left;
+        lane.rightEdge = right;
+        lane.left = qBound(r.left(), int(std::lround(left)), r.right());
+        lane.right = qBound(r.left(), int(std::lround(right)), r.right());
+        const QRect columns = innerColumns(r, left, right, params.innerFraction);
+        lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
+                                    r.top(), params);
+    }
     return result;
 }
 
