@@ -249,8 +249,12 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     // The gel's grain varies over several rows and escapes the row-to-row noise: the lower half
     // of the profile above its opening (rows without bands) shows it.
     std::vector<double> sorted(s);
-    std::sort(sorted.begin(), sorted.end());
-    const double grain = sorted[size_t(n / 2)] - sorted[size_t(n * 0.1587)];
+    const auto at = [&](size_t k) {
+        std::nth_element(sorted.begin(), sorted.begin() + long(k), sorted.end());
+        return sorted[k];
+    };
+    const double upper = at(size_t(n / 2));
+    const double grain = upper - at(size_t(n * 0.1587));
     const double noise = std::max(white, grain);
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
@@ -509,11 +513,6 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
             edges.push_back(e);
         }
     }
-    if (qEnvironmentVariableIsSet("DBG_EDGES")) {
-        fprintf(stderr, "thr %f noise %f strongest %f slope %f\n", threshold, noise, strongest, slope);
-        for (const Edge &e : edges)
-            fprintf(stderr, "edge %.2f %.1f\n", e.position, e.strength);
-    }
     if (edges.empty())
         return result;
     // A lane cut by the area's border keeps the border as its edge.
@@ -655,10 +654,18 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
             continue;
         if (std::abs(left - lane.leftEdge) <= 1.0 && std::abs(right - lane.rightEdge) <= 1.0)
             continue;
+        const double oldWidth = lane.rightEdge - lane.leftEdge;
         lane.leftEdge = left;
         lane.rightEdge = right;
         lane.left = qBound(r.left(), int(std::lround(left)), r.right());
         lane.right = qBound(r.left(), int(std::lround(right)), r.right());
+        // Columns already measured well inside the lane keep their profile; only the width changes.
+        const double margin = 0.05 * (right - left);
+        if (inner[i].left() >= left + margin && inner[i].right() <= right - margin) {
+            for (Band &b : lane.bands)
+                b.integral *= (right - left) / oldWidth;
+            continue;
+        }
         const QRect columns = innerColumns(r, left, right, params.innerFraction);
         lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
                                     r.top(), params);

@@ -158,14 +158,6 @@ Score score(const std::vector<TruthLane> &truth, const std::vector<FoundLane> &f
         if (std::abs(f.left - t.left) <= 2.0 && std::abs(f.right - t.right) <= 2.0)
             ++s.lanesFound;
         matches[i] = matchBands(t, f);
-        if (qEnvironmentVariableIsSet("DBG_SCORE")) {
-            QString line = QStringLiteral("lane %1..%2 truth %3..%4:").arg(f.left).arg(f.right).arg(t.left).arg(t.right);
-            for (const TruthBand &b : t.bands)
-                line += QStringLiteral(" T%1").arg(b.centre, 0, 'f', 1);
-            for (const FoundBand &b : f.bands)
-                line += QStringLiteral(" F%1").arg(b.peak, 0, 'f', 1);
-            qInfo("%s", qPrintable(line));
-        }
         s.foundBands += int(f.bands.size());
         for (int m : matches[i]) {
             if (m >= 0) {

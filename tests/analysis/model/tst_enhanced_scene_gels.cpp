@@ -104,10 +104,10 @@ GelScore::Score detectAndScore(ImageBuffer &image, const QRect &area, bool darkB
 class TestEnhancedSceneGels : public QObject {
     Q_OBJECT
 private slots:
-    void dnaGelMeetsTheBandGoals();
+    void scenesMeetTheGoals();
 };
 
-void TestEnhancedSceneGels::dnaGelMeetsTheBandGoals()
+void TestEnhancedSceneGels::scenesMeetTheGoals()
 {
     struct Shot {
         const char *scene;
@@ -142,16 +142,19 @@ void TestEnhancedSceneGels::dnaGelMeetsTheBandGoals()
         qInfo("%s enhanced: %s", i ? "protein" : "DNA", qPrintable(enhanced[i].summary()));
         qInfo("%s classic:  %s", i ? "protein" : "DNA", qPrintable(classic[i].summary()));
     }
-    // The DNA gel: every band and weight goal, no false lane, and more lanes than the classic
-    // method (one lightly loaded lane still escapes). The protein gel, whose lanes show only
-    // through their stained bands, is recorded above and not yet held to the goals.
+    // The DNA gel meets every goal. The protein gel meets the lane, band and weight goals; its
+    // integrals are recorded above: light through a stain falls off exponentially with the
+    // stain's density, so gray does not follow the stain's amount there.
+    for (int i = 0; i < 2; ++i) {
+        const GelScore::Score &e = enhanced[i];
+        QVERIFY2(e.laneRecall() >= 0.98, qPrintable(e.summary()));
+        QCOMPARE(e.falseLanes, 0);
+        QVERIFY2(e.bandRecall() >= 0.97, qPrintable(e.summary()));
+        QVERIFY2(e.bandPrecision() >= 0.97, qPrintable(e.summary()));
+        QVERIFY2(!e.weightErrors.empty() && e.weightMedian() <= 0.02, qPrintable(e.summary()));
+    }
     const GelScore::Score &dna = enhanced[0];
-    QCOMPARE(dna.falseLanes, 0);
-    QVERIFY2(dna.lanesFound > classic[0].lanesFound, qPrintable(dna.summary()));
-    QVERIFY2(dna.bandRecall() >= 0.97, qPrintable(dna.summary()));
-    QVERIFY2(dna.bandPrecision() >= 0.97, qPrintable(dna.summary()));
     QVERIFY2(dna.integralMedian() <= 0.02 && dna.integral95() <= 0.08, qPrintable(dna.summary()));
-    QVERIFY2(!dna.weightErrors.empty() && dna.weightMedian() <= 0.02, qPrintable(dna.summary()));
 }
 
 QTEST_GUILESS_MAIN(TestEnhancedSceneGels)
