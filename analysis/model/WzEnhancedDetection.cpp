@@ -453,17 +453,28 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     const int w = r.width(), h = r.height();
 
     // Column and row means in one pass.
+    // Columns add up in 32 bits over blocks of rows that cannot overflow them (65536 rows of
+    // 16-bit samples), which the compiler vectorises; the blocks add up in 64 bits.
     std::vector<quint64> columns(size_t(w), 0);
+    std::vector<quint32> block(size_t(w), 0);
     std::vector<double> rows(size_t(h), 0.0);
-    raster.forRows(r.top(), r.bottom(), [&](int y, const auto *row) {
-        const auto *p = row + r.left();
-        quint64 total = 0;
-        for (int x = 0; x < w; ++x) {
-            columns[size_t(x)] += p[x];
-            total += p[x];
-        }
-        rows[size_t(y - r.top())] = double(total) / w;
-    });
+    constexpr int kBlockRows = 65536;
+    for (int top = r.top(); top <= r.bottom(); top += kBlockRows) {
+        const int bottom = std::min(r.bottom(), top + kBlockRows - 1);
+        std::fill(block.begin(), block.end(), 0u);
+        quint32 *acc = block.data();
+        raster.forRows(top, bottom, [&](int y, const auto *row) {
+            const auto *p = row + r.left();
+            quint64 total = 0;
+            for (int x = 0; x < w; ++x) {
+                acc[x] += p[x];
+                total += p[x];
+            }
+            rows[size_t(y - r.top())] = double(total) / w;
+        });
+        for (int x = 0; x < w; ++x)
+            columns[size_t(x)] += block[size_t(x)];
+    }
     const double full = raster.fullScale();
     std::vector<double> c(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
