@@ -3,21 +3,24 @@
 //
 // Lanes: the area's columns are averaged into a profile, smoothed with a Gaussian, and
 // differentiated without rounding; the gradient of the gel (the derivative's median) is removed,
-// an edge is any extreme of the derivative above a threshold set by its noise (robust spread), and
-// each edge sits at the sub-pixel extreme, which is where the lane reaches half its height. Rising
-// and falling edges are paired into lanes of at least the minimum width; lanes much narrower than
-// the area's typical lane are dropped, and a lane cut by the area's border keeps the border as
-// its edge. Where the lanes' spacing leaves room for another lane, its edges are looked for with a
-// lower threshold (lightly loaded lanes).
+// and an edge is any extreme of the derivative above a threshold set by the column means' own
+// noise. Each edge sits in the middle of the stretch where the derivative stays above half its
+// extreme: where the lane reaches half its height, for soft and for ramped shoulders alike.
+// Rising and falling edges are paired into lanes of at least the minimum width; lanes far
+// narrower or wider than the area's typical lane are dropped, and a lane cut by the area's border
+// keeps the border as its edge. Where the lanes' spacing leaves room for another lane, its edges
+// are looked for with a lower threshold (lightly loaded lanes). Once a lane's bands are known, its
+// edges are placed again over the rows of its bands, where a faint lane stands out.
 //
-// Bands: the inner columns of each lane are averaged into a row profile; the lane's baseline
-// (smear and background) is a morphological opening of the smoothed profile, corrected by the mean
-// residual of the rows outside the bands, so it is neither noise-biased nor an integer; under each
-// band it is the line between the profile's means just beyond the band's ends. Peaks above
-// the noise threshold and prominent over their valleys are bands; each is bounded by a window of
-// a few of its own widths around the peak, or by the valley to a neighbour where that is nearer.
-// A band's integral is the baseline-subtracted sum over its window times the lane's half-height
-// width (the lane's area across per unit of its plateau), so the soft lane edges are counted too.
+// Bands: the inner columns of each lane are averaged into a row profile. Its baseline (smear and
+// background) is a morphological opening of the smoothed profile, lifted by the mean residual of
+// the rows outside the bands; under each band it is the line between the profile's means just
+// beyond the band's ends where those rows are free, so it is neither noise-biased nor an integer.
+// Peaks above a threshold from the profile's row-to-row noise and its slower grain, and prominent
+// over their valleys, are bands; each is bounded by a window of three of its own standard
+// deviations around the peak, or by the valley to a neighbour where that is nearer. A band's
+// integral is the baseline-subtracted sum over its window times the lane's half-height width (the
+// lane's area across per unit of its plateau), so the soft lane edges are counted too.
 //
 // Molecular weights: interpolation in the logarithm of the weight between neighbouring marker
 // bands, or a log-linear fit over all of them; nothing outside the marker's range.
