@@ -233,7 +233,7 @@ void WzAnalysisArea::laneAutoBands()
     WzAnalysisAreaList::UpdateScope scope(m_list);
     lane->removeAllBands();
     if (m_list && m_list->detectionMethod() == WzDetectionMethod::Enhanced)
-        WzEnhancedDetection::detectBands(lane, m_imageBuffer, m_blackBand);
+        WzEnhancedDetection::detectBands(lane, m_imageBuffer, m_blackBand, m_list->enhancedParameters());
     else
         WzGelDetection::detectBands(WzGelDetection::BandParameters(), m_imageBuffer, lane, !m_blackBand);
     lane->calcGrayPercent();

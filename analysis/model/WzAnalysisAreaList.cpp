@@ -2,7 +2,6 @@
 
 #include "WzAnalysisArea.h"
 #include "WzBand.h"
-#include "WzEnhancedDetection.h"
 #include "WzGelDetection.h"
 #include "WzLane.h"
 
@@ -138,7 +137,7 @@ int WzAnalysisAreaList::detectLanesInArea(WzAnalysisArea *area)
     UpdateScope scope(this);
     area->setDisplayRect(area->displayRect());
     const int found = m_detectionMethod == WzDetectionMethod::Enhanced
-        ? WzEnhancedDetection::detectLanes(area, area->imageRect(), m_imageBuffer, m_blackBand)
+        ? WzEnhancedDetection::detectLanes(area, area->imageRect(), m_imageBuffer, m_blackBand, m_enhancedParameters)
         : WzGelDetection::detectLanes(WzGelDetection::LaneParameters(), area, area->imageRect(), m_imageBuffer,
                                       !m_blackBand);
     areaAnalysisDataChanged();
@@ -148,7 +147,7 @@ int WzAnalysisAreaList::detectLanesInArea(WzAnalysisArea *area)
 QVariantMap WzAnalysisAreaList::detectionRecord() const
 {
     if (m_detectionMethod == WzDetectionMethod::Enhanced)
-        return WzEnhancedDetection::Parameters().toVariantMap();
+        return m_enhancedParameters.toVariantMap();
     const WzGelDetection::LaneParameters lanes;
     const WzGelDetection::BandParameters bands;
     return {{QStringLiteral("method"), WzDetectionMethod::name(WzDetectionMethod::Classic)},

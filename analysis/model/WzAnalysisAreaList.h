@@ -9,6 +9,7 @@
 // one) lanes recompute their percentages once at the end of the scope and the list emits
 // analysisDataChanged at most once, so a user action costs one recomputation of the results.
 #include "WzDetectionMethod.h"
+#include "WzEnhancedDetection.h"
 #include "WzEnum.h"
 #include "WzImageAnalyzer.h"
 
@@ -68,6 +69,9 @@ public:
     // The detection method of this analysis (classic by default); applies to the next detection.
     WzDetectionMethod::Method detectionMethod() const { return m_detectionMethod; }
     void setDetectionMethod(WzDetectionMethod::Method method) { m_detectionMethod = method; }
+    // The enhanced method's parameters (for example optical-density integrals for stained gels).
+    const WzEnhancedDetection::Parameters &enhancedParameters() const { return m_enhancedParameters; }
+    void setEnhancedParameters(const WzEnhancedDetection::Parameters &params) { m_enhancedParameters = params; }
     // The method and its parameters, for reports and exports ("method" holds its option text).
     QVariantMap detectionRecord() const;
     // Delete the active bands of the active lanes / the active lanes; the change is announced once.
@@ -113,6 +117,7 @@ private:
     QPoint m_pressPos;
     bool m_areasActive = false;
     WzDetectionMethod::Method m_detectionMethod = WzDetectionMethod::Classic;
+    WzEnhancedDetection::Parameters m_enhancedParameters;
 
     int m_updateDepth = 0;
     bool m_dataPending = false;

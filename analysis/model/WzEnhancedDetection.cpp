@@ -220,10 +220,12 @@ QVariantMap Parameters::toVariantMap() const
         {QStringLiteral("bandWindowSigmas"), bandWindowSigmas},
         {QStringLiteral("minBandRows"), minBandRows},
         {QStringLiteral("anchorRows"), anchorRows},
+        {QStringLiteral("opticalDensity"), opticalDensity},
     };
 }
 
-std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double width, int firstRow, const Parameters &params)
+std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double width, int firstRow, const Parameters &params,
+                                 double darkFullScale)
 {
     const int n = int(profile.size());
     if (n < 3)
@@ -397,8 +399,14 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
             bottomRow = b.bottom;
         const double slope = bottomRow > topRow ? (bottomBase - topBase) / (bottomRow - topRow) : 0.0;
         double total = 0.0;
-        for (int i = b.top; i <= b.bottom; ++i)
-            total += profile[size_t(i)] - (topBase + slope * (i - topRow));
+        const bool density = params.opticalDensity && darkFullScale > 0.0;
+        for (int i = b.top; i <= b.bottom; ++i) {
+            const double base = topBase + slope * (i - topRow);
+            if (density) // the complement back to light: log of the light around over the light through
+                total += std::log10(std::max(1.0, darkFullScale - base) / std::max(1.0, darkFullScale - profile[size_t(i)]));
+            else
+                total += profile[size_t(i)] - base;
+        }
         b.integral = total * width;
         b.centre += firstRow;
         b.top += firstRow;
@@ -616,9 +624,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         inner.push_back(innerColumns(r, sp.left, sp.right, params.innerFraction));
     }
     const std::vector<std::vector<double>> profiles = rowProfiles(raster, inner, r.top(), r.bottom(), darkBands);
+    const double darkFull = darkBands ? full : 0.0;
     for (size_t i = 0; i < result.lanes.size(); ++i) {
         Lane &lane = result.lanes[i];
-        lane.bands = bandsOfProfile(profiles[i], lane.rightEdge - lane.leftEdge, r.top(), params);
+        lane.bands = bandsOfProfile(profiles[i], lane.rightEdge - lane.leftEdge, r.top(), params, darkFull);
     }
     // A lightly loaded lane has faint edges over the whole area; over the rows of its bands alone
     // they stand out, so every lane's edges are placed again there, and a lane whose edges moved
@@ -679,7 +688,7 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         }
         const QRect columns = innerColumns(r, left, right, params.innerFraction);
         lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
-                                    r.top(), params);
+                                    r.top(), params, darkFull);
     }
     return result;
 }
@@ -695,7 +704,7 @@ std::vector<Band> laneBands(const WzRasterRows &raster, const QRect &lane, doubl
     const double centre = 0.5 * (r.left() + r.right());
     const QRect inner = innerColumns(r, centre - 0.5 * r.width(), centre + 0.5 * r.width(), params.innerFraction);
     const auto profiles = rowProfiles(raster, {inner}, r.top(), r.bottom(), darkBands);
-    return bandsOfProfile(profiles.front(), halfHeightWidth, r.top(), params);
+    return bandsOfProfile(profiles.front(), halfHeightWidth, r.top(), params, darkBands ? double(raster.fullScale()) : 0.0);
 }
 
 namespace {

@@ -56,6 +56,10 @@ struct Parameters {
     double bandWindowSigmas = 3.0;  // half-window of a band in its own standard deviations
     int minBandRows = 3;            // shortest band window
     int anchorRows = 6;             // rows averaged beyond each end of a band for its base line
+    // Dark bands in light through the gel (stained protein): integrate the optical density,
+    // log10 of the light around the band over the light through it, which follows the stain's
+    // amount where gray does not. Off: integrate gray.
+    bool opticalDensity = false;
 
     // Method name and every parameter, for reports and exports.
     QVariantMap toVariantMap() const;
@@ -93,7 +97,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
 std::vector<Band> laneBands(const WzRasterRows &raster, const QRect &lane, double halfHeightWidth, bool darkBands,
                             const Parameters &params = Parameters());
 // Bands of a row profile (row-mean units); `width` scales the integrals, `firstRow` the rows.
-std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double width, int firstRow, const Parameters &params);
+// `darkFullScale` > 0 marks a complemented profile (dark bands) of that full scale, which the
+// optical-density integrals need.
+std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double width, int firstRow, const Parameters &params,
+                                 double darkFullScale = 0.0);
 
 // Runs `analyse` on the area's image rectangle and adds its lanes and bands to the area; each band
 // is measured as usual and also carries the enhanced measurement in the dynamic properties

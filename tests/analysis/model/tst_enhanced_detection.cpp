@@ -199,6 +199,13 @@ void TestEnhancedDetection::analysisSelectsAndRecordsTheMethod()
     const QVariantMap record = list.detectionRecord();
     QCOMPARE(record.value("method").toString(), QStringLiteral("enhanced"));
     QCOMPARE(record.value("baselineWindow").toInt(), WzEnhancedDetection::Parameters().baselineWindow);
+    QCOMPARE(record.value("opticalDensity").toBool(), false);
+    WzEnhancedDetection::Parameters params;
+    params.opticalDensity = true;
+    list.setEnhancedParameters(params);
+    QCOMPARE(list.detectionRecord().value("opticalDensity").toBool(), true);
+    params.opticalDensity = false;
+    list.setEnhancedParameters(params);
 
     WzAnalysisArea *area = list.addArea(QRect(0, 0, 140, 100));
     QCOMPARE(list.detectLanesInArea(area), 3);

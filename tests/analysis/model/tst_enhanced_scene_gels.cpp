@@ -81,9 +81,12 @@ std::vector<GelScore::TruthLane> truthOf(const SimScene &scene, const QRect &are
 }
 
 GelScore::Score detectAndScore(ImageBuffer &image, const QRect &area, bool darkBands, const std::vector<GelScore::TruthLane> &truth,
-                               WzDetectionMethod::Method method)
+                               WzDetectionMethod::Method method, bool opticalDensity = false)
 {
     WzAnalysisAreaList list;
+    WzEnhancedDetection::Parameters params;
+    params.opticalDensity = opticalDensity;
+    list.setEnhancedParameters(params);
     list.setImageBuffer(&image);
     list.setBlackBand(darkBands);
     list.setDetectionMethod(method);
@@ -123,6 +126,7 @@ void TestEnhancedSceneGels::scenesMeetTheGoals()
         {"protein_gel", SimLight::WhiteDown, 200, true}, {"protein_gel", SimLight::WhiteDown, 400, true},
     };
     GelScore::Score enhanced[2], classic[2]; // DNA, protein
+    GelScore::Score density; // protein, integrating the optical density
     for (const Shot &shot : shots) {
         const auto scene = loadScene(shot.scene);
         ImageBuffer image;
@@ -136,25 +140,28 @@ void TestEnhancedSceneGels::scenesMeetTheGoals()
         qInfo("%s %.0f ms enhanced: %s", shot.scene, shot.ms, qPrintable(e.summary()));
         qInfo("%s %.0f ms classic:  %s", shot.scene, shot.ms, qPrintable(c.summary()));
         enhanced[shot.darkBands].add(e);
+        if (shot.darkBands)
+            density.add(detectAndScore(image, area, true, truth, WzDetectionMethod::Enhanced, true));
         classic[shot.darkBands].add(c);
     }
     for (int i = 0; i < 2; ++i) {
         qInfo("%s enhanced: %s", i ? "protein" : "DNA", qPrintable(enhanced[i].summary()));
         qInfo("%s classic:  %s", i ? "protein" : "DNA", qPrintable(classic[i].summary()));
     }
-    // The DNA gel meets every goal. The protein gel meets the lane, band and weight goals; its
-    // integrals are recorded above: light through a stain falls off exponentially with the
-    // stain's density, so gray does not follow the stain's amount there.
-    for (int i = 0; i < 2; ++i) {
-        const GelScore::Score &e = enhanced[i];
-        QVERIFY2(e.laneRecall() >= 0.98, qPrintable(e.summary()));
-        QCOMPARE(e.falseLanes, 0);
-        QVERIFY2(e.bandRecall() >= 0.97, qPrintable(e.summary()));
-        QVERIFY2(e.bandPrecision() >= 0.97, qPrintable(e.summary()));
-        QVERIFY2(!e.weightErrors.empty() && e.weightMedian() <= 0.02, qPrintable(e.summary()));
+    qInfo("protein enhanced, optical density: %s", qPrintable(density.summary()));
+    // The DNA gel meets every goal; so does the protein gel when its integrals are taken in optical
+    // density (light through a stain falls off exponentially with the stain's density, so its gray
+    // does not follow the stain's amount; those figures are recorded above).
+    const GelScore::Score *held[] = {&enhanced[0], &enhanced[1], &density};
+    for (const GelScore::Score *e : held) {
+        QVERIFY2(e->laneRecall() >= 0.98, qPrintable(e->summary()));
+        QCOMPARE(e->falseLanes, 0);
+        QVERIFY2(e->bandRecall() >= 0.97, qPrintable(e->summary()));
+        QVERIFY2(e->bandPrecision() >= 0.97, qPrintable(e->summary()));
+        QVERIFY2(!e->weightErrors.empty() && e->weightMedian() <= 0.02, qPrintable(e->summary()));
     }
-    const GelScore::Score &dna = enhanced[0];
-    QVERIFY2(dna.integralMedian() <= 0.02 && dna.integral95() <= 0.08, qPrintable(dna.summary()));
+    for (const GelScore::Score *e : {&enhanced[0], &density})
+        QVERIFY2(e->integralMedian() <= 0.02 && e->integral95() <= 0.08, qPrintable(e->summary()));
 }
 
 QTEST_GUILESS_MAIN(TestEnhancedSceneGels)
