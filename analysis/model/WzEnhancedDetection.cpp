@@ -467,18 +467,21 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     std::vector<quint32> block(size_t(w), 0);
     std::vector<double> rows(size_t(h), 0.0);
     constexpr int kBlockRows = 65536;
+    const int rowStride = std::max(1, w / 256);
     for (int top = r.top(); top <= r.bottom(); top += kBlockRows) {
         const int bottom = std::min(r.bottom(), top + kBlockRows - 1);
         std::fill(block.begin(), block.end(), 0u);
         quint32 *acc = block.data();
         raster.forRows(top, bottom, [&](int y, const auto *row) {
             const auto *p = row + r.left();
-            quint64 total = 0;
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < w; ++x)
                 acc[x] += p[x];
+            // The row means only judge the polarity: every few columns are enough.
+            quint64 total = 0;
+            int used = 0;
+            for (int x = 0; x < w; x += rowStride, ++used)
                 total += p[x];
-            }
-            rows[size_t(y - r.top())] = double(total) / w;
+            rows[size_t(y - r.top())] = double(total) / used;
         });
         for (int x = 0; x < w; ++x)
             columns[size_t(x)] += block[size_t(x)];
