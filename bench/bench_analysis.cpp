@@ -63,8 +63,10 @@ int bandCount(const WzAnalysisAreaList &list)
 }
 
 // The AutoLane tool released over the whole gel: lanes, their bands and their measurements.
-WzAnalysisArea *detectAll(WzAnalysisAreaList &list, bool subtractBackground)
+WzAnalysisArea *detectAll(WzAnalysisAreaList &list, bool subtractBackground,
+                          WzDetectionMethod::Method method = WzDetectionMethod::Classic)
 {
+    list.setDetectionMethod(method);
     list.setImageBuffer(&gel());
     list.setBackgroundValue(2000);
     list.setSubtractBackground(subtractBackground);
@@ -97,6 +99,22 @@ void BM_DetectAndQuantify(benchmark::State &state)
         const WzAnalysisArea *area = detectAll(list, true);
         if (area->lanes().size() != kLanes || bandCount(list) != kLanes * kBands) {
             state.SkipWithError("the gel's lanes and bands were not all found");
+            break;
+        }
+    }
+}
+
+// The same with the enhanced detection (noise-following edges, peak windows, per-lane baseline).
+void BM_EnhancedDetectAndQuantify(benchmark::State &state)
+{
+    gel();
+    for (auto _ : state) {
+        WzAnalysisAreaList list;
+        const WzAnalysisArea *area = detectAll(list, true, WzDetectionMethod::Enhanced);
+        if (area->lanes().size() != kLanes || bandCount(list) != kLanes * kBands) {
+            state.SkipWithError(("the enhanced detection did not find the gel's lanes and bands: "
+                                 + std::to_string(area->lanes().size()) + " lanes, " + std::to_string(bandCount(list))
+                                 + " bands").c_str());
             break;
         }
     }
@@ -153,6 +171,7 @@ void BM_RefreshAfterSubtractionToggle(benchmark::State &state)
 
 BENCHMARK(BM_RasterPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectAndQuantify)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnhancedDetectAndQuantify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterOneEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAfterSubtractionToggle)->Unit(benchmark::kMillisecond);
 
@@ -160,6 +179,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return runWithRatios(argc, argv,
-                         {{"BM_DetectAndQuantify", "BM_RasterPass", 5.0}},
+                         {{"BM_DetectAndQuantify", "BM_RasterPass", 5.0},
+                          {"BM_EnhancedDetectAndQuantify", "BM_RasterPass", 5.0}},
                          {{"BM_RefreshAfterOneEdit", 16.0}, {"BM_RefreshAfterSubtractionToggle", 16.0}});
 }

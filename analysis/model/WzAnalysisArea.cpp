@@ -3,6 +3,7 @@
 #include "WzAnalysisAreaList.h"
 #include "WzAnalysisMath.h"
 #include "WzAnalysisOrdering.h"
+#include "WzEnhancedDetection.h"
 #include "WzGelDetection.h"
 #include "WzLane.h"
 
@@ -228,7 +229,10 @@ void WzAnalysisArea::laneAutoBands()
         return;
     WzAnalysisAreaList::UpdateScope scope(m_list);
     lane->removeAllBands();
-    WzGelDetection::detectBands(WzGelDetection::BandParameters(), m_imageBuffer, lane, !m_blackBand);
+    if (m_list && m_list->detectionMethod() == WzDetectionMethod::Enhanced)
+        WzEnhancedDetection::detectBands(lane, m_imageBuffer, m_blackBand, m_list->enhancedParameters());
+    else
+        WzGelDetection::detectBands(WzGelDetection::BandParameters(), m_imageBuffer, lane, !m_blackBand);
     lane->calcGrayPercent();
     emit update(lane->displayRect());
     emit analysisDataChanged();

@@ -160,10 +160,24 @@ int WzAnalysisAreaList::detectLanesInArea(WzAnalysisArea *area)
         return 0;
     UpdateScope scope(this);
     area->setDisplayRect(area->displayRect());
-    const int found = WzGelDetection::detectLanes(WzGelDetection::LaneParameters(), area, area->imageRect(),
-                                                  m_imageBuffer, !m_blackBand);
+    const int found = m_detectionMethod == WzDetectionMethod::Enhanced
+        ? WzEnhancedDetection::detectLanes(area, area->imageRect(), m_imageBuffer, m_blackBand, m_enhancedParameters)
+        : WzGelDetection::detectLanes(WzGelDetection::LaneParameters(), area, area->imageRect(), m_imageBuffer,
+                                      !m_blackBand);
     areaAnalysisDataChanged();
     return found;
+}
+
+QVariantMap WzAnalysisAreaList::detectionRecord() const
+{
+    if (m_detectionMethod == WzDetectionMethod::Enhanced)
+        return m_enhancedParameters.toVariantMap();
+    const WzGelDetection::LaneParameters lanes;
+    const WzGelDetection::BandParameters bands;
+    return {{QStringLiteral("method"), WzDetectionMethod::name(WzDetectionMethod::Classic)},
+            {QStringLiteral("minLaneWidth"), lanes.minLaneWidth},
+            {QStringLiteral("minBandExtent"), bands.minBandExtent},
+            {QStringLiteral("derivativeScale"), bands.derivativeScale}};
 }
 
 void WzAnalysisAreaList::deleteActiveBands()

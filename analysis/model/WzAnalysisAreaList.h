@@ -9,6 +9,8 @@
 // one) lanes recompute their percentages once at the end of the scope and the list emits
 // analysisDataChanged at most once, so a user action costs one recomputation of the results.
 #include "WzAnalysisEvent.h"
+#include "WzDetectionMethod.h"
+#include "WzEnhancedDetection.h"
 #include "WzEnum.h"
 #include "WzImageAnalyzer.h"
 
@@ -16,6 +18,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -62,9 +65,18 @@ public:
     bool areasActive() const { return m_areasActive; }
     // Band detection on the current lane of the area being drawn.
     void activeLaneAutoBands();
-    // Lane detection over the area's image rectangle, then band detection in every new lane.
-    // Returns the number of lane candidates.
+    // Lane detection over the area's image rectangle, then band detection in every new lane,
+    // with the analysis's detection method. Returns the number of lane candidates (the classic
+    // method) or of lanes added (the enhanced one).
     int detectLanesInArea(WzAnalysisArea *area);
+    // The detection method of this analysis (classic by default); applies to the next detection.
+    WzDetectionMethod::Method detectionMethod() const { return m_detectionMethod; }
+    void setDetectionMethod(WzDetectionMethod::Method method) { m_detectionMethod = method; }
+    // The enhanced method's parameters (for example optical-density integrals for stained gels).
+    const WzEnhancedDetection::Parameters &enhancedParameters() const { return m_enhancedParameters; }
+    void setEnhancedParameters(const WzEnhancedDetection::Parameters &params) { m_enhancedParameters = params; }
+    // The method and its parameters, for reports and exports ("method" holds its option text).
+    QVariantMap detectionRecord() const;
     // Delete the active bands of the active lanes / the active lanes; the change is announced once.
     void deleteActiveBands();
     void deleteActiveLanes();
@@ -121,6 +133,8 @@ private:
     double m_zoom = 100.0;
     QPoint m_pressPos;
     bool m_areasActive = false;
+    WzDetectionMethod::Method m_detectionMethod = WzDetectionMethod::Classic;
+    WzEnhancedDetection::Parameters m_enhancedParameters;
 
     int m_updateDepth = 0;
     bool m_dataPending = false;
