@@ -183,8 +183,11 @@ WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &o
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
 
-    if (!accept(bitsPerSample, samplesPerPixel))
+    // Signed or floating-point samples would be shown as unsigned bits: refuse them.
+    if (sampleFormat != SAMPLEFORMAT_UINT || !accept(bitsPerSample, samplesPerPixel))
         return WzEnum::UnsupportedFormat;
     if (TIFFIsTiled(tif) || planar == PLANARCONFIG_SEPARATE)
         return WzEnum::UnsupportedFormat;

@@ -92,9 +92,10 @@ using FormatFilter = bool (*)(uint32_t bitDepth, uint32_t samplesPerPixel);
 
 // Reads the whole raster of the first directory of `path` (which must exist).
 // CannotOpen: libtiff refuses the file, the header lacks a size, the strips do not cover
-// width × height × sample bytes, or a strip cannot be read. UnsupportedFormat: a depth/sample
-// combination the filter refuses, tiled or planar-separate layout, or a raster larger than
-// ImageBuffer::kMaxBufferBytes (or one that cannot be allocated). `out` is only filled on Success.
+// width × height × sample bytes, or a strip cannot be read. UnsupportedFormat: samples that are
+// not unsigned integers, a depth/sample combination the filter refuses, tiled or planar-separate
+// layout, or a raster larger than ImageBuffer::kMaxBufferBytes (or one that cannot be allocated).
+// `out` is only filled on Success.
 WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &out);
 
 // The local file named by `fileName` (a path or a "file:" URL) when it exists; "" otherwise.
