@@ -148,6 +148,25 @@ private slots:
         QVERIFY(m_db->getImageByFileName(imagePath("none.tif")).isEmpty());
     }
 
+    // A file saved again where a deleted one was is a new record and lists again with its new values;
+    // a display-setting update of the deleted row keeps it hidden.
+    void resavingADeletedPathListsItAgain()
+    {
+        const QString path = imagePath(QStringLiteral("again.tif"));
+        QVERIFY(touchFile(path));
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"imageSource", 0}, {"exposureMs", 10}}));
+        QVERIFY(m_db->deleteImageByFileName(path));
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"grayLow", 5}}));
+        QVERIFY(m_db->getImages().isEmpty());
+
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"imageSource", 0}, {"exposureMs", 20}}));
+        const QVariantList list = m_db->getImages();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().toMap().value("exposureMs").toInt(), 20);
+        QCOMPARE(list.first().toMap().value("grayLow").toInt(), 5);
+        QCOMPARE(rowCount(), 1);
+    }
+
     void listing_skipsDeletedAndMissingFiles()
     {
         const QString kept = imagePath("kept.tif");
