@@ -4,9 +4,11 @@
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraFactory.h"
+#include "WzCaptureFileName.h"
 #include "WzCapturedFrame.h"
 #include "WzDatabaseService.h"
 #include "WzFocusMeasure.h"
+#include "WzImagePaths.h"
 #include "WzMarkerImage.h"
 #include "WzTiffWriter.h"
 #include "WzUtils.h"
@@ -395,7 +397,7 @@ void WzCaptureService::frameFinished()
     entry.insert("openedLight", light);
     entry.insert("imageInvert", invert);
     if (saveWhite)
-        entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size));
+        entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size, facts.imageFile));
 
     bool saved = false;
     {
@@ -479,7 +481,7 @@ QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
     return writeMarker(dateTime, target);
 }
 
-QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
+QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile)
 {
     std::lock_guard<std::mutex> lock(m_markerLock);
     const QSize size = m_markerSize;
@@ -493,9 +495,18 @@ QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
         qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
         return QString();
     }
-    const QString path = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(path).absolutePath()));
+    // Named after the capture (a capture made unique within its second has a unique marker too);
+    // an existing marker is never overwritten.
+    QString wanted = imageFile.isEmpty() ? QString() : WzImagePaths::markerFileFor(imageFile);
+    if (wanted.isEmpty())
+        wanted = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(wanted).absolutePath())) {
+        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
+        return QString();
+    }
+    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) { return QFileInfo::exists(p); });
+    if (path.isEmpty()) {
+        qWarning("saveMarkerImage, no free name for %s", qPrintable(wanted));
         return QString();
     }
     if (size.width() > 100 && size.height() > 100 && m_marker.at(100 * size.width() + 100) == 0)

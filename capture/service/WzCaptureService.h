@@ -150,9 +150,10 @@ private:
     void progressUpdate();
     void frameFinished();
     void endCapture();
-    // Writes the held frame as the marker file of dateTime, scaled to exactly target (the held
-    // size when target is empty). "" when no frame is held or the write failed.
-    QString writeMarker(const QDateTime &dateTime, QSize target);
+    // Writes the held frame as the marker file of the capture `imageFile` (or, without one, of
+    // dateTime under the image folder), scaled to exactly target (the held size when target is
+    // empty), under a free name. "" when no frame is held or the write failed.
+    QString writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile = QString());
 
     WzAutoFocus m_autoFocus;
     WzAbstractCamera *m_camera = nullptr;

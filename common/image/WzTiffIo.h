@@ -112,9 +112,11 @@ struct WriteTags {
 // raster of its recorded shape.
 bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, MemoryFile &out, QString *error);
 
-// Writes `size` bytes to `path` through a temporary file in the same folder that replaces `path`
-// only once everything was written and closed. False on any failure; nothing is left behind then
-// and an existing file at `path` is unchanged.
+// Writes `size` bytes to `path` through a temporary file (".NAME.part-xxxxxxxx") in the same
+// folder that replaces `path` only once everything was written, synced to disk and closed; the
+// folder is synced after the rename. False on any failure; nothing is left behind then and an
+// existing file at `path` is unchanged. The first save into a folder in a process also removes
+// temporary files of that pattern left there by unfinished saves before the process started.
 bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *error);
 
 // The TIFF "Make" and "Artist" text.

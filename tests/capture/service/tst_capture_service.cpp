@@ -288,9 +288,13 @@ private slots:
         const QString path = rig.service->saveMarkerImage(t);
         QCOMPARE(path, QDir(rig.dir.path()).absoluteFilePath("2026-03-04/.nivo_marker/marker_2026-03-04_05-06-07.tif"));
         QCOMPARE(tiffSize(path), QSize(168, 137));
+        // A second marker in the same second gets its own file; the first is kept.
         rig.service->setCameraParam("imageWidth", 336);
         rig.service->setCameraParam("imageHeight", 275);
-        QCOMPARE(tiffSize(rig.service->saveMarkerImage(t)), QSize(336, 275));
+        const QString second = rig.service->saveMarkerImage(t);
+        QCOMPARE(second, QDir(rig.dir.path()).absoluteFilePath("2026-03-04/.nivo_marker/marker_2026-03-04_05-06-07-2.tif"));
+        QCOMPARE(tiffSize(second), QSize(336, 275));
+        QCOMPARE(tiffSize(path), QSize(168, 137));
 
         // A failed write answers "".
         const QDateTime later(QDate(2026, 3, 5), QTime(1, 2, 3));
