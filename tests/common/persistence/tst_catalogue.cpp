@@ -94,6 +94,7 @@ private slots:
             {"sampleName", "样品 1"}, {"grayLow", 100}, {"grayHigh", 60000}, {"grayMax", 65535}, {"grayMin", 30},
             {"groupId", 7}, {"imageInvert", 1}, {"openedLight", "white_down"}, {"grayLowMarker", 200},
             {"grayHighMarker", 3000}, {"colorChannel", 2}, {"palette", "Gray"}, {"isDeleted", 0},
+            {"captureNote", "doorOpened"},
         };
         QVERIFY(m_db->saveImage(info));
         QCOMPARE(m_db->getImageByFileName("/data/a.tif"), info);
@@ -221,7 +222,7 @@ private slots:
         QCOMPARE(files(m_db->getImages(1)), expected.mid(50));
         QCOMPARE(files(m_db->getImages(1, 5)), expected.mid(50));
         // Every listed map has every key of the capture program's image info.
-        QCOMPARE(m_db->getImages(1).first().toMap().size(), 21);
+        QCOMPARE(m_db->getImages(1).first().toMap().size(), 22); // the image info keys and captureNote
     }
 };
 
