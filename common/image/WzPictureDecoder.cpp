@@ -3,6 +3,7 @@
 #include "ImageBuffer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
@@ -36,6 +37,9 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 // Size refused before decoding: kMaxPixels bounds the raster and every scratch buffer.
 bool tooLarge(quint64 width, quint64 height) { return width * height > kMaxPixels; }
+
+// Most pixels a byte of a picture read by the toolkit's reader (BMP and the like) can describe.
+constexpr quint64 kMaxPixelsPerByte = 256;
 
 // Decoded rows and the outcome, kept in the caller's frame: the decoding functions below are left
 // by longjmp on a decoder error, so they hold no object with a destructor themselves.
@@ -228,6 +232,11 @@ WzEnum::ErrorCode readOther(const QString &path, Job &job)
         return WzEnum::CannotOpen;
     if (tooLarge(quint64(size.width()), quint64(size.height())))
         return WzEnum::UnsupportedFormat;
+    // These kinds pack at most a few hundred pixels into a byte (run-length coding): a header
+    // claiming far more than the file can hold is damaged, and decoding it would only allocate.
+    const quint64 fileBytes = quint64(QFileInfo(path).size());
+    if (quint64(size.width()) * quint64(size.height()) > fileBytes * kMaxPixelsPerByte)
+        return WzEnum::CannotOpen;
     QImage picture;
     if (!reader.read(&picture) || picture.size() != size)
         return WzEnum::CannotOpen;

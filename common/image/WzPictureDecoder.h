@@ -17,7 +17,8 @@ inline constexpr quint64 kMaxPixels = quint64(1) << 28;
 // Reads the picture at `path` (kind told by its first bytes: PNG, JPEG, else the toolkit's reader).
 // 8-bit gray and 16-bit gray PNGs keep their depth; palette, 1/2/4-bit gray and colour pictures
 // become 8-bit gray by (38 R + 75 G + 15 B) >> 7; an alpha channel is dropped.
-// CannotOpen: not a picture, or truncated or corrupt data. UnsupportedFormat: larger than
+// CannotOpen: not a picture, truncated or corrupt data, or (kinds other than PNG and JPEG) a
+// size far beyond what the file's bytes can describe. UnsupportedFormat: larger than
 // kMaxPixels, or a kind that cannot be a gel picture (16-bit colour, CMYK JPEG).
 // `out` is only filled on Success.
 WzEnum::ErrorCode read(const QString &path, WzTiffIo::Raster &out);

@@ -490,6 +490,17 @@ void TestTiffReaders::analysisHostilePictures_data()
     QTest::newRow("JPEG size bomb") << "bomb.jpg" << jpegBomb << WzEnum::UnsupportedFormat;
     // The toolkit's reader already refuses this header when asked for the size.
     QTest::newRow("BMP size bomb") << "bomb.bmp" << bmpBomb << WzEnum::CannotOpen;
+    // Run-length BMP of 4000 × 4000 pixels whose data ends at once: the toolkit's reader fills the
+    // picture with the first colour and succeeds, after allocating for all of it. (Fuzzing found
+    // such headers making the reader allocate hundreds of megabytes for a 78-byte file.)
+    QByteArray bmpClaim = QByteArray::fromHex("424d000000000000000000000000" // file header, offset below
+                                              "28000000a00f0000a00f000001000800010000000000000000000000000000000200000000000000");
+    bmpClaim += QByteArray::fromHex("00000000ffffff00"); // two palette entries
+    const int pixelOffset = bmpClaim.size();
+    bmpClaim += QByteArray::fromHex("00000001"); // end of line, end of picture
+    bmpClaim[10] = char(pixelOffset);
+    bmpClaim[2] = char(bmpClaim.size());
+    QTest::newRow("BMP claiming far more than its bytes") << "claim.bmp" << bmpClaim << WzEnum::CannotOpen;
     QTest::newRow("PNG cut in half") << "half.png" << png.left(png.size() / 2) << WzEnum::CannotOpen;
     QTest::newRow("PNG without its end") << "noend.png" << png.left(png.size() - 12) << WzEnum::CannotOpen;
     QTest::newRow("PNG with damaged data") << "damaged.png" << pngBadChecksum << WzEnum::CannotOpen;
