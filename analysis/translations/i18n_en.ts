@@ -133,6 +133,25 @@ Exit codes: 0 done, 1 usage error, 2 image not opened, 3 results not written, 4 
     </message>
 </context>
 <context>
+    <name>WzDatabaseService</name>
+    <message>
+        <source>图像目录正被其他程序使用，请稍后再试。</source>
+        <translation>The image catalogue is in use by another program. Please try again shortly.</translation>
+    </message>
+    <message>
+        <source>图像目录读写失败：%1</source>
+        <translation>The image catalogue could not be read or written: %1</translation>
+    </message>
+    <message>
+        <source>图像目录不可用。</source>
+        <translation>The image catalogue is not available.</translation>
+    </message>
+    <message>
+        <source>图像目录文件已损坏，已保留为 %1，并新建了一个空的图像目录。</source>
+        <translation>The image catalogue file was damaged. It was kept as %1 and a new, empty catalogue was started.</translation>
+    </message>
+</context>
+<context>
     <name>WzImagePrinter</name>
     <message>
         <source>放大到最宽</source>

@@ -4,9 +4,11 @@
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraFactory.h"
+#include "WzCaptureFileName.h"
 #include "WzCapturedFrame.h"
 #include "WzDatabaseService.h"
 #include "WzFocusMeasure.h"
+#include "WzImagePaths.h"
 #include "WzMarkerImage.h"
 #include "WzTiffWriter.h"
 #include "WzUtils.h"
@@ -149,6 +151,35 @@ void WzCaptureService::setThumbPolarity(const QVariantMap &params)
     m_camera->setParam(QStringLiteral("isThumbNegative"), !positive);
 }
 
+void WzCaptureService::setControllerConnected(bool connected)
+{
+    if (m_controllerConnected == connected)
+        return;
+    m_controllerConnected = connected;
+    emit controllerConnectedChanged();
+}
+
+void WzCaptureService::doorOpened()
+{
+    m_doorOpen = true;
+    if (m_capturing) {
+        m_doorOpenedInFrame = true;
+        qWarning("The door was opened during an exposure");
+    }
+}
+
+void WzCaptureService::doorClosed() { m_doorOpen = false; }
+
+bool WzCaptureService::refusedWithoutController(const QVariantMap &params, const char *caller)
+{
+    if (m_controllerConnected || !params.value(QStringLiteral("isLightOpened")).toBool())
+        return false;
+    // Without the controller no light can be switched: the frame would be dark.
+    qWarning("%s refused: the instrument controller is not connected", caller);
+    emit captureState(Aborted);
+    return true;
+}
+
 bool WzCaptureService::capture(const QVariantMap &params)
 {
     if (m_capturing) {
@@ -156,6 +187,8 @@ bool WzCaptureService::capture(const QVariantMap &params)
         qWarning("capture refused: a capture is running");
         return true;
     }
+    if (refusedWithoutController(params, "capture"))
+        return true;
     beginCapture(params, 0, 1);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
     m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
@@ -174,6 +207,8 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
         qWarning("captureMulti refused: a capture is running");
         return false;
     }
+    if (refusedWithoutController(params, "captureMulti"))
+        return false;
     const WzCaptureSeries::Plan plan = WzCaptureSeries::plan(params, int(WzAutoExposure::kMaxExposureMs));
     if (!plan.valid) {
         qWarning() << "无效的多帧拍摄参数" << plan.type;
@@ -208,6 +243,7 @@ void WzCaptureService::beginCapture(const QVariantMap &params, qint64 groupId, i
     m_captureCount = captureCount;
     m_captureIndex = 0;
     m_capturedCount = 0;
+    m_doorOpenedInFrame = m_doorOpen;
     emit captureState(Init);
     setCaptureParams(params);
 }
@@ -395,17 +431,29 @@ void WzCaptureService::frameFinished()
     entry.insert("openedLight", light);
     entry.insert("imageInvert", invert);
     if (saveWhite)
-        entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size));
+        entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size, facts.imageFile));
+
+    // Light from outside reached this frame: keep it, but say so in its row and to the user.
+    const bool doorOpened = m_doorOpenedInFrame;
+    m_doorOpenedInFrame = m_doorOpen;
+    if (doorOpened)
+        entry.insert("captureNote", QStringLiteral("doorOpened"));
 
     bool saved = false;
     {
         WzDatabaseService db;
         saved = db.saveImage(entry);
     }
+    if (!saved)
+        qWarning("The image %s was saved but could not be catalogued", qPrintable(facts.imageFile));
     emit frameCatalogued(entry, saved);
 
     if (m_capturedCount >= m_captureCount)
         endCapture();
+    if (doorOpened)
+        emit captureState(DoorOpened);
+    if (!saved)
+        emit captureState(NotCatalogued);
     emit captureState(Finished);
 }
 
@@ -479,7 +527,7 @@ QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
     return writeMarker(dateTime, target);
 }
 
-QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
+QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile)
 {
     std::lock_guard<std::mutex> lock(m_markerLock);
     const QSize size = m_markerSize;
@@ -493,9 +541,18 @@ QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target)
         qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
         return QString();
     }
-    const QString path = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(path).absolutePath()));
+    // Named after the capture (a capture made unique within its second has a unique marker too);
+    // an existing marker is never overwritten.
+    QString wanted = imageFile.isEmpty() ? QString() : WzImagePaths::markerFileFor(imageFile);
+    if (wanted.isEmpty())
+        wanted = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
+    if (!QDir().mkpath(QFileInfo(wanted).absolutePath())) {
+        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
+        return QString();
+    }
+    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) { return QFileInfo::exists(p); });
+    if (path.isEmpty()) {
+        qWarning("saveMarkerImage, no free name for %s", qPrintable(wanted));
         return QString();
     }
     if (size.width() > 100 && size.height() > 100 && m_marker.at(100 * size.width() + 100) == 0)

@@ -48,10 +48,16 @@ class WzCaptureService : public QObject {
     Q_PROPERTY(bool isAutoExposure READ isAutoExposure WRITE setIsAutoExposure NOTIFY autoExposureChanged)
     Q_PROPERTY(int autoExposureMs READ autoExposureMs CONSTANT)
     Q_PROPERTY(bool storageWhite READ storageWhite WRITE setStorageWhite NOTIFY StorageWhiteChanged)
+    // Whether the instrument controller is there (the page binds it to the controller object).
+    // While it is not, captures that need a light are refused; true until told otherwise.
+    Q_PROPERTY(bool controllerConnected READ controllerConnected WRITE setControllerConnected NOTIFY controllerConnectedChanged)
 
 public:
+    // DoorOpened and NotCatalogued come just before the Finished of a frame that was saved all the
+    // same: the door opened while it was exposed (its row carries captureNote "doorOpened"), or
+    // the catalogue did not take its row (the file exists, no row lists it).
     enum CaptureState { Init = 0, AutoExposure = 1, AutoExposureFinished = 2, Exposure = 3, Image = 4,
-                        Finished = 5, Aborted = 6 };
+                        Finished = 5, Aborted = 6, DoorOpened = 7, NotCatalogued = 8 };
     Q_ENUM(CaptureState)
 
     // The camera comes from WzCameraFactory and is owned (and deleted) here.
@@ -102,6 +108,12 @@ public:
     WzAbstractCamera *camera() const { return m_camera; }
     WzAutoFocus &autoFocus() { return m_autoFocus; }
     bool isCapturing() const { return m_capturing; }
+    bool controllerConnected() const { return m_controllerConnected; }
+    void setControllerConnected(bool connected);
+    // The cabinet door, as the controller reports it: a frame exposed while the door opened (or
+    // stood open) is kept but marked.
+    Q_INVOKABLE void doorOpened();
+    Q_INVOKABLE void doorClosed();
     qint64 groupId() const { return m_groupId; }
     int exposurePercent() const { return m_exposurePercent; }
     int captureCount() const { return m_captureCount; }
@@ -125,6 +137,7 @@ signals:
     void imagePathChanged();
     void autoExposureChanged();
     void StorageWhiteChanged();
+    void controllerConnectedChanged();
     void SendStorageWhite(bool white);
     // One catalogue entry per captured frame, as it was handed to the catalogue.
     void frameCatalogued(const QVariantMap &entry, bool saved);
@@ -150,9 +163,10 @@ private:
     void progressUpdate();
     void frameFinished();
     void endCapture();
-    // Writes the held frame as the marker file of dateTime, scaled to exactly target (the held
-    // size when target is empty). "" when no frame is held or the write failed.
-    QString writeMarker(const QDateTime &dateTime, QSize target);
+    // Writes the held frame as the marker file of the capture `imageFile` (or, without one, of
+    // dateTime under the image folder), scaled to exactly target (the held size when target is
+    // empty), under a free name. "" when no frame is held or the write failed.
+    QString writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile = QString());
 
     WzAutoFocus m_autoFocus;
     WzAbstractCamera *m_camera = nullptr;
@@ -186,4 +200,9 @@ private:
     bool m_isSecondChemi = true;
     WzCameraState::CameraState m_cameraState = WzCameraState::None;
     bool m_capturing = false; // from an accepted capture request to its last frame or abort
+    bool m_controllerConnected = true;
+    bool m_doorOpen = false;
+    bool m_doorOpenedInFrame = false; // since the current frame began
+    // Refuses (logs, Aborted) a capture that needs a light while the controller is gone.
+    bool refusedWithoutController(const QVariantMap &params, const char *caller);
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLocalSocket>
 
 #include <unistd.h>
@@ -12,18 +13,60 @@ namespace {
 WzLocalServer *g_instance = nullptr;
 }
 
-WzLocalServer::WzLocalServer(QObject *parent, const QString &name) : QLocalServer(parent)
+WzLocalServer::WzLocalServer(QObject *parent, const QString &name)
+    : QLocalServer(parent), m_name(name.isEmpty() ? defaultName() : name)
 {
-    const QString serverName = name.isEmpty() ? defaultName() : name;
     // Only this user may connect: the socket file gets owner-only access.
     setSocketOptions(QLocalServer::UserAccessOption);
     // A socket file left by a crashed program that had the same process id would block listen().
-    QLocalServer::removeServer(serverName);
-    if (listen(serverName))
-        qInfo().noquote() << "LocalServer, listen" << serverName;
+    QLocalServer::removeServer(m_name);
+    if (listen(m_name))
+        qInfo().noquote() << "LocalServer, listen" << m_name;
     else
-        qWarning().noquote() << "LocalServer, listen error" << serverName << errorString();
+        qWarning().noquote() << "LocalServer, listen error" << m_name << errorString();
     g_instance = this;
+
+    // QLocalServer closes itself for good when an accept fails and says nothing: look regularly.
+    m_watch.setInterval(kWatchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &WzLocalServer::watch);
+    m_watch.start();
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &WzLocalServer::retry);
+}
+
+void WzLocalServer::setRetryTiming(int watchIntervalMs, int firstRetryDelayMs)
+{
+    m_watch.setInterval(watchIntervalMs);
+    m_firstRetryDelayMs = firstRetryDelayMs;
+    m_retryDelayMs = firstRetryDelayMs;
+}
+
+void WzLocalServer::watch()
+{
+    if (m_retry.isActive())
+        return;
+    // After a failed accept QLocalServer has closed its socket and removed the socket file but
+    // still counts as listening (and socketDescriptor() must not be asked then): the file tells.
+    // A socket file removed by someone else leaves the server just as unreachable.
+    if (isListening() && QFileInfo::exists(fullServerName()))
+        return;
+    qWarning().noquote() << "LocalServer, listening stopped:" << errorString();
+    close();
+    m_retry.start(m_retryDelayMs);
+}
+
+void WzLocalServer::retry()
+{
+    // Our own socket file may still be there when the server closed on an error.
+    QLocalServer::removeServer(m_name);
+    if (listen(m_name)) {
+        qInfo().noquote() << "LocalServer, listening again" << m_name;
+        m_retryDelayMs = m_firstRetryDelayMs;
+        return;
+    }
+    qWarning().noquote() << "LocalServer, listen error" << m_name << errorString();
+    m_retryDelayMs = qMin(m_retryDelayMs * 2, kMaxRetryDelayMs);
+    m_retry.start(m_retryDelayMs);
 }
 
 WzLocalServer::~WzLocalServer()
@@ -42,6 +85,13 @@ QString WzLocalServer::defaultName()
 void WzLocalServer::incomingConnection(quintptr socketDescriptor)
 {
     qInfo() << "LocalServer::incomingConnection";
+    if (m_connections >= m_maxConnections) {
+        if (!m_refusing)
+            qWarning() << "LocalServer, too many connections; new ones are closed";
+        m_refusing = true;
+        ::close(int(socketDescriptor));
+        return;
+    }
     auto *socket = new QLocalSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         qWarning() << "LocalServer, setSocketDescriptor error";
@@ -50,5 +100,10 @@ void WzLocalServer::incomingConnection(quintptr socketDescriptor)
         return;
     }
     auto *service = new WzLocalServerService(socket, m_idleTimeoutMs, this);
+    ++m_connections;
+    connect(service, &QObject::destroyed, this, [this]() {
+        --m_connections;
+        m_refusing = false;
+    });
     connect(service, &WzLocalServerService::action, this, &WzLocalServer::action);
 }

@@ -32,7 +32,7 @@ WzLocalServerService::WzLocalServerService(QLocalSocket *socket, int idleTimeout
 
 void WzLocalServerService::readyRead()
 {
-    m_idleTimer.start();
+    // Only a complete frame restarts the idle time: trickled bytes do not keep a connection.
     while (m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesAvailable() >= 4) {
         // Check the announced length before reading, so a huge length is never buffered.
         const QByteArray head = m_socket->peek(4);
@@ -49,6 +49,7 @@ void WzLocalServerService::readyRead()
         m_stream >> frame;
         if (!m_stream.commitTransaction())
             return; // incomplete: the rest comes with a later notification
+        m_idleTimer.start();
         handleFrame(frame);
     }
 }

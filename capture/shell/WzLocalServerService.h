@@ -3,7 +3,8 @@
 // bytes of JSON, as a QDataStream of version 5.12 writes a byte array) and turns each into an
 // action signal; "disconnect" closes the connection instead.
 // Every complete frame in the buffer is handled on each read notification. A frame announced
-// longer than kMaxFrameBytes, or a connection idle for the timeout, drops the connection.
+// longer than kMaxFrameBytes, or a connection that completes no frame within the timeout (even
+// one that keeps sending single bytes), drops the connection.
 // Owns its socket; deletes itself (and the socket) when the connection ends.
 #include <QDataStream>
 #include <QJsonDocument>

@@ -47,6 +47,13 @@ bool needsVirtualReply(const QString &lightType)
         || lightType == QLatin1String("uv_reflex1") || lightType == QLatin1String("uv_reflex2");
 }
 
+bool boardConfirms(const QString &lightType, bool on)
+{
+    return !on || lightType == QLatin1String("white_up") || lightType == QLatin1String("white_down")
+        || lightType == QLatin1String("blue_penetrate") || lightType == QLatin1String("blue_penetrate_force")
+        || lightType == QLatin1String("uv_penetrate");
+}
+
 bool offWhenDoorOpens(const QString &lightType)
 {
     // The "_force" variants are meant to stay on with the door open.

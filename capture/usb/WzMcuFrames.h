@@ -19,6 +19,9 @@ QString defaultUvReflex2Frame();
 QString lightOnFrame(const QString &lightType, const QString &uvReflex1Frame, const QString &uvReflex2Frame);
 // Lights the board does not confirm: a timer confirms them instead.
 bool needsVirtualReply(const QString &lightType);
+// Whether the board answers the switch with a frame of its own (every "off", and "on" for the
+// white, blue transmitted and UV transmitted lights), so that a missing answer can be noticed.
+bool boardConfirms(const QString &lightType, bool on);
 // Lights that must go off when the door opens.
 bool offWhenDoorOpens(const QString &lightType);
 

@@ -47,6 +47,9 @@ WzMcuQml::WzMcuQml(QObject *parent)
     m_virtualCmdReplyTimer.setInterval(kVirtualReplyMs);
     m_virtualCmdReplyTimer.setSingleShot(true);
     connect(&m_virtualCmdReplyTimer, &QTimer::timeout, this, &WzMcuQml::virtualCmdReplyTimerTimeout);
+    m_lightReplyTimer.setInterval(kLightReplyTimeoutMs);
+    m_lightReplyTimer.setSingleShot(true);
+    connect(&m_lightReplyTimer, &QTimer::timeout, this, &WzMcuQml::lightReplyTimeout);
     m_setFilterTimer.setInterval(kSetFilterIntervalMs);
     connect(&m_setFilterTimer, &QTimer::timeout, this, &WzMcuQml::setFilterTimerTimeout);
     m_setFilterTimer.start();
@@ -149,6 +152,8 @@ void WzMcuQml::uninit()
 {
     m_focusStopTimer.stop();
     m_virtualCmdReplyTimer.stop();
+    m_lightReplyTimer.stop();
+    m_unconfirmedSwitches = 0;
     m_pendingSends.clear();
     if (m_worker) {
         LibusbThread *worker = m_worker.data();
@@ -304,16 +309,24 @@ void WzMcuQml::onSendReply(const QString &rsp)
         pending = m_pendingSends.front();
         m_pendingSends.pop_front();
     }
-    if (rsp == LibusbProtocol::sendDataOk())
+    if (rsp == LibusbProtocol::sendDataOk()) {
+        if (!pending.lightType.isEmpty() && !WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn)) {
+            m_confirmedLightType = pending.lightType;
+            m_confirmedLightOpened = pending.lightOn;
+        }
         return;
+    }
     bool ok = false;
     const QJsonObject body = bodyOf(rsp, 10, &ok);
     const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
     qWarning().noquote() << "Mcu, send_data failed:" << msg;
     if (pending.lightOn && pending.lightType == m_latestLightType && m_latestLightOpened) {
-        // The light never went on: no confirmation, and nothing shown as on.
+        // The light never went on: no confirmation, and the light shown as the board last had it.
         m_virtualCmdReplyTimer.stop();
-        setLatestLightOpened(false);
+        if (WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn) && m_unconfirmedSwitches > 0
+            && --m_unconfirmedSwitches == 0)
+            m_lightReplyTimer.stop();
+        restoreConfirmedLight();
     }
     if (ok && body.value(QStringLiteral("error_number")).toInt() == LibusbProtocol::kErrDeviceNotOpen
         && pending.openId == m_openId && m_openId != -1)
@@ -326,26 +339,65 @@ void WzMcuQml::lose()
     m_openId = -1;
     m_focusStopTimer.stop();
     m_virtualCmdReplyTimer.stop();
+    m_lightReplyTimer.stop();
+    m_unconfirmedSwitches = 0;
     setConnected(false);
+}
+
+void WzMcuQml::confirmLight(const QString &lightType, bool on)
+{
+    if (m_unconfirmedSwitches > 0 && --m_unconfirmedSwitches == 0)
+        m_lightReplyTimer.stop();
+    m_confirmedLightType = lightType;
+    m_confirmedLightOpened = on;
+    // An answer after the timeout still tells the truth about the light.
+    if (m_lightReplyTimedOut)
+        restoreConfirmedLight();
+}
+
+void WzMcuQml::restoreConfirmedLight()
+{
+    if (m_latestLightType != m_confirmedLightType) {
+        m_latestLightType = m_confirmedLightType;
+        emit latestLightTypeChanged();
+    }
+    if (m_latestLightOpened != m_confirmedLightOpened)
+        setLatestLightOpened(m_confirmedLightOpened);
+}
+
+void WzMcuQml::lightReplyTimeout()
+{
+    qWarning().noquote() << "Mcu, no reply from the controller to switching" << m_latestLightType
+                         << (m_latestLightOpened ? "on" : "off");
+    m_virtualCmdReplyTimer.stop();
+    m_unconfirmedSwitches = 0;
+    m_lightReplyTimedOut = true;
+    restoreConfirmedLight();
+    emit error(QStringLiteral("no reply from the controller"));
 }
 
 void WzMcuQml::onReceived(const QString &line)
 {
     using WzMcuFrames::Received;
     switch (WzMcuFrames::classify(line)) {
-    case Received::WhiteDownOn:
-        if (m_latestLightType == QLatin1String("blue_penetrate") || m_latestLightType == QLatin1String("blue_penetrate_force"))
-            emit lightSwitched(m_latestLightType, true);
-        else
-            emit lightSwitched(QStringLiteral("white_down"), true);
+    case Received::WhiteDownOn: {
+        const bool blue = m_latestLightType == QLatin1String("blue_penetrate")
+            || m_latestLightType == QLatin1String("blue_penetrate_force");
+        const QString type = blue ? m_latestLightType : QStringLiteral("white_down");
+        confirmLight(type, true);
+        emit lightSwitched(type, true);
         break;
+    }
     case Received::WhiteUpOn:
+        confirmLight(QStringLiteral("white_up"), true);
         emit lightSwitched(QStringLiteral("white_up"), true);
         break;
     case Received::UvPenetrateOn:
+        confirmLight(QStringLiteral("uv_penetrate"), true);
         emit lightSwitched(QStringLiteral("uv_penetrate"), true);
         break;
     case Received::LightOff:
+        confirmLight(m_latestLightType, false);
         emit lightSwitched(m_latestLightType, false);
         setLatestLightOpened(false);
         break;
@@ -377,6 +429,9 @@ void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
 {
     if (m_openId == -1) {
         qInfo() << "Mcu, switchLight, open_id = -1";
+        // A light that cannot come on must not look as if it did (the capture would be dark).
+        if (isOpen)
+            emit error(QStringLiteral("the controller is not connected"));
         return;
     }
     qInfo().noquote() << "Mcu, switchLight, lightType:" << lightType << ", isOpen:" << isOpen;
@@ -415,6 +470,12 @@ void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
     what.lightOn = isOpen;
     what.lightType = lightType;
     sendFrame(frame, what);
+    // A switch the board answers is timed (from the latest one); any other counts as done once sent.
+    m_lightReplyTimedOut = false;
+    if (WzMcuFrames::boardConfirms(lightType, isOpen)) {
+        ++m_unconfirmedSwitches;
+        m_lightReplyTimer.start();
+    }
 }
 
 void WzMcuQml::closeAllLight() { switchLight(m_latestLightType, false); }

@@ -12,7 +12,12 @@
 // WzUsbBackendChoice. Tests may hand in their own backend with setBackendForTest().
 //
 // Operations other than init, uninit, exec, openDevice and getOpenId do nothing while no device
-// is open (open id -1). Results come back as signals; nothing waits for the hardware.
+// is open (open id -1); switching a light on then reports error("the controller is not
+// connected"). Results come back as signals; nothing waits for the hardware.
+//
+// A light switch the board answers (see WzMcuFrames::boardConfirms) that is not answered within
+// the reply timeout is reported as error("no reply from the controller"), and latestLightType /
+// latestLightOpened return to what the board last confirmed.
 #include <QDateTime>
 #include <QJsonArray>
 #include <QObject>
@@ -45,6 +50,7 @@ public:
     static constexpr int kVirtualReplyMs = 300;
     static constexpr int kSetFilterIntervalMs = 500;
     static constexpr int kFilterRepeatGapMs = 3000;
+    static constexpr int kLightReplyTimeoutMs = 2000;
 
     bool connected() const { return m_connected; }
     QString latestLightType() const { return m_latestLightType; }
@@ -85,6 +91,7 @@ public:
     void setClockForTest(std::function<QDateTime()> now);
     // Sees every command this object hands to the worker, in order.
     void setCommandObserverForTest(std::function<void(const QString &)> observer);
+    void setLightReplyTimeoutForTest(int ms) { m_lightReplyTimer.setInterval(ms); }
     int currentFloor() const { return m_currentFloor; }
 
 signals:
@@ -113,6 +120,7 @@ private slots:
     void virtualCmdReplyTimerTimeout();
     void setFilterTimerTimeout();
     void cmdExecBefore(const QString &cmd);
+    void lightReplyTimeout();
 
 private:
     // What a queued "send_data" was for, so that its reply can be matched (replies come in order).
@@ -127,6 +135,10 @@ private:
     void sendFrame(const QString &frame);
     void sendFrame(const QString &frame, const PendingSend &what);
     void onSendReply(const QString &rsp);
+    // The board confirmed the light: the state shown follows it.
+    void confirmLight(const QString &lightType, bool on);
+    // Back to the state the board last confirmed.
+    void restoreConfirmedLight();
     void onOpenReply(const QString &rsp);
     void onEnumReply(const QString &rsp);
     void onReceived(const QString &line);
@@ -150,6 +162,11 @@ private:
     QTimer m_focusStopTimer;
     int m_focusStopCount = 0;
     QTimer m_virtualCmdReplyTimer;
+    QTimer m_lightReplyTimer;
+    QString m_confirmedLightType;
+    bool m_confirmedLightOpened = false;
+    int m_unconfirmedSwitches = 0; // answered switches sent and not yet answered (in order)
+    bool m_lightReplyTimedOut = false; // since the last switch
     QDateTime m_lastCmdTime;
     QString m_lastFilterCmd;
     bool m_repeatSetFilter = false;

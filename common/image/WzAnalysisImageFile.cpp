@@ -1,13 +1,12 @@
 #include "WzAnalysisImageFile.h"
 
 #include "WzFileUrl.h"
+#include "WzPictureDecoder.h"
 #include "WzThumbnail.h"
 #include "WzTiffIo.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QImage>
-#include <QImageReader>
 
 
 namespace WzAnalysisImageFile {
@@ -28,33 +27,6 @@ bool isPictureName(const QString &path)
             return true;
     }
     return false;
-}
-
-WzEnum::ErrorCode readPicture(const QString &path, WzTiffIo::Raster &out)
-{
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return WzEnum::CannotOpen;
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-        return WzEnum::UnsupportedFormat;
-    quint64 bytes = 0;
-    auto raster = ImageBuffer::allocateRaster(quint64(picture.width()), quint64(picture.height()), 1, 1, &bytes);
-    if (!raster)
-        return WzEnum::UnsupportedFormat;
-    uint8_t *dst = raster.get();
-    for (int y = 0; y < picture.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            *dst++ = grayOf(uint32_t(qRed(line[x])), uint32_t(qGreen(line[x])), uint32_t(qBlue(line[x])));
-    }
-    out.data = std::move(raster);
-    out.bytes = bytes;
-    out.width = uint32_t(picture.width());
-    out.height = uint32_t(picture.height());
-    out.bitDepth = 8;
-    out.samplesPerPixel = 1;
-    return WzEnum::Success;
 }
 
 // R, G, B sample triples to one gray byte per pixel.
@@ -83,7 +55,7 @@ WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer, bool w
     WzTiffIo::Raster raster;
     WzEnum::ErrorCode code;
     if (isPictureName(path)) {
-        code = readPicture(path, raster);
+        code = WzPictureDecoder::read(path, raster);
     } else {
         code = WzTiffIo::readRaster(path, grayOrRgb8, raster);
         if (code == WzEnum::Success && raster.samplesPerPixel == 3 && !rgbToGray(raster))

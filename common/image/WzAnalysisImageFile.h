@@ -8,9 +8,9 @@
 
 namespace WzAnalysisImageFile {
 
-// Reads a JPEG/PNG/BMP (by name ending, case-insensitive) or a TIFF into `buffer` as one gray
-// sample per pixel: 16-bit gray, 8-bit gray, or 8-bit RGB and pictures converted to 8-bit gray
-// by (38 R + 75 G + 15 B) >> 7. Pictures must decode to 32-bit RGB or ARGB. On Success the buffer
+// Reads a JPEG/PNG/BMP (by name ending, case-insensitive; see WzPictureDecoder) or a TIFF into
+// `buffer` as one gray sample per pixel: 16-bit gray, 8-bit gray, or 8-bit RGB converted to 8-bit
+// gray by (38 R + 75 G + 15 B) >> 7. TIFF samples must be unsigned integers. On Success the buffer
 // holds the raster, `imageFile` and the thumbnail in `imageThumbFile` (created when missing);
 // on failure the buffer is unchanged. Error codes as WzImageReader::read. With `writeThumbnail`
 // false nothing is written beside the image and `imageThumbFile` is left empty.

@@ -16,7 +16,7 @@ public:
 
     // `fileName` is a path or a "file:" URL. FileNotFound when neither exists; CannotOpen when the
     // file is not a readable TIFF or its strips are short or unreadable; UnsupportedFormat for
-    // anything but one 16-bit sample per pixel in contiguous strips, or a raster too large to load.
+    // anything but one unsigned 16-bit sample per pixel in contiguous strips, or a raster too large to load.
     // On Success the buffer holds the new raster, size, depth and refreshed views; on any failure
     // it is left exactly as it was. Logs nothing: the caller reports the code.
     WzEnum::ErrorCode read(const QString &fileName, ImageBuffer &buffer);

@@ -2,9 +2,13 @@
 
 #include "WzFileUrl.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <tiffio.h>
 
@@ -13,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include <fcntl.h>
@@ -43,6 +48,36 @@ TIFFOpenOptions *makeOptions(TiffFile *file)
     TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, dropWarning, file);
     return options;
+}
+
+// About when this process started: temporary files older than that belong to saves that ended
+// without finishing (killed, power loss).
+const QDateTime g_processStart = QDateTime::currentDateTimeUtc();
+
+// Folders already cleared of stale temporary files by this process.
+std::mutex g_clearedLock;
+QSet<QString> g_clearedFolders;
+
+// Removes our own temporary files (".NAME.part-xxxxxxxx") left in `folder` by saves that never
+// finished, once per folder and process. A minute of margin spares the file of a save another
+// instance started just before this process.
+void removeStaleParts(const QString &folder)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_clearedLock);
+        if (g_clearedFolders.contains(folder))
+            return;
+        g_clearedFolders.insert(folder);
+    }
+    const QRegularExpression ours(QStringLiteral("^\\..+\\.part-[0-9a-f]{8}$"));
+    const QDateTime before = g_processStart.addSecs(-60);
+    const QDir dir(folder);
+    const QFileInfoList parts =
+        dir.entryInfoList({QStringLiteral(".*.part-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &part : parts) {
+        if (ours.match(part.fileName()).hasMatch() && part.lastModified().toUTC() < before)
+            QFile::remove(part.absoluteFilePath());
+    }
 }
 
 using Stream = TiffFile::MemoryStream;
@@ -183,8 +218,11 @@ WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &o
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
 
-    if (!accept(bitsPerSample, samplesPerPixel))
+    // Signed or floating-point samples would be shown as unsigned bits: refuse them.
+    if (sampleFormat != SAMPLEFORMAT_UINT || !accept(bitsPerSample, samplesPerPixel))
         return WzEnum::UnsupportedFormat;
     if (TIFFIsTiled(tif) || planar == PLANARCONFIG_SEPARATE)
         return WzEnum::UnsupportedFormat;
@@ -298,6 +336,7 @@ bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *
     if (info.fileName().isEmpty())
         return fail(QStringLiteral("no file name"));
     const QByteArray target = QFile::encodeName(path);
+    removeStaleParts(info.absolutePath());
 
     // A hidden temporary beside the target (same file system, so the rename is atomic).
     QByteArray temporary;
@@ -326,7 +365,14 @@ bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *
         }
         done += size_t(n);
     }
+    // On disk before the rename, so a power loss cannot leave an empty file under the final name;
     // close() reports the errors of deferred writes on some file systems.
+    if (::fsync(fd) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(reason);
+    }
     if (::close(fd) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(temporary.constData());
@@ -336,6 +382,13 @@ bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         ::unlink(temporary.constData());
         return fail(reason);
+    }
+    // The rename itself is durable once the folder is synced. The file is complete either way, so
+    // a folder that cannot be synced (some file systems refuse) does not fail the save.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

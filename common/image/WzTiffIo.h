@@ -92,9 +92,10 @@ using FormatFilter = bool (*)(uint32_t bitDepth, uint32_t samplesPerPixel);
 
 // Reads the whole raster of the first directory of `path` (which must exist).
 // CannotOpen: libtiff refuses the file, the header lacks a size, the strips do not cover
-// width × height × sample bytes, or a strip cannot be read. UnsupportedFormat: a depth/sample
-// combination the filter refuses, tiled or planar-separate layout, or a raster larger than
-// ImageBuffer::kMaxBufferBytes (or one that cannot be allocated). `out` is only filled on Success.
+// width × height × sample bytes, or a strip cannot be read. UnsupportedFormat: samples that are
+// not unsigned integers, a depth/sample combination the filter refuses, tiled or planar-separate
+// layout, or a raster larger than ImageBuffer::kMaxBufferBytes (or one that cannot be allocated).
+// `out` is only filled on Success.
 WzEnum::ErrorCode readRaster(const QString &path, FormatFilter accept, Raster &out);
 
 // The local file named by `fileName` (a path or a "file:" URL) when it exists; "" otherwise.
@@ -111,9 +112,11 @@ struct WriteTags {
 // raster of its recorded shape.
 bool encodeRaster(const ImageBuffer &buffer, const WriteTags &tags, MemoryFile &out, QString *error);
 
-// Writes `size` bytes to `path` through a temporary file in the same folder that replaces `path`
-// only once everything was written and closed. False on any failure; nothing is left behind then
-// and an existing file at `path` is unchanged.
+// Writes `size` bytes to `path` through a temporary file (".NAME.part-xxxxxxxx") in the same
+// folder that replaces `path` only once everything was written, synced to disk and closed; the
+// folder is synced after the rename. False on any failure; nothing is left behind then and an
+// existing file at `path` is unchanged. The first save into a folder in a process also removes
+// temporary files of that pattern left there by unfinished saves before the process started.
 bool commitFile(const QString &path, const uint8_t *data, size_t size, QString *error);
 
 // The TIFF "Make" and "Artist" text.

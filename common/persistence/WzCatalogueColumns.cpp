@@ -25,6 +25,8 @@ const Column kColumns[] = {
     {"colorChannel", "color_channel", true},
     {"palette", "palette", false},
     {"isDeleted", "is_deleted", true},
+    // What went wrong with a capture that was kept all the same (for example "doorOpened").
+    {"captureNote", "capture_note", false},
 };
 const int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 
@@ -48,6 +50,7 @@ QMap<QString, QString> addedColumns(WzPersistenceProfile::Program program)
         columns.insert(QStringLiteral("gray_low_marker"), QStringLiteral("int"));
         columns.insert(QStringLiteral("is_deleted"), QStringLiteral("int"));
         columns.insert(QStringLiteral("palette"), QStringLiteral("text"));
+        columns.insert(QStringLiteral("capture_note"), QStringLiteral("text"));
     }
     return columns;
 }

@@ -115,7 +115,8 @@ bool localiseFileUrls(QSqlDatabase &db, Program)
 }
 
 using Step = bool (*)(QSqlDatabase &, Program);
-const Step kSteps[] = {createTables, addColumns, indexImageFile, localiseFileUrls};
+// Step 5 adds the columns that came after step 2 (capture_note) to catalogues already past it.
+const Step kSteps[] = {createTables, addColumns, indexImageFile, localiseFileUrls, addColumns};
 const int kStepCount = int(sizeof(kSteps) / sizeof(kSteps[0]));
 
 } // namespace

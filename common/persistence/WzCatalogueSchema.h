@@ -6,6 +6,7 @@
 //   2  the columns added to images over time (only those missing)
 //   3  an index on images.image_file (older programs read such a file unchanged)
 //   4  image_file values stored as file URLs become local paths
+//   5  the columns of step 2 added since (capture_note)
 // A new version appends one step; no step ever drops or retypes a column.
 #include "WzPersistenceProfile.h"
 

@@ -22,6 +22,52 @@
 namespace {
 
 int g_liveCount = 0; // GUI thread only
+QString g_openWarning; // GUI thread only; kept for the rest of the process
+
+// SQLite result codes that QSqlError::nativeErrorCode() reports.
+const QString kBusyCode = QStringLiteral("5");
+const QString kLockedCode = QStringLiteral("6");
+const QString kCorruptCode = QStringLiteral("11");
+
+// Runs a prepared statement. A failed prepare (for example while another program holds a lock)
+// keeps its error on the query: exec() would clear it and fail without a reason.
+bool execPrepared(QSqlQuery &query, bool prepared) { return prepared && query.exec(); }
+
+// Problems found by SQLite's quick check; empty when the file is sound or could not be checked
+// (busy, not a database: the open goes on and reports those as before).
+QString damageOf(QSqlDatabase &db)
+{
+    QSqlQuery check(db);
+    check.setForwardOnly(true);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
+        return check.lastError().nativeErrorCode() == kCorruptCode ? check.lastError().text().simplified() : QString();
+    QStringList problems;
+    while (check.next()) {
+        const QString line = check.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems.append(line.simplified());
+    }
+    if (check.lastError().isValid() && check.lastError().nativeErrorCode() == kCorruptCode)
+        problems.append(check.lastError().text().simplified());
+    return problems.join(QStringLiteral("; "));
+}
+
+// Renames the catalogue (and its journal files) to a free "<name>.damaged-<time>" name.
+QString setAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = path + QLatin1String(WzDatabaseService::kDamagedSuffix) + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QLatin1String(WzDatabaseService::kDamagedSuffix) + stamp + QStringLiteral("-%1").arg(n);
+    if (!QFile::rename(path, target))
+        return QString();
+    for (const char *journal : {"-wal", "-shm", "-journal"}) {
+        const QString side = path + QLatin1String(journal);
+        if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(journal)))
+            qWarning().noquote() << "Cannot keep" << side << "beside the damaged catalogue";
+    }
+    return target;
+}
 
 bool isAnalysis() { return WzPersistenceProfile::current().program == WzPersistenceProfile::Program::Analysis; }
 
@@ -107,6 +153,34 @@ WzDatabaseService::~WzDatabaseService()
 
 int WzDatabaseService::liveCount() { return g_liveCount; }
 
+QString WzDatabaseService::openWarning() { return g_openWarning; }
+
+bool WzDatabaseService::track(bool ok, const QSqlError &error)
+{
+    QString text;
+    if (!ok) {
+        const QString code = error.nativeErrorCode();
+        text = code == kBusyCode || code == kLockedCode ? tr("图像目录正被其他程序使用，请稍后再试。")
+                                                        : tr("图像目录读写失败：%1").arg(error.text());
+        qWarning().noquote() << "Catalogue statement failed:" << error.text();
+    }
+    if (text != m_lastError) {
+        m_lastError = text;
+        emit lastErrorChanged();
+    }
+    return ok;
+}
+
+bool WzDatabaseService::trackClosed()
+{
+    const QString text = tr("图像目录不可用。");
+    if (text != m_lastError) {
+        m_lastError = text;
+        emit lastErrorChanged();
+    }
+    return false;
+}
+
 bool WzDatabaseService::isOpen()
 {
     return QSqlDatabase::contains(connectionName()) && QSqlDatabase::database(connectionName(), false).isOpen();
@@ -133,9 +207,28 @@ void WzDatabaseService::openDatabase()
         return;
     }
     db.setDatabaseName(path);
+    // The connection lives on the GUI thread: never wait seconds for another program's lock.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
         qWarning().noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
         return;
+    }
+    const QString damage = damageOf(db);
+    if (!damage.isEmpty()) {
+        db.close();
+        const QString aside = setAside(path);
+        if (aside.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("数据库文件已损坏, ") + damage
+                    + QStringLiteral("; it cannot be set aside, the program goes on without a catalogue");
+            return;
+        }
+        qWarning().noquote() << QStringLiteral("数据库文件已损坏, ") + damage + QStringLiteral("; kept as ") + aside;
+        g_openWarning = tr("图像目录文件已损坏，已保留为 %1，并新建了一个空的图像目录。")
+                            .arg(QDir::toNativeSeparators(aside));
+        if (!db.open()) {
+            qWarning().noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
+            return;
+        }
     }
     QString error;
     if (!WzCatalogueSchema::upgrade(db, profile.program, &error)) {
@@ -192,7 +285,7 @@ bool WzDatabaseService::saveImage(const QVariantMap &info)
         return false;
     QSqlDatabase db = openConnection();
     if (!db.isValid())
-        return false;
+        return trackClosed();
 
     // Column names come from our table only; the caller's keys merely select entries of it.
     QStringList assignments;
@@ -206,55 +299,67 @@ bool WzDatabaseService::saveImage(const QVariantMap &info)
         assignments.append(QLatin1String(column.column) + QLatin1String(" = ?"));
         values.append(*it);
     }
+    // A new record of a path the user had deleted (a file saved there again) lists again.
+    if (!isAnalysis() && !assignments.isEmpty() && info.contains(QStringLiteral("imageSource"))
+        && !info.contains(QStringLiteral("isDeleted"))) {
+        assignments.append(QStringLiteral("is_deleted = ?"));
+        values.append(0);
+    }
 
     // Insert and update together: a failed update leaves no bare row behind.
     const bool inTransaction = db.transaction();
-    auto fail = [&]() {
+    auto fail = [&](const QSqlError &error) {
         if (inTransaction)
             db.rollback();
-        return false;
+        return track(false, error);
     };
 
     QSqlQuery select(db);
+
+    bool selectPrepared = false;
     select.setForwardOnly(true);
-    select.prepare(QStringLiteral("select id from images where image_file = ?"));
+    selectPrepared = select.prepare(QStringLiteral("select id from images where image_file = ?"));
     select.addBindValue(imageFile);
-    if (!select.exec())
-        return fail();
+    if (!execPrepared(select, selectPrepared))
+        return fail(select.lastError());
     const bool exists = select.next();
     select.finish();
     if (!exists) {
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("insert into images (image_file, create_date)values(?,?)"));
+        bool insertPrepared = false;
+        insertPrepared = insert.prepare(QStringLiteral("insert into images (image_file, create_date)values(?,?)"));
         insert.addBindValue(imageFile);
         insert.addBindValue(QDateTime::currentDateTime());
-        if (!insert.exec()) {
+        if (!execPrepared(insert, insertPrepared)) {
             qWarning().noquote() << "saveImage, insert into error" << insert.lastError().text();
-            return fail();
+            return fail(insert.lastError());
         }
     }
     if (assignments.isEmpty()) {
         // Only a file name: the new row stays, but nothing was updated.
-        if (inTransaction)
-            db.commit();
+        if (inTransaction && !db.commit())
+            return fail(db.lastError());
+        track(true, QSqlError());
         return false;
     }
 
     QSqlQuery update(db);
-    update.prepare(QStringLiteral("update images set ") + assignments.join(QStringLiteral(", "))
+
+    bool updatePrepared = false;
+    updatePrepared = update.prepare(QStringLiteral("update images set ") + assignments.join(QStringLiteral(", "))
                    + QStringLiteral(" where image_file = ?"));
     for (const QVariant &value : qAsConst(values))
         update.addBindValue(value);
     update.addBindValue(imageFile);
-    if (!update.exec()) {
+    if (!execPrepared(update, updatePrepared)) {
         qWarning().noquote() << "saveImage, update error" << update.lastError().text();
-        return fail();
+        return fail(update.lastError());
     }
     if (inTransaction && !db.commit()) {
         qWarning().noquote() << "saveImage, commit error" << db.lastError().text();
-        return fail();
+        return fail(db.lastError());
     }
-    return true;
+    return track(true, QSqlError());
 }
 
 QVariantList WzDatabaseService::getImages(uint start, uint count)
@@ -264,26 +369,31 @@ QVariantList WzDatabaseService::getImages(uint start, uint count)
         qDebug() << "WzDatabaseService::getImages";
     QVariantList images;
     QSqlDatabase db = openConnection();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        trackClosed();
         return images;
+    }
 
     QSqlQuery query(db);
+
+    bool queryPrepared = false;
     query.setForwardOnly(true);
     if (analysis) {
         // Real paging; deleted rows are gone from this catalogue.
-        query.prepare(QStringLiteral("select * from images order by update_date, id limit ? offset ?"));
+        queryPrepared = query.prepare(QStringLiteral("select * from images order by update_date, id limit ? offset ?"));
         query.addBindValue(qint64(count));
         query.addBindValue(qint64(start));
     } else if (start == 0) {
-        query.prepare(QStringLiteral(
+        queryPrepared = query.prepare(QStringLiteral(
             "select * from images where is_deleted is null or is_deleted <> 1 order by update_date, id"));
     } else {
         // A non-zero start means the last 100 rows of the listing; `count` is not used here.
-        query.prepare(QStringLiteral(
+        queryPrepared = query.prepare(QStringLiteral(
             "select * from (select * from images where is_deleted is null or is_deleted <> 1 "
             "order by update_date desc, id desc limit 100) order by update_date, id"));
     }
-    if (!query.exec())
+    const bool ran = execPrepared(query, queryPrepared);
+    if (!track(ran, query.lastError()))
         return images;
     if (analysis)
         qDebug() << "WzDatabaseService::getImages columns:" << query.record().count();
@@ -295,6 +405,9 @@ QVariantList WzDatabaseService::getImages(uint start, uint count)
             continue;
         images.append(reader.toMap(query));
     }
+    // A listing cut short by an error is not a complete one.
+    if (!track(!query.lastError().isValid(), query.lastError()))
+        images.clear();
     return images;
 }
 
@@ -303,13 +416,19 @@ QVariantMap WzDatabaseService::getImageByFileName(const QString &fileName)
     if (isAnalysis())
         qDebug() << "WzDatabaseService::getImageByFileName";
     QSqlDatabase db = openConnection();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        trackClosed();
         return QVariantMap();
+    }
     QSqlQuery query(db);
+    bool queryPrepared = false;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select * from images where image_file = ?"));
+    queryPrepared = query.prepare(QStringLiteral("select * from images where image_file = ?"));
     query.addBindValue(WzFileUrl::toLocalPathOrSelf(fileName));
-    if (!query.exec() || !query.next())
+    const bool ran = execPrepared(query, queryPrepared);
+    const bool hasRow = ran && query.next();
+    track(ran && !query.lastError().isValid(), query.lastError());
+    if (!hasRow)
         return QVariantMap();
     return RowReader(query.record()).toMap(query);
 }
@@ -321,13 +440,15 @@ bool WzDatabaseService::deleteImageByFileName(const QString &fileName)
         qDebug() << "WzDatabaseService::deleteImageByFileName";
     QSqlDatabase db = openConnection();
     if (!db.isValid())
-        return false;
+        return trackClosed();
     QSqlQuery query(db);
+    bool queryPrepared = false;
     // The capture catalogue only marks the row, so a later save can bring it back.
-    query.prepare(analysis ? QStringLiteral("delete from images where image_file = ?")
+    queryPrepared = query.prepare(analysis ? QStringLiteral("delete from images where image_file = ?")
                            : QStringLiteral("update images set is_deleted = 1 where image_file = ?"));
     query.addBindValue(WzFileUrl::toLocalPathOrSelf(fileName));
-    return query.exec();
+    const bool ok = execPrepared(query, queryPrepared);
+    return track(ok, query.lastError());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,15 +458,21 @@ QVariant WzDatabaseService::readOption(const QString &optionName, const char *co
 {
     *found = false;
     QSqlDatabase db = openConnection();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        trackClosed();
         return QVariant();
+    }
     QSqlQuery query(db);
+    bool queryPrepared = false;
     query.setForwardOnly(true);
     // `column` is one of our two constants.
-    query.prepare(QStringLiteral("select ") + QLatin1String(column)
+    queryPrepared = query.prepare(QStringLiteral("select ") + QLatin1String(column)
                   + QStringLiteral(" from options where option_name = ?"));
     query.addBindValue(optionName);
-    if (!query.exec() || !query.next())
+    const bool ran = execPrepared(query, queryPrepared);
+    const bool hasRow = ran && query.next();
+    track(ran && !query.lastError().isValid(), query.lastError());
+    if (!hasRow)
         return QVariant();
     const QVariant value = query.value(0);
     // A row that holds only the other kind of value has nothing of this kind: the default applies.
@@ -357,29 +484,33 @@ bool WzDatabaseService::upsertOption(const QString &optionName, const char *colu
 {
     QSqlDatabase db = openConnection();
     if (!db.isValid())
-        return false;
+        return trackClosed();
     QSqlQuery select(db);
+    bool selectPrepared = false;
     select.setForwardOnly(true);
-    select.prepare(QStringLiteral("select id from options where option_name = ?"));
+    selectPrepared = select.prepare(QStringLiteral("select id from options where option_name = ?"));
     select.addBindValue(optionName);
-    if (!select.exec())
-        return false;
+    if (!execPrepared(select, selectPrepared))
+        return track(false, select.lastError());
     const bool exists = select.next();
     select.finish();
 
     QSqlQuery write(db);
+
+    bool writePrepared = false;
     if (exists) {
-        write.prepare(QStringLiteral("update options set ") + QLatin1String(column)
+        writePrepared = write.prepare(QStringLiteral("update options set ") + QLatin1String(column)
                       + QStringLiteral(" = ? where option_name = ?"));
         write.addBindValue(value);
         write.addBindValue(optionName);
     } else {
-        write.prepare(QStringLiteral("insert into options (option_name, ") + QLatin1String(column)
+        writePrepared = write.prepare(QStringLiteral("insert into options (option_name, ") + QLatin1String(column)
                       + QStringLiteral(")values(?,?)"));
         write.addBindValue(optionName);
         write.addBindValue(value);
     }
-    return write.exec();
+    const bool ok = execPrepared(write, writePrepared);
+    return track(ok, write.lastError());
 }
 
 bool WzDatabaseService::readBoolOption(const QString &optionName, bool defaultValue)
@@ -423,12 +554,16 @@ bool WzDatabaseService::existsStrOption(const QString &optionName)
 {
     QSqlDatabase db = openConnection();
     if (!db.isValid())
-        return false;
+        return trackClosed();
     QSqlQuery query(db);
+    bool queryPrepared = false;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select option_text from options where option_name = ?"));
+    queryPrepared = query.prepare(QStringLiteral("select option_text from options where option_name = ?"));
     query.addBindValue(optionName);
-    return query.exec() && query.next();
+    const bool ran = execPrepared(query, queryPrepared);
+    const bool hasRow = ran && query.next();
+    track(ran && !query.lastError().isValid(), query.lastError());
+    return hasRow;
 }
 
 // ---------------------------------------------------------------------------------------------

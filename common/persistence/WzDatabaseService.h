@@ -9,9 +9,15 @@
 //
 // When the catalogue cannot be opened every instance still works: reads give their defaults or
 // empty results and saves report false, after one clear warning per failed open.
+//
+// A catalogue file with damaged pages (found by a quick check when the connection opens) is
+// renamed aside, never deleted, and a new catalogue is started; openWarning() tells the user.
+// A statement that fails, or waits longer than kBusyTimeoutMs for another program's lock, sets
+// lastError (empty after the next statement that works): a failed listing is not an empty one.
 #include "WzPersistenceProfile.h"
 
 #include <QObject>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -19,6 +25,8 @@
 
 class WzDatabaseService : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString openWarning READ openWarning CONSTANT)
 public:
     using Program = WzPersistenceProfile::Program;
 
@@ -32,6 +40,16 @@ public:
 
     static int liveCount();
     static bool isOpen();
+
+    // Longest wait for a lock held by another program (the connection lives on the GUI thread).
+    static constexpr int kBusyTimeoutMs = 250;
+
+    // The user-visible text of the last failed statement of this instance; empty when it worked.
+    QString lastError() const { return m_lastError; }
+    // Set for the rest of the process when a damaged catalogue was set aside; empty otherwise.
+    static QString openWarning();
+    // The name suffix of a damaged catalogue kept aside ("nivo_capture.db.damaged-<time>").
+    static constexpr const char *kDamagedSuffix = ".damaged-";
 
     // Catalogue. File names may be local paths or file URLs.
     Q_INVOKABLE bool saveImage(const QVariantMap &info);
@@ -56,10 +74,18 @@ public:
     Q_INVOKABLE bool saveValueToDisk(const QString &keyName, const QVariant &value);
     Q_INVOKABLE QVariant readValueFromDisk(const QString &keyName, const QVariant &defaultValue = QVariant());
 
+signals:
+    void lastErrorChanged();
+
 private:
     static void openDatabase();
+    // Records the outcome of one statement; returns `ok`.
+    bool track(bool ok, const QSqlError &error);
+    bool trackClosed();
     static void closeDatabase();
     void migrateIniLanguage();
     bool upsertOption(const QString &optionName, const char *column, const QVariant &value);
     QVariant readOption(const QString &optionName, const char *column, bool *found);
+
+    QString m_lastError;
 };

@@ -29,6 +29,8 @@ struct ServiceRig {
     std::unique_ptr<WzCaptureService> service;
     QList<WzCaptureService::CaptureState> states;
     QList<QVariantMap> entries;
+    QList<bool> saved;
+    bool expectSaved = true; // a test of a failing catalogue clears it
 
     explicit ServiceRig(double scale = 200)
     {
@@ -43,8 +45,10 @@ struct ServiceRig {
         QObject::connect(service.get(), &WzCaptureService::captureState,
                          [this](WzCaptureService::CaptureState s) { states << s; });
         QObject::connect(service.get(), &WzCaptureService::frameCatalogued,
-                         [this](const QVariantMap &entry, bool saved) {
-                             QVERIFY(saved);
+                         [this](const QVariantMap &entry, bool wasSaved) {
+                             if (expectSaved)
+                                 QVERIFY(wasSaved);
+                             saved << wasSaved;
                              entries << entry;
                          });
     }

@@ -11,6 +11,7 @@
 #include "ImageBuffer.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 using CS = WzCaptureService::CaptureState;
@@ -259,6 +260,71 @@ private slots:
         QCOMPARE(rig.states.last(), CS::Aborted);
     }
 
+    // Faults the user must hear of: a door opened during the exposure, a catalogue that does not
+    // take the row, and a light capture without the controller.
+    void silentFaultsReachTheCaptureState()
+    {
+        ServiceRig rig;
+        QVERIFY(rig.connect());
+        const QVariantMap params{{"exposureMs", 2000}, {"sampleName", "door"}};
+
+        // The frame is kept, its row marked, and DoorOpened comes before Finished.
+        QCOMPARE(rig.service->capture(params), false);
+        rig.service->doorOpened();
+        QVERIFY(rig.waitFinished(1));
+        QCOMPARE(rig.states.mid(rig.states.size() - 2), (QList<CS>{CS::DoorOpened, CS::Finished}));
+        const QString marked = rig.entries.last().value("imageFile").toString();
+        QVERIFY(QFile::exists(marked));
+        {
+            WzDatabaseService db;
+            QCOMPARE(db.getImageByFileName(marked).value("captureNote").toString(), QString("doorOpened"));
+        }
+        // While the door stands open the next frame is marked too; once closed, no more.
+        rig.states.clear();
+        QCOMPARE(rig.service->capture(params), false);
+        QVERIFY(rig.waitFinished(1));
+        QVERIFY(rig.states.contains(CS::DoorOpened));
+        rig.service->doorClosed();
+        rig.states.clear();
+        QCOMPARE(rig.service->capture(params), false);
+        QVERIFY(rig.waitFinished(1));
+        QVERIFY(!rig.states.contains(CS::DoorOpened));
+        QVERIFY(rig.entries.last().value("captureNote").isNull());
+
+        // A catalogue that refuses the row: the file stays, the state says it is not catalogued.
+        {
+            WzDatabaseService db;
+            QSqlQuery trigger;
+            QVERIFY(trigger.exec("create trigger refuse before insert on images begin select raise(abort, 'refused'); end"));
+        }
+        rig.expectSaved = false;
+        rig.states.clear();
+        QCOMPARE(rig.service->capture(params), false);
+        QVERIFY(rig.waitFinished(1));
+        QCOMPARE(rig.saved.last(), false);
+        QVERIFY(QFile::exists(rig.entries.last().value("imageFile").toString()));
+        QCOMPARE(rig.states.mid(rig.states.size() - 2), (QList<CS>{CS::NotCatalogued, CS::Finished}));
+        {
+            WzDatabaseService db;
+            QSqlQuery drop;
+            QVERIFY(drop.exec("drop trigger refuse"));
+        }
+
+        // Without the controller a capture that needs a light is refused; one in the dark goes on.
+        QSignalSpy controller(rig.service.get(), &WzCaptureService::controllerConnectedChanged);
+        rig.service->setControllerConnected(false);
+        QCOMPARE(controller.count(), 1);
+        rig.states.clear();
+        QCOMPARE(rig.service->capture({{"exposureMs", 5}, {"isLightOpened", true}, {"openedLightType", "uv_penetrate"}}), true);
+        QCOMPARE(rig.states, QList<CS>{CS::Aborted});
+        QVERIFY(!rig.service->isCapturing());
+        QCOMPARE(rig.service->captureMulti({{"isLightOpened", true}, {"openedLightType", "white_up"}}), false);
+        QCOMPARE(rig.states, (QList<CS>{CS::Aborted, CS::Aborted}));
+        rig.states.clear();
+        QCOMPARE(rig.service->capture({{"exposureMs", 5}, {"isLightOpened", false}}), false);
+        QVERIFY(rig.waitFinished(1));
+    }
+
     void markerFrame()
     {
         ServiceRig rig;
@@ -289,9 +355,13 @@ private slots:
         const QString path = rig.service->saveMarkerImage(t);
         QCOMPARE(path, QDir(rig.dir.path()).absoluteFilePath("2026-03-04/.nivo_marker/marker_2026-03-04_05-06-07.tif"));
         QCOMPARE(tiffSize(path), QSize(168, 137));
+        // A second marker in the same second gets its own file; the first is kept.
         rig.service->setCameraParam("imageWidth", 336);
         rig.service->setCameraParam("imageHeight", 275);
-        QCOMPARE(tiffSize(rig.service->saveMarkerImage(t)), QSize(336, 275));
+        const QString second = rig.service->saveMarkerImage(t);
+        QCOMPARE(second, QDir(rig.dir.path()).absoluteFilePath("2026-03-04/.nivo_marker/marker_2026-03-04_05-06-07-2.tif"));
+        QCOMPARE(tiffSize(second), QSize(336, 275));
+        QCOMPARE(tiffSize(path), QSize(168, 137));
 
         // A failed write answers "".
         const QDateTime later(QDate(2026, 3, 5), QTime(1, 2, 3));

@@ -6,9 +6,16 @@
 #include <QDataStream>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <vector>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 class TestLocalServer : public QObject {
@@ -23,6 +30,9 @@ private slots:
     void disconnectActionClosesConnection();
     void oversizedLengthDropsConnection();
     void idleConnectionIsDropped();
+    void tricklingConnectionIsDropped();
+    void connectionsBeyondTheCapAreClosed();
+    void listensAgainAfterTheDescriptorTableRanOut();
 
 private:
     QString m_name;
@@ -178,5 +188,148 @@ void TestLocalServer::idleConnectionIsDropped()
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
 }
 
-QTEST_GUILESS_MAIN(TestLocalServer)
+void TestLocalServer::tricklingConnectionIsDropped()
+{
+    m_server->setIdleTimeout(300);
+    QSignalSpy spy(m_server, &WzLocalServer::action);
+    QLocalSocket *client = connectClient();
+    QVERIFY(client);
+    QSignalSpy closed(client, &QLocalSocket::disconnected);
+    QTest::ignoreMessage(QtWarningMsg, "LocalServer, idle connection dropped");
+    // One byte every 50 ms of a frame that would take seconds: bytes keep coming, no frame ends.
+    const QByteArray bytes = frame(QByteArray(200, ' '));
+    int sent = 0;
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, client, [&]() {
+        if (client->state() == QLocalSocket::ConnectedState && sent < bytes.size())
+            client->write(bytes.mid(sent++, 1));
+    });
+    drip.start(50);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
+    QVERIFY(sent < bytes.size());
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestLocalServer::connectionsBeyondTheCapAreClosed()
+{
+    m_server->setMaxConnections(2);
+    QSignalSpy spy(m_server, &WzLocalServer::action);
+    QLocalSocket *first = connectClient();
+    QLocalSocket *second = connectClient();
+    QVERIFY(first && second);
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    QTest::ignoreMessage(QtWarningMsg, "LocalServer, too many connections; new ones are closed");
+    QLocalSocket *third = connectClient();
+    QVERIFY(third);
+    QSignalSpy thirdClosed(third, &QLocalSocket::disconnected);
+    QTRY_COMPARE(thirdClosed.count(), 1);
+    QCOMPARE(m_server->connectionCount(), 2);
+
+    // A place that frees up is taken by the next client.
+    first->write(actionFrame("disconnect"));
+    QTRY_COMPARE(m_server->connectionCount(), 1);
+    QLocalSocket *fourth = connectClient();
+    QVERIFY(fourth);
+    fourth->write(actionFrame("imageOpened"));
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(m_server->connectionCount(), 2);
+}
+
+namespace {
+int g_stopped = 0;
+int g_listeningAgain = 0;
+
+void countServerMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("LocalServer, listening stopped")))
+        ++g_stopped;
+    if (text.startsWith(QLatin1String("LocalServer, listening again")))
+        ++g_listeningAgain;
+    fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+template <typename Condition>
+bool waitFor(Condition done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Runs in a child process with a small descriptor table: a connection that arrives while the table
+// is full makes the accept fail, which closes the listening socket. The server must notice, listen
+// again, and take the frame of a client that comes once descriptors are free. Exit code 0 on success.
+int descriptorExhaustionChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(countServerMessages);
+    const rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 10;
+    const QString name = QStringLiteral("NivoCaptureLocalServerFd%1").arg(::getpid());
+    WzLocalServer server(nullptr, name);
+    server.setRetryTiming(20, 20);
+    if (!server.isListening())
+        return 11;
+    int frames = 0;
+    QObject::connect(&server, &WzLocalServer::action, [&frames]() { ++frames; });
+
+    // Fill the table, then free one descriptor for the client's socket.
+    std::vector<int> held;
+    for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;)
+        held.push_back(fd);
+    if (errno != EMFILE || held.empty())
+        return 12;
+    ::close(held.back());
+    held.pop_back();
+    {
+        QLocalSocket crowded;
+        crowded.connectToServer(name);
+        if (!waitFor([&]() { return g_stopped > 0; })) {
+            fprintf(stderr, "client state %d error %s, listening %d, connections %d\n", int(crowded.state()),
+                    qPrintable(crowded.errorString()), int(server.isListening()), server.connectionCount());
+            return 13;
+        }
+        for (int fd : held)
+            ::close(fd);
+        crowded.abort();
+    }
+    if (!waitFor([&]() { return server.isListening(); }) || g_listeningAgain == 0)
+        return 14;
+
+    QLocalSocket client;
+    client.connectToServer(name);
+    if (!client.waitForConnected(2000))
+        return 15;
+    client.write(actionFrame(QStringLiteral("imageOpened")));
+    if (!waitFor([&]() { return frames == 1; }))
+        return 16;
+    return 0;
+}
+} // namespace
+
+void TestLocalServer::listensAgainAfterTheDescriptorTableRanOut()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NIVO_DESCRIPTOR_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("NIVO_DESCRIPTOR_CHILD"))
+        return descriptorExhaustionChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLocalServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_local_server.moc"

@@ -368,6 +368,9 @@ private slots:
         QCOMPARE(m_rig->errors, QStringList{"LIBUSB_ERROR_NO_DEVICE"});
         QCOMPARE(connectedChanged.count(), 2);
         QCOMPARE(commandsOf([this] { mcu().switchLight("white_up", true); }), QStringList());
+        // A light that cannot come on is reported, not shown as on.
+        QCOMPARE(m_rig->errors.last(), QStringLiteral("the controller is not connected"));
+        QVERIFY(!mcu().latestLightOpened());
 
         // Plugged back in: found again (at a new address) and opened under a new id.
         m_board->setUnplugged(false);
@@ -405,6 +408,40 @@ private slots:
         QVERIFY(!m_rig->switched.contains("white_up:on"));
         m_cabinet->clock().advance(1500);
         QVERIFY(waitSwitched("white_up:on"));
+    }
+
+    // A switch the board never answers is an error after the timeout, and the light is shown as the
+    // board last confirmed it; a late answer still counts.
+    void missingLightReplyKeepsTheConfirmedLight()
+    {
+        mcu().setLightReplyTimeoutForTest(200);
+        QVERIFY(m_rig->connect_());
+        mcu().switchLight("white_up", true);
+        QVERIFY(waitSwitched("white_up:on"));
+        QVERIFY(m_rig->fence());
+        m_board->setRepliesMissing(1);
+        mcu().switchLight("uv_penetrate", true);
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("uv_penetrate"));
+        QTRY_COMPARE(m_rig->errors, QStringList{"no reply from the controller"});
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("white_up"));
+        QVERIFY(mcu().latestLightOpened());
+        QVERIFY(!m_rig->switched.contains("uv_penetrate:on"));
+
+        // Answered switches go on as before.
+        mcu().switchLight("white_down", true);
+        QVERIFY(waitSwitched("white_down:on"));
+        QTest::qWait(300);
+        QCOMPARE(m_rig->errors.size(), 1);
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("white_down"));
+
+        // An answer that comes after the timeout sets the light it reports.
+        m_board->setReplyDelayMs(1000);
+        mcu().switchLight("uv_penetrate", false);
+        QTRY_COMPARE(m_rig->errors.size(), 2);
+        QVERIFY(mcu().latestLightOpened());
+        m_cabinet->clock().advance(1000);
+        QVERIFY(waitSwitched("white_down:off"));
+        QVERIFY(!mcu().latestLightOpened());
     }
 
     void uninitClosesSoThatAReconnectCanClaimAgain()

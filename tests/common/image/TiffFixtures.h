@@ -17,6 +17,7 @@ struct Layout {
     uint16_t samplesPerPixel = 1;
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t compression = COMPRESSION_NONE;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
     uint32_t rowsPerStrip = 1;
     uint32_t tile = 0;            // tile edge; 0 = strips
     uint32_t rawBytesPerStrip = 0; // > 0: write every strip raw with this many bytes (short strips)
@@ -35,6 +36,7 @@ inline bool write(const QString &path, const Layout &l, const void *pixels)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samplesPerPixel);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, l.planar);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, l.compression);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, l.sampleFormat);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     if (!l.description.isEmpty())
         TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, l.description.toLatin1().constData());

@@ -34,6 +34,8 @@ void TestImagePaths::markerNames_data()
                                                    << "marker_2024-01-02_03-04-05.tif";
     QTest::newRow("sample that is itself a date") << "2023-01-01_09.09.09_2024-02-03_04.05.06_1sec.tif"
                                                   << "marker_2024-02-03_04-05-06.tif";
+    QTest::newRow("capture made unique in its second") << "gel_2024-01-02_03.04.05_1sec500ms_2-3.tif"
+                                                       << "marker_2024-01-02_03-04-05-3.tif";
     QTest::newRow("no date") << "scan.tif" << "";
     QTest::newRow("loose digits are no date") << "run1-2-3_4.5.6.tif" << "";
     QTest::newRow("dots are dots") << "IMG_2023-05-06_07x08y09.tif" << "";
@@ -58,6 +60,9 @@ void TestImagePaths::markerNeedsItsFolder()
 {
     QTemporaryDir dir;
     QCOMPARE(WzImagePaths::getMarkerFilename(dir.filePath(QStringLiteral("IMG_2023-05-06_07.08.09.tif"))), QString());
+    // The writer's name does not need the folder yet.
+    QCOMPARE(WzImagePaths::markerFileFor(dir.filePath(QStringLiteral("IMG_2023-05-06_07.08.09-2.tif"))),
+             QFileInfo(dir.filePath(QStringLiteral(".nivo_marker/marker_2023-05-06_07-08-09-2.tif"))).absoluteFilePath());
 }
 
 void TestImagePaths::medianKernel_data()

@@ -6,6 +6,7 @@
 #include "WzFileUrl.h"
 #include "WzImageReader.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFileInfo>
 #include <QImage>
@@ -39,6 +40,47 @@ void verifySentinel(ImageBuffer &buffer, const uint8_t *raster)
         QCOMPARE(int(reinterpret_cast<uint16_t *>(buffer.buffer.get())[i]), 4242 + i);
 }
 
+// PNG chunk checksum (CRC-32 over type and data).
+quint32 crc32(const char *data, int size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= uint8_t(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian32(QByteArray &bytes, int at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+QByteArray encoded(const QImage &picture, const char *format)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    picture.save(&out, format, 90);
+    return bytes;
+}
+
+// 64 × 64 pixels of noise: compressed data that fills most of the file.
+QImage noise()
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            picture.setPixel(x, y, seed >> 8);
+        }
+    }
+    return picture;
+}
+
 } // namespace
 
 class TestTiffReaders : public QObject {
@@ -54,6 +96,10 @@ private slots:
     void analysisPictures_data();
     void analysisPictures();
     void analysisKeepsExistingThumbnail();
+    void analysisGrayAndPalettePictures_data();
+    void analysisGrayAndPalettePictures();
+    void analysisHostilePictures_data();
+    void analysisHostilePictures();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -117,6 +163,9 @@ void TestTiffReaders::refusesBadFilesAndKeepsOldRaster_data()
     QTest::newRow("16-bit RGB") << "rgb16" << WzEnum::UnsupportedFormat << WzEnum::UnsupportedFormat;
     QTest::newRow("8-bit gray") << "gray8" << WzEnum::UnsupportedFormat << WzEnum::Success;
     QTest::newRow("32-bit gray") << "gray32" << WzEnum::UnsupportedFormat << WzEnum::UnsupportedFormat;
+    QTest::newRow("signed 16-bit gray") << "signed16" << WzEnum::UnsupportedFormat << WzEnum::UnsupportedFormat;
+    QTest::newRow("signed 8-bit gray") << "signed8" << WzEnum::UnsupportedFormat << WzEnum::UnsupportedFormat;
+    QTest::newRow("16-bit float gray") << "float16" << WzEnum::UnsupportedFormat << WzEnum::UnsupportedFormat;
     QTest::newRow("hand-made, intact") << "handMade" << WzEnum::Success << WzEnum::Success;
     QTest::newRow("truncated raw strips") << "truncated" << WzEnum::CannotOpen << WzEnum::CannotOpen;
     QTest::newRow("truncated deflate strips") << "truncatedDeflate" << WzEnum::CannotOpen << WzEnum::CannotOpen;
@@ -161,6 +210,13 @@ void TestTiffReaders::refusesBadFilesAndKeepsOldRaster()
         written = TiffFixtures::write(file, layout, pixels.data());
     } else if (kind == QLatin1String("gray32")) {
         layout.bitsPerSample = 32;
+        written = TiffFixtures::write(file, layout, pixels.data());
+    } else if (kind == QLatin1String("signed16") || kind == QLatin1String("signed8")) {
+        layout.bitsPerSample = kind == QLatin1String("signed8") ? 8 : 16;
+        layout.sampleFormat = SAMPLEFORMAT_INT;
+        written = TiffFixtures::write(file, layout, pixels.data());
+    } else if (kind == QLatin1String("float16")) {
+        layout.sampleFormat = SAMPLEFORMAT_IEEEFP;
         written = TiffFixtures::write(file, layout, pixels.data());
     } else if (kind == QLatin1String("truncated")) {
         // Three strips of 800 bytes, the file cut inside the second.
@@ -272,8 +328,7 @@ void TestTiffReaders::analysisPictures_data()
     QTest::newRow("PNG with alpha") << "alpha.png" << int(QImage::Format_ARGB32) << WzEnum::Success;
     QTest::newRow("colour JPEG") << "colour.jpeg" << int(QImage::Format_RGB32) << WzEnum::Success;
     QTest::newRow("BMP") << "colour.bmp" << int(QImage::Format_RGB32) << WzEnum::Success;
-    QTest::newRow("gray JPEG") << "gray.jpg" << int(QImage::Format_Grayscale8) << WzEnum::UnsupportedFormat;
-    QTest::newRow("gray PNG") << "gray.png" << int(QImage::Format_Grayscale8) << WzEnum::UnsupportedFormat;
+    QTest::newRow("16-bit colour PNG") << "colour16.png" << int(QImage::Format_RGBX64) << WzEnum::UnsupportedFormat;
 }
 
 void TestTiffReaders::analysisPictures()
@@ -333,6 +388,148 @@ void TestTiffReaders::analysisKeepsExistingThumbnail()
     QFile f(thumb);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
+}
+
+
+void TestTiffReaders::analysisGrayAndPalettePictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<uint>("bitDepth");
+    QTest::addColumn<QVector<int>>("expected"); // first row
+    QTest::addColumn<int>("tolerance");
+
+    QImage gray8(4, 2, QImage::Format_Grayscale8);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            gray8.scanLine(y)[x] = uchar(x * 60 + y);
+    QImage gray16(4, 2, QImage::Format_Grayscale16);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<quint16 *>(gray16.scanLine(y))[x] = quint16(x * 20000 + 7 + y);
+    QImage palette(4, 2, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(200, 100, 50), qRgb(0, 0, 255), qRgb(255, 255, 255)});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            palette.setPixel(x, y, uint(x % 3));
+    QImage mono(4, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            mono.setPixel(x, y, uint(x & 1));
+    QImage grayJpeg(16, 16, QImage::Format_Grayscale8);
+    grayJpeg.fill(120);
+
+    const int orange = (38 * 200 + 75 * 100 + 15 * 50) >> 7;
+    const int blue = (15 * 255) >> 7;
+    QTest::newRow("8-bit gray PNG") << "gray8.png" << gray8 << 8u << QVector<int>{0, 60, 120, 180} << 0;
+    QTest::newRow("16-bit gray PNG") << "gray16.png" << gray16 << 16u << QVector<int>{7, 20007, 40007, 60007} << 0;
+    QTest::newRow("palette PNG") << "palette.png" << palette << 8u << QVector<int>{orange, blue, 255, orange} << 0;
+    QTest::newRow("1-bit PNG") << "mono.png" << mono << 8u << QVector<int>{0, 255, 0, 255} << 0;
+    QTest::newRow("gray JPEG") << "gray.jpg" << grayJpeg << 8u << QVector<int>{120, 120, 120, 120} << 2;
+    QTest::newRow("palette BMP") << "palette.bmp" << palette << 8u << QVector<int>{orange, blue, 255, orange} << 0;
+}
+
+void TestTiffReaders::analysisGrayAndPalettePictures()
+{
+    QFETCH(QString, name);
+    QFETCH(QImage, picture);
+    QFETCH(uint, bitDepth);
+    QFETCH(QVector<int>, expected);
+    QFETCH(int, tolerance);
+    const QString file = path(name);
+    QVERIFY(picture.save(file, nullptr, 100));
+
+    ImageBuffer buffer;
+    QCOMPARE(WzAnalysisImageFile::readImage(file, buffer), WzEnum::Success);
+    QCOMPARE(buffer.width, uint32_t(picture.width()));
+    QCOMPARE(buffer.height, uint32_t(picture.height()));
+    QCOMPARE(buffer.bitDepth, bitDepth);
+    QCOMPARE(buffer.samplesPerPixel, 1u);
+    QCOMPARE(quint64(buffer.bufferSize), buffer.expectedBytes());
+    for (int x = 0; x < expected.size(); ++x) {
+        const int value = bitDepth == 16 ? int(buffer.data16[x]) : int(buffer.data8[x]);
+        QVERIFY2(qAbs(value - expected[x]) <= tolerance, qPrintable(QStringLiteral("pixel %1: %2").arg(x).arg(value)));
+    }
+    if (bitDepth == 16)
+        QCOMPARE(int(buffer.data16[4]), 8); // second row: the 16-bit samples are kept exactly
+}
+
+void TestTiffReaders::analysisHostilePictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<WzEnum::ErrorCode>("code");
+
+    QImage small(8, 8, QImage::Format_Grayscale8);
+    small.fill(90);
+    // A valid PNG whose header claims 30000 × 30000 pixels (checksum mended, so only the size is wrong).
+    QByteArray pngBomb = encoded(small, "PNG");
+    putBigEndian32(pngBomb, 16, 30000);
+    putBigEndian32(pngBomb, 20, 30000);
+    putBigEndian32(pngBomb, 29, crc32(pngBomb.constData() + 12, 17));
+    // A valid JPEG whose frame header claims 60000 × 60000 pixels.
+    QByteArray jpegBomb = encoded(small, "JPEG");
+    const int sof = jpegBomb.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(sof > 0);
+    for (int at : {sof + 5, sof + 7}) {
+        jpegBomb[at] = char(0xEA);
+        jpegBomb[at + 1] = char(0x60);
+    }
+    QByteArray bmpBomb = encoded(small, "BMP");
+    for (int at : {18, 22}) { // little-endian width and height of the info header
+        bmpBomb[at] = char(30000 & 0xFF);
+        bmpBomb[at + 1] = char(30000 >> 8);
+    }
+
+    const QByteArray png = encoded(noise(), "PNG");
+    const QByteArray jpeg = encoded(noise(), "JPEG");
+    QByteArray pngBadChecksum = png;
+    pngBadChecksum[png.size() / 2] = char(pngBadChecksum[png.size() / 2] ^ 0x55);
+
+    QTest::newRow("PNG size bomb") << "bomb.png" << pngBomb << WzEnum::UnsupportedFormat;
+    QTest::newRow("JPEG size bomb") << "bomb.jpg" << jpegBomb << WzEnum::UnsupportedFormat;
+    // The toolkit's reader already refuses this header when asked for the size.
+    QTest::newRow("BMP size bomb") << "bomb.bmp" << bmpBomb << WzEnum::CannotOpen;
+    // Run-length BMP of 4000 × 4000 pixels whose data ends at once: the toolkit's reader fills the
+    // picture with the first colour and succeeds, after allocating for all of it. (Fuzzing found
+    // such headers making the reader allocate hundreds of megabytes for a 78-byte file.)
+    QByteArray bmpClaim = QByteArray::fromHex("424d000000000000000000000000" // file header, offset below
+                                              "28000000a00f0000a00f000001000800010000000000000000000000000000000200000000000000");
+    bmpClaim += QByteArray::fromHex("00000000ffffff00"); // two palette entries
+    const int pixelOffset = bmpClaim.size();
+    bmpClaim += QByteArray::fromHex("00000001"); // end of line, end of picture
+    bmpClaim[10] = char(pixelOffset);
+    bmpClaim[2] = char(bmpClaim.size());
+    QTest::newRow("BMP claiming far more than its bytes") << "claim.bmp" << bmpClaim << WzEnum::CannotOpen;
+    QTest::newRow("PNG cut in half") << "half.png" << png.left(png.size() / 2) << WzEnum::CannotOpen;
+    QTest::newRow("PNG without its end") << "noend.png" << png.left(png.size() - 12) << WzEnum::CannotOpen;
+    QTest::newRow("PNG with damaged data") << "damaged.png" << pngBadChecksum << WzEnum::CannotOpen;
+    QTest::newRow("JPEG cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << WzEnum::CannotOpen;
+    QTest::newRow("JPEG without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << WzEnum::CannotOpen;
+    QTest::newRow("not a picture") << "text.png" << QByteArray("hello, this is no picture") << WzEnum::CannotOpen;
+    QTest::newRow("intact noise PNG") << "noise.png" << png << WzEnum::Success;
+    QTest::newRow("intact noise JPEG") << "noise.jpg" << jpeg << WzEnum::Success;
+}
+
+void TestTiffReaders::analysisHostilePictures()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(WzEnum::ErrorCode, code);
+    const QString file = path(name);
+    QVERIFY(TiffFixtures::save(file, bytes));
+
+    ImageBuffer buffer;
+    loadSentinel(buffer);
+    const uint8_t *old = buffer.buffer.get();
+    // A size bomb is refused from its header (UnsupportedFormat), before any raster is allocated:
+    // decoding would instead report the missing data (CannotOpen).
+    QCOMPARE(WzAnalysisImageFile::readImage(file, buffer), code);
+    if (code != WzEnum::Success)
+        verifySentinel(buffer, old);
+    else
+        QCOMPARE(buffer.width, 64u);
 }
 
 QTEST_GUILESS_MAIN(TestTiffReaders)

@@ -8,6 +8,7 @@
 #include "WzImagePaths.h"
 #include "WzImageReader.h"
 #include "WzThumbnail.h"
+#include "WzTiffIo.h"
 #include "WzTiffWriter.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ private slots:
     void copyBesideExport_data();
     void copyBesideExport();
     void chineseNamesThroughEveryStep();
+    void staleTemporaryFilesAreRemoved();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -428,6 +430,38 @@ void TestTiffWriters::chineseNamesThroughEveryStep()
     const QString saved = root.filePath(folder + QStringLiteral("/分析结果.tif"));
     QVERIFY(WzAnalysisImageFile::writeTiff(analysis, saved));
     QCOMPARE(WzAnalysisImageFile::readImage(saved, back), WzEnum::Success);
+}
+
+// Temporaries of saves that never finished go at the first save into their folder; a fresh one
+// (a save running now) and files that only look similar stay.
+void TestTiffWriters::staleTemporaryFilesAreRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    const QStringList stale{".gel_1.tif.part-0a1b2c3d", ".凝胶.tif.part-ffffffff"};
+    const QStringList kept{".gel_2.tif.part-12345678", "notes.part-0a1b2c3d", ".gel_3.tif.part-xyz", ".x.part-0a1b2c3d.bak"};
+    for (const QString &name : stale + kept) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+        QVERIFY(file.flush());
+        if (name != kept.first())
+            QVERIFY(file.setFileTime(yesterday, QFileDevice::FileModificationTime));
+    }
+    QString error;
+    const QByteArray bytes("complete");
+    QVERIFY(WzTiffIo::commitFile(dir.filePath("new.tif"), reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                 size_t(bytes.size()), &error));
+    for (const QString &name : stale)
+        QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = kept + QStringList{"new.tif"};
+    expected.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_GUILESS_MAIN(TestTiffWriters)

@@ -94,6 +94,7 @@ private slots:
             {"sampleName", "样品 1"}, {"grayLow", 100}, {"grayHigh", 60000}, {"grayMax", 65535}, {"grayMin", 30},
             {"groupId", 7}, {"imageInvert", 1}, {"openedLight", "white_down"}, {"grayLowMarker", 200},
             {"grayHighMarker", 3000}, {"colorChannel", 2}, {"palette", "Gray"}, {"isDeleted", 0},
+            {"captureNote", "doorOpened"},
         };
         QVERIFY(m_db->saveImage(info));
         QCOMPARE(m_db->getImageByFileName("/data/a.tif"), info);
@@ -146,6 +147,25 @@ private slots:
         QVERIFY(m_db->saveImage({{"imageFile", path}, {"isDeleted", 0}}));
         QCOMPARE(m_db->getImages().size(), 1);
         QVERIFY(m_db->getImageByFileName(imagePath("none.tif")).isEmpty());
+    }
+
+    // A file saved again where a deleted one was is a new record and lists again with its new values;
+    // a display-setting update of the deleted row keeps it hidden.
+    void resavingADeletedPathListsItAgain()
+    {
+        const QString path = imagePath(QStringLiteral("again.tif"));
+        QVERIFY(touchFile(path));
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"imageSource", 0}, {"exposureMs", 10}}));
+        QVERIFY(m_db->deleteImageByFileName(path));
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"grayLow", 5}}));
+        QVERIFY(m_db->getImages().isEmpty());
+
+        QVERIFY(m_db->saveImage({{"imageFile", path}, {"imageSource", 0}, {"exposureMs", 20}}));
+        const QVariantList list = m_db->getImages();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().toMap().value("exposureMs").toInt(), 20);
+        QCOMPARE(list.first().toMap().value("grayLow").toInt(), 5);
+        QCOMPARE(rowCount(), 1);
     }
 
     void listing_skipsDeletedAndMissingFiles()
@@ -202,7 +222,7 @@ private slots:
         QCOMPARE(files(m_db->getImages(1)), expected.mid(50));
         QCOMPARE(files(m_db->getImages(1, 5)), expected.mid(50));
         // Every listed map has every key of the capture program's image info.
-        QCOMPARE(m_db->getImages(1).first().toMap().size(), 21);
+        QCOMPARE(m_db->getImages(1).first().toMap().size(), 22); // the image info keys and captureNote
     }
 };
 

@@ -112,6 +112,81 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), garbage);
     }
+
+    // Valid header, garbage in a middle page: the file is kept aside untouched, a new catalogue
+    // opens, and the warning stays for the window that opens after start-up.
+    void damagedCatalogueIsKeptAsideAndReplaced()
+    {
+        const QString path = m_home->captureFolder() + "/nivo_capture.db";
+        {
+            SqlProbe probe(path);
+            QVERIFY(probe.exec("create table filler(t text)"));
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(probe.exec("insert into filler values(?)", {QString(1000, QChar('a' + i % 26))}));
+        }
+        QByteArray damaged;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() >= 8 * 4096);
+            QVERIFY(file.seek(3 * 4096));
+            QCOMPARE(file.write(QByteArray(4096, char(0x5a))), qint64(4096));
+            QVERIFY(file.seek(0));
+            damaged = file.readAll();
+        }
+        QVERIFY(WzDatabaseService::openWarning().isEmpty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库文件已损坏, .*; kept as .*nivo_capture\\.db\\.damaged-"));
+        {
+            WzDatabaseService db;
+            QVERIFY(WzDatabaseService::isOpen());
+            QVERIFY(db.saveIntOption("n", 3));
+            QCOMPARE(db.readIntOption("n", 0), 3);
+        }
+        const QStringList aside = QDir(m_home->captureFolder()).entryList({"nivo_capture.db.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_home->captureFolder() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        QVERIFY(WzDatabaseService::openWarning().contains(aside.first()));
+
+        // The window's own instance later opens the new catalogue quietly; the warning is still there.
+        WzDatabaseService window;
+        QCOMPARE(window.readIntOption("n", 0), 3);
+        QVERIFY(window.property("openWarning").toString().contains(aside.first()));
+    }
+
+    // Another program's lock and a broken table are errors, not defaults or an empty listing.
+    void busyAndFailedStatementsAreErrors()
+    {
+        const QString image = m_home->path() + "/a.tif";
+        QVERIFY(QFile(image).open(QIODevice::WriteOnly));
+        WzDatabaseService db;
+        QVERIFY(db.saveImage({{"imageFile", image}, {"exposureMs", 5}}));
+        QCOMPARE(db.getImages().size(), 1);
+        QVERIFY(db.lastError().isEmpty());
+        const QString path = m_home->captureFolder() + "/nivo_capture.db";
+        {
+            SqlProbe other(path);
+            QVERIFY(other.exec("begin exclusive"));
+            QSignalSpy changed(&db, &WzDatabaseService::lastErrorChanged);
+            QVERIFY(db.getImages().isEmpty());
+            QCOMPARE(db.lastError(), WzDatabaseService::tr("图像目录正被其他程序使用，请稍后再试。"));
+            QVERIFY(!db.saveIntOption("n", 1));
+            QCOMPARE(changed.count(), 1);
+            QVERIFY(other.exec("rollback"));
+        }
+        QCOMPARE(db.getImages().size(), 1);
+        QVERIFY(db.lastError().isEmpty());
+        {
+            SqlProbe other(path);
+            QVERIFY(other.exec("drop table images"));
+        }
+        QVERIFY(db.getImages().isEmpty());
+        QVERIFY(db.lastError().contains("images"));
+        QVERIFY(db.getImageByFileName(image).isEmpty());
+        QVERIFY(!db.lastError().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueConnection)

@@ -41,7 +41,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("added");
         QTest::newRow("capture") << false << "Nivo Capture/nivo_capture.db"
-                                 << QStringList{"binning", "camera_temperature", "color_channel", "gray_high_marker",
+                                 << QStringList{"binning", "camera_temperature", "capture_note", "color_channel", "gray_high_marker",
                                                 "gray_low_marker", "image_invert", "is_deleted", "machine_sn",
                                                 "opened_light", "palette"};
         QTest::newRow("analysis") << true << "Nivo Analysis/nivo_analysis.db"
@@ -94,7 +94,7 @@ private slots:
         SqlProbe probe(dbPath);
         // The missing columns are appended in name order after the ones the file had.
         const QStringList expected = kBaseColumns
-            + QStringList{"image_invert", "opened_light", "palette", "binning", "camera_temperature", "color_channel",
+            + QStringList{"image_invert", "opened_light", "palette", "binning", "camera_temperature", "capture_note", "color_channel",
                           "gray_high_marker", "gray_low_marker", "is_deleted", "machine_sn"};
         QCOMPARE(probe.columns("images"), expected);
         QCOMPARE(probe.scalar("select count(*) from images").toInt(), 3);
