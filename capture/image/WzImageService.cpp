@@ -113,7 +113,8 @@ void WzImageService::closeActiveImage()
     m_image.clear();
     m_image.imageFile.clear();
     m_image.imageThumbFile.clear();
-    m_composed.mode = WzComposer::Mode::None;
+    if (m_composed)
+        m_composed->mode = WzComposer::Mode::None;
     showNeutralPicture();
 }
 
@@ -269,16 +270,16 @@ void WzImageService::updateView()
             channels[c].low = ch->low;
             channels[c].high = ch->high;
         }
-        m_composed.mode = WzComposer::Mode::None;
-        WzComposer::composeColorChannels(channels, m_composed);
-        if (m_composed.width <= 0 || m_composed.height <= 0) {
+        std::shared_ptr<WzComposer::ComposedPicture> target = freePicture();
+        target->mode = WzComposer::Mode::None;
+        WzComposer::composeColorChannels(channels, *target);
+        if (target->width <= 0 || target->height <= 0) {
             // No channel could be read: the neutral picture, never the previous one.
             showNeutralPicture();
             return;
         }
         m_drawn = Drawn::Composite;
-        if (WzImageView *v = view())
-            v->setImageArgb(m_composed.argb.data(), m_composed.width, m_composed.height);
+        show(std::move(target));
         return;
     }
     if (!m_image.hasRaster())
@@ -290,20 +291,50 @@ void WzImageService::updateView()
             m_scaledMarker = WzComposer::scaledMarkerPicture(*m_markerPicture, int(m_image.width), int(m_image.height));
         picture = &m_scaledMarker;
     }
-    const WzComposer::Mode mode = WzComposer::compose(m_image, &m_marker, picture, displayState(), m_composed);
-    if (mode == WzComposer::Mode::None)
+    std::shared_ptr<WzComposer::ComposedPicture> target = freePicture();
+    if (WzComposer::compose(m_image, &m_marker, picture, displayState(), *target) == WzComposer::Mode::None)
         return;
     m_drawn = Drawn::ImageGray;
-    if (WzImageView *v = view())
-        v->setImageArgb(m_composed.argb.data(), m_composed.width, m_composed.height);
+    show(std::move(target));
+}
+
+std::shared_ptr<WzComposer::ComposedPicture> WzImageService::freePicture()
+{
+    if (m_composed && m_composed.use_count() == 1)
+        return m_composed;
+    if (m_spare && m_spare.use_count() == 1)
+        return m_spare;
+    return std::make_shared<WzComposer::ComposedPicture>();
+}
+
+void WzImageService::show(std::shared_ptr<WzComposer::ComposedPicture> picture)
+{
+    if (picture != m_composed) {
+        m_spare = std::move(m_composed);
+        m_composed = std::move(picture);
+    }
+    WzImageView *v = view();
+    if (!v)
+        return;
+    // The picture keeps its composed words alive for as long as the view (or a copy) holds it.
+    using Hold = std::shared_ptr<WzComposer::ComposedPicture>;
+    auto *hold = new Hold(m_composed);
+    const QImage shown(reinterpret_cast<uchar *>(m_composed->argb.data()), m_composed->width, m_composed->height,
+                       m_composed->width * 4, QImage::Format_RGB32, [](void *h) { delete static_cast<Hold *>(h); },
+                       hold);
+    if (shown.isNull()) {
+        delete hold;
+        return;
+    }
+    v->setPicture(shown);
 }
 
 bool WzImageService::lastDrawIsImageGray() const
 {
     const quint64 n = quint64(m_image.width) * m_image.height;
-    return m_open && m_drawn == Drawn::ImageGray && m_composed.mode != WzComposer::Mode::None &&
-           m_composed.width == int(m_image.width) && m_composed.height == int(m_image.height) && n > 0 &&
-           m_composed.displayGray.size() == n;
+    return m_open && m_composed && m_drawn == Drawn::ImageGray && m_composed->mode != WzComposer::Mode::None &&
+           m_composed->width == int(m_image.width) && m_composed->height == int(m_image.height) && n > 0 &&
+           m_composed->displayGray.size() == n;
 }
 
 // ---- marker ----

@@ -161,6 +161,10 @@ private:
 
     WzImageView *view();
     void showNeutralPicture();
+    // A composed picture that only this service holds, to compose the next redraw into.
+    std::shared_ptr<WzComposer::ComposedPicture> freePicture();
+    // Makes `picture` the last composed one and shows it in the view.
+    void show(std::shared_ptr<WzComposer::ComposedPicture> picture);
     void loadPalette();
     WzComposer::DisplayState displayState() const;
     WzColorChannel *channel(int colorChannel) const;
@@ -174,7 +178,10 @@ private:
     ImageBuffer m_image;
     bool m_open = false; // m_image holds the active file (cleared by closeActiveImage)
     std::vector<uint8_t> m_grayTable, m_markerGrayTable;
-    WzComposer::ComposedPicture m_composed;
+    // The last composed picture. The view shows its ARGB words without a copy and holds a
+    // reference until it shows another picture; a redraw composes into a picture nobody else
+    // holds (the spare one once the view let it go), so two frame buffers serve a slider drag.
+    std::shared_ptr<WzComposer::ComposedPicture> m_composed, m_spare;
     Drawn m_drawn = Drawn::Nothing;
     int m_low = 0, m_high = 65535, m_lowMarker = 0, m_highMarker = 65535;
     bool m_invert = true, m_showMarker = false, m_showChemi = true, m_changedWhite = false;

@@ -102,7 +102,7 @@ bool WzImageService::saveTiff8(const QJsonObject &params, const QString &path, i
         qWarning() << "saveAsImage, tiff8 out of memory";
         return false;
     }
-    std::memcpy(gray.data8, m_composed.displayGray.data(), m_composed.displayGray.size());
+    std::memcpy(gray.data8, m_composed->displayGray.data(), m_composed->displayGray.size());
     // The copy is filtered: the shown picture's gray stays as drawn.
     if (params.value(QStringLiteral("isMedFilTiff8")).toBool() &&
         !WzMedianFilter::medianFilter8(gray, params.value(QStringLiteral("medFilSize")).toInt(9)))
@@ -126,9 +126,10 @@ QImage WzImageService::pictureToSave(bool *ok)
         qWarning() << "saveAsImage, the view shows no picture of the open image";
         return QImage();
     }
-    // A copy: the bar never lands in the view's own picture.
     QImage picture = v->sourcePicture().convertToFormat(QImage::Format_RGB32);
     if (m_isPseudoColorBarInImage) {
+        // A deep copy: the bar never lands in the view's own picture.
+        picture = picture.copy();
         QVector<QRgb> table(256);
         for (int i = 0; i < 256; ++i)
             table[i] = qRgb(m_palette.r[i], m_palette.g[i], m_palette.b[i]);
@@ -157,8 +158,8 @@ bool WzImageService::saveChemiMarker(const QString &fileName, const QString &for
         qWarning().noquote() << "saveChemiMarker, unknown format" << format;
         return false;
     }
-    if (!canSaveAsImage() ||
-        !WzComposer::fillChemiMarkerParts(m_image, m_marker, displayState(), m_composed)) {
+    if (!canSaveAsImage() || !m_composed ||
+        !WzComposer::fillChemiMarkerParts(m_image, m_marker, displayState(), *m_composed)) {
         qWarning() << "saveChemiMarker, buf == nullptr, fn:" << fileName;
         return false;
     }
@@ -166,7 +167,7 @@ bool WzImageService::saveChemiMarker(const QString &fileName, const QString &for
     const QString base = info.absoluteDir().absoluteFilePath(info.completeBaseName());
     const QString chemiFile = base + QStringLiteral("_chemi.") + extension;
     const QString markerFile = base + QStringLiteral("_marker.") + extension;
-    const int w = m_composed.width, h = m_composed.height;
+    const int w = m_composed->width, h = m_composed->height;
     auto write = [&](const std::vector<uint8_t> &gray, const QString &file) {
         if (format == QLatin1String("tiff8")) {
             ImageBuffer b;
@@ -187,7 +188,7 @@ bool WzImageService::saveChemiMarker(const QString &fileName, const QString &for
         return WzSaveFiles::writePicture(picture, file, format == QLatin1String("png") ? "png" : "jpeg", 100,
                                          WzSaveFiles::kDefaultDpi);
     };
-    return write(m_composed.invertedChemi, chemiFile) && write(m_composed.markerGray, markerFile);
+    return write(m_composed->invertedChemi, chemiFile) && write(m_composed->markerGray, markerFile);
 }
 
 bool WzImageService::copyTiff16Image(const QString &destFileName, const QString &suffix, const QString &srcFileName)

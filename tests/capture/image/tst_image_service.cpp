@@ -241,6 +241,15 @@ void TestImageService::windowsAndAutomaticWindows()
     const QImage before = view.sourcePicture();
     service.setLow(3000);
     QCOMPARE(view.sourcePicture(), before);
+    // A redraw never writes into a picture still held elsewhere (the view shows it without a copy).
+    const QRgb first = before.pixel(1, 0);
+    service.updateLowHigh(0, 65535);
+    service.updateView();
+    QCOMPARE(before.pixel(1, 0), first);
+    QVERIFY(view.sourcePicture().pixel(1, 0) != first);
+    service.updateLowHigh(100, 4000);
+    service.updateView();
+    QCOMPARE(view.sourcePicture(), before);
     QSignalSpy rgb(&service, &WzImageService::lowHighRGBCalculated);
     service.setColorChannelFile(file("big.tif"), WzEnum::Green);
     service.calculateLowHighRGB(WzEnum::Green);
