@@ -131,8 +131,10 @@ void WzImageView::setImageArgb(const uint *argb, int width, int height)
     if (!argb || width <= 0 || height <= 0)
         return;
     m_source8 = false;
-    if (m_source.width() != width || m_source.height() != height || m_source.format() != QImage::Format_RGB32)
+    if (m_sharedSource || m_source.width() != width || m_source.height() != height ||
+        m_source.format() != QImage::Format_RGB32)
         m_source = QImage(width, height, QImage::Format_RGB32);
+    m_sharedSource = false;
     for (int y = 0; y < height; ++y)
         std::memcpy(m_source.scanLine(y), argb + size_t(y) * size_t(width), size_t(width) * 4);
     m_display = QImage();
@@ -145,14 +147,28 @@ void WzImageView::setImage8(const uchar *gray, int width, int height)
     if (!gray || width <= 0 || height <= 0)
         return;
     m_source8 = true;
-    if (m_source.width() != width || m_source.height() != height || m_source.format() != QImage::Format_RGB32)
+    if (m_sharedSource || m_source.width() != width || m_source.height() != height ||
+        m_source.format() != QImage::Format_RGB32)
         m_source = QImage(width, height, QImage::Format_RGB32);
+    m_sharedSource = false;
     for (int y = 0; y < height; ++y) {
         QRgb *row = reinterpret_cast<QRgb *>(m_source.scanLine(y));
         const uchar *src = gray + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x)
             row[x] = qRgb(src[x], src[x], src[x]);
     }
+    m_display = QImage();
+    applyItemSize();
+    update();
+}
+
+void WzImageView::setPicture(const QImage &picture)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32)
+        return;
+    m_source8 = false;
+    m_source = picture;
+    m_sharedSource = true;
     m_display = QImage();
     applyItemSize();
     update();

@@ -41,6 +41,9 @@ public:
     // For the image service: pictures are copied.
     void setImage8(const uchar *gray, int width, int height);
     void setImageArgb(const uint *argb, int width, int height);
+    // Shows a 32-bit RGB picture without copying it. The view only reads it; the picture's owner
+    // keeps its memory alive through the picture's own clean-up (implicit sharing).
+    void setPicture(const QImage &picture);
     // The applied table as ARGB words (the service copies its pseudo-colour tables from it).
     const QVector<QRgb> &appliedColorTable() const { return m_applied; }
     const QImage &sourcePicture() const { return m_source; }
@@ -75,6 +78,7 @@ private:
     int m_grayHigh = 65535;
     int m_zoom = 100;
     bool m_source8 = true;
+    bool m_sharedSource = false; // m_source came through setPicture: never written in place
     bool m_registered = false;
     // renderDisplayPicture() as last painted with the colour bar; null when stale. Every input of
     // the picture but the item's height clears it; the height is kept beside it.

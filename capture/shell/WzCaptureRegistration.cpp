@@ -7,8 +7,12 @@
 #include "WzDatabaseService.h"
 #include "WzEnum.h"
 #include "WzI18N.h"
+#include "WzColorChannel.h"
+#include "WzImageExporter.h"
+#include "WzImageService.h"
 #include "WzImageView.h"
 #include "WzIniSetting.h"
+#include "WzLocalServer.h"
 #include "WzMcuQml.h"
 #include "WzPseudoColor.h"
 #include "WzUtils.h"
@@ -31,6 +35,12 @@ void registerCaptureTypes()
     qmlRegisterType<WzMcuQml>("WzCapture", 1, 0, "WzMcu");
     qmlRegisterType<WzEnum>("WzEnum", 1, 0, "WzEnum");
     qmlRegisterType<WzPseudoColor>("WzImage", 1, 0, "WzPseudoColor");
+    qmlRegisterType<WzImageService>("WzImage", 1, 0, "WzImageService");
+    qmlRegisterType<WzImageExporter>("WzImage", 1, 0, "WzImageExporter");
+    qmlRegisterUncreatableType<WzColorChannel>("WzImage", 1, 0, "WzColorChannel",
+                                               QStringLiteral("owned by WzImageService"));
+    // The image services listen to the local server that start-up makes (it lives in this library).
+    WzImageService::setLocalServerLookup([]() -> QLocalServer * { return WzLocalServer::instance(); });
     qmlRegisterType<NivoLogToQml>("Nivo", 1, 0, "NivoLogToQml");
 
     // Meta-types, so the enums travel in queued signals and as QML arguments.

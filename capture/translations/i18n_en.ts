@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>CanNotUse</name>
+    <message>
+        <source>本软件已经运行了一个，不能重复打开</source>
+        <translation>This software has run an instance, can not be repeated to open</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
     <name>WzDatabaseService</name>
     <message>
         <source>图像目录正被其他程序使用，请稍后再试。</source>
@@ -21,6 +32,81 @@
     </message>
 </context>
 <context>
+    <name>WzImageService</name>
+    <message>
+        <source>分析软件没有找到</source>
+        <translation>Analysis software not found</translation>
+    </message>
+    <message>
+        <source>分析软件无法启动</source>
+        <translation>Analysis software could not be started</translation>
+    </message>
+    <message>
+        <source>放大到最宽</source>
+        <translation>Fit width</translation>
+    </message>
+    <message>
+        <source>整页可见</source>
+        <translation>Fit page</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>竖向</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>横向</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>第一页</source>
+        <translation>First page</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>最后一页</source>
+        <translation>Last page</translation>
+    </message>
+    <message>
+        <source>每屏显示一页</source>
+        <translation>Show single page</translation>
+    </message>
+    <message>
+        <source>每屏显示两页</source>
+        <translation>Show facing pages</translation>
+    </message>
+    <message>
+        <source>每屏显示四页</source>
+        <translation>Show overview of all pages</translation>
+    </message>
+    <message>
+        <source>页面设置</source>
+        <translation>Page setup</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>打印预览</source>
+        <translation>Print Preview</translation>
+    </message>
+</context>
+<context>
     <name>WzUtils</name>
     <message>
         <source>分</source>
@@ -34,6 +120,18 @@
         <source>毫秒</source>
         <translation>Millisec.</translation>
     </message>
+    <message>
+        <source>min</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>sec</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>ms</source>
+        <translation type="unfinished" />
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -43,18 +141,7 @@
     </message>
     <message>
         <source>分析程序</source>
-        <translation>Analysis</translation>
-    </message>
-</context>
-<context>
-    <name>CanNotUse</name>
-    <message>
-        <source>本软件已经运行了一个，不能重复打开</source>
-        <translation>This software has run an instance, can not be repeated to open</translation>
-    </message>
-    <message>
-        <source>退出</source>
-        <translation>Exit</translation>
+        <translation type="vanished">Analysis</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
 #include <vector>
 
 class TestImageViews : public QObject {
@@ -19,6 +20,7 @@ private slots:
     void liveSelectionIsOrderFreeAndClipped();
     void livePlacementWhenItemIsSmaller();
     void registrationIsGuarded();
+    void sharedPictureIsNeverWritten();
 };
 
 void TestImageViews::imageViewZoomAndFit()
@@ -198,6 +200,25 @@ void TestImageViews::registrationIsGuarded()
     QCOMPARE(LiveImageView::current(), live);
     delete live;
     QVERIFY(LiveImageView::current() == nullptr);
+}
+
+void TestImageViews::sharedPictureIsNeverWritten()
+{
+    // Words owned by someone else (as the image service's composed picture is), seen by the view
+    // alone once the wrapping picture is gone.
+    std::vector<uint> words(4 * 3, 0xff010203);
+    WzImageView view;
+    view.setPicture(QImage(reinterpret_cast<uchar *>(words.data()), 4, 3, 16, QImage::Format_RGB32));
+    QCOMPARE(view.sourcePicture().pixel(3, 2), 0xff010203u);
+    const std::vector<uchar> gray(4 * 3, 200);
+    view.setImage8(gray.data(), 4, 3);
+    QCOMPARE(view.sourcePicture().pixel(0, 0), qRgb(200, 200, 200));
+    QVERIFY(std::all_of(words.begin(), words.end(), [](uint w) { return w == 0xff010203u; }));
+    view.setPicture(QImage(reinterpret_cast<uchar *>(words.data()), 4, 3, 16, QImage::Format_RGB32));
+    const std::vector<uint> argb(4 * 3, 0xff0a0b0c);
+    view.setImageArgb(argb.data(), 4, 3);
+    QCOMPARE(view.sourcePicture().pixel(0, 0), 0xff0a0b0cu);
+    QVERIFY(std::all_of(words.begin(), words.end(), [](uint w) { return w == 0xff010203u; }));
 }
 
 QTEST_MAIN(TestImageViews)
