@@ -28,8 +28,15 @@ function place(saved, available, screens) {
         y = centred.y
     }
     var visibility = restorable.indexOf(saved.visibility) >= 0 ? saved.visibility : 2
-    if (visibility === 2 && (width > available.width || height > available.height))
+    if (visibility === 2 && (width > available.width || height > available.height)) {
+        // Shown maximised; the normal geometry stays inside the available area as well, for
+        // desktops that do not maximise.
         visibility = 4
+        width = Math.min(width, available.width)
+        height = Math.min(height, available.height)
+        x = available.x + Math.round((available.width - width) / 2)
+        y = available.y + Math.round((available.height - height) / 2)
+    }
     return { x: x, y: y, width: width, height: height, visibility: visibility }
 }
 

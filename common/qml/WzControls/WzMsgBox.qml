@@ -9,7 +9,8 @@ Item {
     id: root
     anchors.fill: parent
     opacity: 0
-    visible: opacity > 0
+    // Visible from show() on, so it takes the focus at once, and through the fade-out.
+    visible: d.asking || opacity > 0
 
     property int buttonCount: 3
     property int buttonClickedAt: -1
@@ -25,6 +26,7 @@ Item {
         id: d
         property bool asking: false
         property Item previousFocus: null
+        property bool button1Shown: false
     }
 
     function show(message, buttonText1, buttonText2, buttonText3) {
@@ -39,6 +41,7 @@ Item {
                 ++buttonCount
             }
         }
+        d.button1Shown = texts[0] !== undefined
         messageText.text = message
         buttonClickedAt = -1
         if (!d.asking) {
@@ -79,7 +82,7 @@ Item {
         if (!d.asking)
             return
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            if (button1.visible)
+            if (d.button1Shown)
                 answer(1)
             else if (buttonCount === 0)
                 answer(0)
@@ -140,6 +143,12 @@ Item {
             WzButton { id: button1; objectName: "msgBoxButton1"; width: 150; height: 50; radius: 3; label.font.pixelSize: 20; onClicked: root.answer(1) }
             WzButton { id: button2; objectName: "msgBoxButton2"; width: 150; height: 50; radius: 3; label.font.pixelSize: 20; onClicked: root.answer(2) }
             WzButton { id: button3; objectName: "msgBoxButton3"; width: 150; height: 50; radius: 3; label.font.pixelSize: 20; onClicked: root.answer(3) }
+        }
+        // Fading out, the box takes neither clicks nor the focus.
+        MouseArea {
+            anchors.fill: parent
+            z: 10
+            enabled: !d.asking
         }
     }
 }

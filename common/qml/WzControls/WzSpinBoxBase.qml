@@ -88,6 +88,13 @@ SpinBox {
     onToChanged: refreshText()
     Component.onCompleted: refreshText()
 
+    // The control's own commit path (focus-out, Return) follows the same rule as commit().
+    valueFromText: function(text, locale) {
+        var number = parseInt(text, 10)
+        return isNaN(number) ? value : number
+    }
+    textFromValue: function(number, locale) { return String(number) }
+
     validator: IntValidator { bottom: Math.min(root.from, root.to); top: Math.max(root.from, root.to) }
 
     contentItem: TextInput {
