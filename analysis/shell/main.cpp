@@ -1,6 +1,7 @@
 // NivoAnalysis start-up.
 #include "WzAnalysisI18N.h"
 #include "WzAnalysisRegistration.h"
+#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzIdentity.h"
 #include "WzQuickBackend.h"
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     QDir(dataDir).mkpath("palette");
 
     QQmlApplicationEngine engine;
+    WzControlsSetup::install(engine, WzControlsSetup::Program::Analysis);
     auto *i18n = new WzAnalysisI18N(&engine);
     engine.rootContext()->setContextProperty("i18n", i18n);
     {

@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>WzRadioButton</name>
+    <message>
+        <source>RadioButton</source>
+        <translation>RadioButton</translation>
+    </message>
+</context>
+<context>
+    <name>WzSwitch</name>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+</context>
+<context>
     <name>WzUtils</name>
     <message>
         <source>分</source>
@@ -15,13 +33,21 @@
         <source>毫秒</source>
         <translation>Millisec.</translation>
     </message>
+    <message>
+        <source>min</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>sec</source>
+        <translation>sec</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
-    <message>
-        <source>采集程序</source>
-        <translation>Capture</translation>
-    </message>
     <message>
         <source>分析程序</source>
         <translation>Analysis</translation>

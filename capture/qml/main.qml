@@ -228,6 +228,7 @@ ApplicationWindow {
         About {
             id: about
             objectName: "about"
+            programTitle: qsTr("采集程序")
             z: 10000
             anchors.centerIn: parent
             onClosed: rectangleShade.opacity = 0

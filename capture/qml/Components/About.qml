@@ -15,6 +15,8 @@ Rectangle {
     visible: opacity > 0
     Behavior on opacity { NumberAnimation { duration: 300 } }
 
+    property string programTitle: ""
+
     signal closed()
 
     function show() {
@@ -43,6 +45,11 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("尼沃成像")
             color: "#dddddd"; font.pixelSize: 20
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.programTitle
+            color: "#dddddd"; font.pixelSize: 18
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
