@@ -108,7 +108,7 @@ Rectangle {
             onAccepted: root.tryUnlock(text)
             Keys.onEscapePressed: root.reject()
         }
-        WzButton { width: 150; height: 44; radius: 3; text: qsTr("取消"); onClicked: root.reject() }
+        WzButton { width: 150; height: 44; radius: 3; normalColor: "#333333"; text: qsTr("取消"); onClicked: root.reject() }
     }
 
     Item {
@@ -187,8 +187,8 @@ Rectangle {
                 WzCheckBox { id: checkRepeatFilter; objectName: "repeatSetFilter"; text: qsTr("定时设置滤镜轮") }
                 Row {
                     spacing: 20
-                    WzButton { width: 200; height: 44; radius: 3; text: qsTr("打开数据目录"); onClicked: WzUtils.openDataPath() }
-                    WzButton { width: 200; height: 44; radius: 3; text: qsTr("打开日志工具"); onClicked: WzUtils.openDbgView() }
+                    WzButton { width: 200; height: 44; radius: 3; normalColor: "#333333"; text: qsTr("打开数据目录"); onClicked: WzUtils.openDataPath() }
+                    WzButton { width: 200; height: 44; radius: 3; normalColor: "#333333"; text: qsTr("打开日志工具"); onClicked: WzUtils.openDbgView() }
                 }
                 WzCheckBox { id: checkSlowPreview; objectName: "pvcamSlowPreview"; text: qsTr("Q 相机慢速预览") }
                 WzCheckBox { id: checkBlueAlone; objectName: "bluePenetrateAlone"; text: qsTr("显示单独的蓝光透射按钮") }
@@ -201,8 +201,8 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.right: parent.right
             spacing: 20
-            WzButton { objectName: "adminOk"; width: 150; height: 44; radius: 3; text: qsTr("确定"); onClicked: root.accept() }
-            WzButton { objectName: "adminCancel"; width: 150; height: 44; radius: 3; text: qsTr("取消"); onClicked: root.reject() }
+            WzButton { objectName: "adminOk"; width: 150; height: 44; radius: 3; normalColor: "#333333"; text: qsTr("确定"); onClicked: root.accept() }
+            WzButton { objectName: "adminCancel"; width: 150; height: 44; radius: 3; normalColor: "#333333"; text: qsTr("取消"); onClicked: root.reject() }
         }
     }
 }

@@ -44,8 +44,8 @@ Rectangle {
             onAccepted: root.confirm()
             Keys.onEscapePressed: root.close()
         }
-        WzButton { objectName: "vidPidOk"; width: 100; height: 40; radius: 3; text: qsTr("确定"); onClicked: root.confirm() }
-        WzButton { objectName: "vidPidCancel"; width: 100; height: 40; radius: 3; text: qsTr("取消"); onClicked: root.close() }
+        WzButton { objectName: "vidPidOk"; width: 100; height: 40; radius: 3; normalColor: "#333333"; text: qsTr("确定"); onClicked: root.confirm() }
+        WzButton { objectName: "vidPidCancel"; width: 100; height: 40; radius: 3; normalColor: "#333333"; text: qsTr("取消"); onClicked: root.close() }
     }
     Text {
         id: hint

@@ -90,11 +90,12 @@ Row {
         buttonColor: root.buttonColor
         fontColor: root.fontColor
         font.pixelSize: root.fontPixelSize
-        width: root.fontPixelSize * 1.6
+        width: root.fontPixelSize * 1.4
+        height: root.fontPixelSize * 1.3
         onValueChanged: root.boxChanged()
         onValueModified: root.exposureModified()
     }
-    Text { visible: root.isShowMinute; text: ":"; color: root.fontColor; font.pixelSize: root.fontPixelSize; anchors.verticalCenter: parent.verticalCenter }
+    Text { visible: root.isShowMinute; text: ":"; color: root.fontColor; font.pixelSize: root.fontPixelSize; height: minuteBox.height; verticalAlignment: Text.AlignVCenter }
     WzSpinBox {
         id: secondBox
         objectName: "secondBox"
@@ -105,11 +106,12 @@ Row {
         buttonColor: root.buttonColor
         fontColor: root.fontColor
         font.pixelSize: root.fontPixelSize
-        width: root.fontPixelSize * (root.isShowMinute ? 1.6 : 2.6)
+        width: root.fontPixelSize * (root.isShowMinute ? 1.4 : 2.6)
+        height: root.fontPixelSize * 1.3
         onValueChanged: root.boxChanged()
         onValueModified: root.exposureModified()
     }
-    Text { visible: root.isShowSecond; text: "."; color: root.fontColor; font.pixelSize: root.fontPixelSize; anchors.verticalCenter: parent.verticalCenter }
+    Text { visible: root.isShowSecond; text: "."; color: root.fontColor; font.pixelSize: root.fontPixelSize; height: msBox.height; verticalAlignment: Text.AlignVCenter }
     WzSpinBox {
         id: msBox
         objectName: "msBox"
@@ -119,7 +121,8 @@ Row {
         buttonColor: root.buttonColor
         fontColor: root.fontColor
         font.pixelSize: root.fontPixelSize
-        width: root.fontPixelSize * (root.isShowSecond ? 2.1 : 3.6)
+        width: root.fontPixelSize * (root.isShowSecond ? 2.0 : 3.6)
+        height: root.fontPixelSize * 1.3
         onValueChanged: root.boxChanged()
         onValueModified: root.exposureModified()
     }

@@ -14,6 +14,12 @@ SpinBox {
     font.pixelSize: 30
     from: 0
     to: 99
+    // The text takes the whole box; the buttons make room through the text's own paddings.
+    padding: 0
+    leftPadding: 0
+    rightPadding: 0
+    topPadding: 0
+    bottomPadding: 0
 
     property bool secondSet: false
     property bool isShowButton: false
