@@ -18,12 +18,20 @@ public slots:
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+#ifdef NIVO_QML_ANALYSIS_PROFILE
+        // The analysis program's variants of the shared controls.
+        WzControlsSetup::registerProfile(WzControlsSetup::Program::Analysis);
+#endif
         registerCaptureTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+#ifdef NIVO_QML_ANALYSIS_PROFILE
+        WzControlsSetup::install(*engine, WzControlsSetup::Program::Analysis);
+#else
         WzControlsSetup::install(*engine, WzControlsSetup::Program::Capture);
+#endif
         engine->rootContext()->setContextProperty(QStringLiteral("testDataHome"), m_home.path());
     }
 
@@ -38,7 +46,7 @@ int main(int argc, char **argv)
     QTEST_ADD_GPU_BLACKLIST_SUPPORT
     QTEST_SET_MAIN_SOURCE_PATH
     QmlTestSetup setup;
-    return quick_test_main_with_setup(argc, argv, "tst_qml", QUICK_TEST_SOURCE_DIR, &setup);
+    return quick_test_main_with_setup(argc, argv, QUICK_TEST_NAME, QUICK_TEST_SOURCE_DIR, &setup);
 }
 
 #include "tst_qml.moc"
