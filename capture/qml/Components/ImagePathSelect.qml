@@ -60,6 +60,8 @@ Rectangle {
 
     Keys.onReturnPressed: confirm()
     Keys.onEnterPressed: confirm()
+    // Closing without a folder: the prompt comes back at the next start.
+    Keys.onEscapePressed: hide()
 
     Text {
         x: 30; y: 30

@@ -6,6 +6,7 @@
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
+#include "WzFolderCheck.h"
 #include "WzIdentity.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void folderRules_data();
+    void folderRules();
     void firstStartAsksForFolderWithoutCreatingIt_data();
     void firstStartAsksForFolderWithoutCreatingIt();
     void interruptedPageSwitchSettlesOnOnePage();
@@ -93,6 +96,45 @@ int TestMainWindow::visiblePages() const
     for (const char *name : {"pageCapture", "pageImage", "pageOption"})
         count += item(name)->isVisible() ? 1 : 0;
     return count;
+}
+
+void TestMainWindow::folderRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("usable");   // checked at start, nothing created
+    QTest::addColumn<bool>("accepted"); // confirmed by the user, created when missing
+    QTest::addColumn<bool>("existsAfter");
+    QTest::newRow("writable folder") << "<home>/rules/ok" << true << true << true;
+    QTest::newRow("missing folder") << "<home>/rules/new/deeper" << false << true << true;
+    QTest::newRow("relative") << "rules-relative" << false << false << false;
+    QTest::newRow("empty") << "" << false << false << false;
+    QTest::newRow("a file") << "<home>/rules/file" << false << false << true;
+    QTest::newRow("read-only folder") << "<home>/rules/readonly" << false << false << true;
+}
+
+void TestMainWindow::folderRules()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, usable);
+    QFETCH(bool, accepted);
+    QFETCH(bool, existsAfter);
+    const QString rules = m_home.path() + "/rules";
+    QVERIFY(QDir().mkpath(rules + "/ok"));
+    QVERIFY(QDir().mkpath(rules + "/readonly"));
+    QFile(rules + "/readonly").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile file(rules + "/file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    path.replace("<home>", m_home.path());
+    if (QFileInfo(rules + "/readonly").isWritable() && path.endsWith("readonly"))
+        QSKIP("running as a user who may write anywhere");
+
+    const bool existedBefore = !path.isEmpty() && QFileInfo::exists(path);
+    QCOMPARE(WzFolderCheck::isUsable(path), usable);
+    QCOMPARE(!path.isEmpty() && QFileInfo::exists(path), existedBefore); // the check creates nothing
+    QCOMPARE(WzFolderCheck::prepare(path), accepted);
+    QCOMPARE(!path.isEmpty() && QFileInfo::exists(path), existsAfter);
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath("rules-relative")));
 }
 
 void TestMainWindow::firstStartAsksForFolderWithoutCreatingIt_data()
