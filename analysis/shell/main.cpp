@@ -3,6 +3,7 @@
 #include "WzAnalysisRegistration.h"
 #include "WzBatchAnalysis.h"
 #include "WzCommandLine.h"
+#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzIdentity.h"
 #include "WzImageService.h"
@@ -136,6 +137,7 @@ int main(int argc, char *argv[])
     QDir(dataDir).mkpath("palette");
 
     QQmlApplicationEngine engine;
+    WzControlsSetup::install(engine, WzControlsSetup::Program::Analysis);
     auto *i18n = new WzAnalysisI18N(&engine);
     engine.rootContext()->setContextProperty("i18n", i18n);
     {

@@ -270,6 +270,24 @@ Exit codes: 0 done, 1 usage error, 2 image not opened, 3 results not written, 4 
     </message>
 </context>
 <context>
+    <name>WzRadioButton</name>
+    <message>
+        <source>RadioButton</source>
+        <translation>RadioButton</translation>
+    </message>
+</context>
+<context>
+    <name>WzSwitch</name>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+</context>
+<context>
     <name>WzUtils</name>
     <message>
         <source>分</source>

@@ -2,10 +2,13 @@
 
 #include "LiveImageView.h"
 #include "NivoLogToQml.h"
+#include "WzCabinetInfo.h"
 #include "WzCameraState.h"
 #include "WzCaptureService.h"
 #include "WzDatabaseService.h"
+#include "WzControlsSetup.h"
 #include "WzEnum.h"
+#include "WzFolderCheck.h"
 #include "WzI18N.h"
 #include "WzColorChannel.h"
 #include "WzImageExporter.h"
@@ -53,6 +56,13 @@ void registerCaptureTypes()
                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzUtils; });
     qmlRegisterSingletonType<WzI18N>("WzI18N", 1, 0, "WzI18N",
                                      [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzI18N; });
+
+    qmlRegisterSingletonType<WzCabinetInfo>("WzCabinetInfo", 1, 0, "WzCabinetInfo",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzCabinetInfo; });
+    qmlRegisterSingletonType<WzFolderCheck>("WzFolderCheck", 1, 0, "WzFolderCheck",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new WzFolderCheck; });
+    // The shared controls in their capture variants.
+    WzControlsSetup::registerProfile(WzControlsSetup::Program::Capture);
 
     // Capture service (its constructor registers the capture state, which only it emits).
     qmlRegisterType<WzCaptureService>("WzCapture", 1, 0, "WzCaptureService");

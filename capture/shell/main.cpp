@@ -3,6 +3,7 @@
 #include "LauncherHelper.h"
 #include "WzAppSingleton.h"
 #include "WzCaptureRegistration.h"
+#include "WzControlsSetup.h"
 #include "WzIdentity.h"
 #include "WzLocalServer.h"
 #include "WzLogger.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     registerCaptureTypes();
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     WzQuickBackend::choose();
     WzQuitOnSignal::install();
@@ -51,6 +53,7 @@ int main(int argc, char *argv[])
 
     LauncherHelper launcherHelper;
     QQmlApplicationEngine engine;
+    WzControlsSetup::install(engine, WzControlsSetup::Program::Capture);
     engine.rootContext()->setContextProperty(QStringLiteral("launcherHelper"), &launcherHelper);
 
     WzStartup::loadRootPage(engine, WzStartup::rootUrl(singleton.appInstanceAlready()));

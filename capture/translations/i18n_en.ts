@@ -2,6 +2,147 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>About</name>
+    <message>
+        <source>尼沃成像</source>
+        <translation>Nivo Imaging</translation>
+    </message>
+    <message>
+        <source>相机: %1    控制器: %2</source>
+        <translation>Camera: %1    Controller: %2</translation>
+    </message>
+    <message>
+        <source>虚拟机箱</source>
+        <translation>virtual cabinet</translation>
+    </message>
+    <message>
+        <source>真实设备</source>
+        <translation>real device</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>AdminSetting</name>
+    <message>
+        <source>管理员密码:</source>
+        <translation>Administrator password:</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>核酸胶</source>
+        <translation>DNA/RNA</translation>
+    </message>
+    <message>
+        <source>蛋白胶</source>
+        <translation>Protein</translation>
+    </message>
+    <message>
+        <source>红色荧光</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色荧光</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色荧光</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>滤镜轮</source>
+        <translation>Filter wheel</translation>
+    </message>
+    <message>
+        <source>其它选项</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>预览时间</source>
+        <translation>Preview exposure</translation>
+    </message>
+    <message>
+        <source>自定义滤镜轮</source>
+        <translation>Custom filter wheel</translation>
+    </message>
+    <message>
+        <source>8位滤镜轮</source>
+        <translation>8-position filter wheel</translation>
+    </message>
+    <message>
+        <source>颜色: </source>
+        <translation>Colour: </translation>
+    </message>
+    <message>
+        <source>波长: </source>
+        <translation>Wavelength: </translation>
+    </message>
+    <message>
+        <source>显示像素合并选项</source>
+        <translation>Show binning option</translation>
+    </message>
+    <message>
+        <source>灰度累积模式拍摄后的图片曝光时间也累加</source>
+        <translation>Accumulate exposure time of image with gray accumulation mode</translation>
+    </message>
+    <message>
+        <source>定时设置滤镜轮</source>
+        <translation>Set the filter wheel periodically</translation>
+    </message>
+    <message>
+        <source>打开数据目录</source>
+        <translation>Open the data folder</translation>
+    </message>
+    <message>
+        <source>打开日志工具</source>
+        <translation>Open the log viewer tool</translation>
+    </message>
+    <message>
+        <source>Q 相机慢速预览</source>
+        <translation>Q camera slow preview</translation>
+    </message>
+    <message>
+        <source>显示单独的蓝光透射按钮</source>
+        <translation>Show a separate blue transmission button</translation>
+    </message>
+    <message>
+        <source>隐藏紫外透射按钮</source>
+        <translation>Hide the UV transmission button</translation>
+    </message>
+    <message>
+        <source>隐藏切胶按钮</source>
+        <translation>Hide the gel-cutting button</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>AdvOptions</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>格式：十六进制的厂商号和产品号成对出现，以逗号分隔，例如 59A1,17D4</source>
+        <translation>Format: hexadecimal vendor and product ids in pairs, separated by commas, for example 59A1,17D4</translation>
+    </message>
+</context>
+<context>
     <name>CanNotUse</name>
     <message>
         <source>本软件已经运行了一个，不能重复打开</source>
@@ -10,6 +151,200 @@
     <message>
         <source>退出</source>
         <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureParams</name>
+    <message>
+        <source>光源</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>无光源</source>
+        <translation>No light</translation>
+    </message>
+    <message>
+        <source>白光反射</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>紫外反射</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <source>蓝白光透射</source>
+        <translation>LED Plate</translation>
+    </message>
+    <message>
+        <source>紫外透射</source>
+        <translation>UV Plate</translation>
+    </message>
+    <message>
+        <source>红色荧光</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色荧光</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色荧光</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>蓝光透射</source>
+        <translation>Blue Trans</translation>
+    </message>
+    <message>
+        <source>滤镜</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>光圈</source>
+        <translation>Aperture</translation>
+    </message>
+    <message>
+        <source>像素合并</source>
+        <translation>Binning</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Exposure</translation>
+    </message>
+</context>
+<context>
+    <name>ImagePathSelect</name>
+    <message>
+        <source>请选择一个图片存储目录:</source>
+        <translation>Please select a image save path:</translation>
+    </message>
+    <message>
+        <source>无效目录，请重新选择</source>
+        <translation>Invalid path, please choose again</translation>
+    </message>
+    <message>
+        <source>选择...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>PageCapture</name>
+    <message>
+        <source>拍摄</source>
+        <translation>Capture</translation>
+    </message>
+</context>
+<context>
+    <name>PageImage</name>
+    <message>
+        <source>图片</source>
+        <translation>Images</translation>
+    </message>
+</context>
+<context>
+    <name>PageNav</name>
+    <message>
+        <source>拍摄</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+</context>
+<context>
+    <name>PageOption</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>图片存储目录:</source>
+        <translation>Save Path:</translation>
+    </message>
+    <message>
+        <source>选择...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>无效目录，请重新选择</source>
+        <translation>Invalid path, please choose again</translation>
+    </message>
+    <message>
+        <source>界面语言:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>自动保存附加16位白底原图</source>
+        <translation>Auto save as 16bit white background TIF</translation>
+    </message>
+    <message>
+        <source>另存叠加图时同时保存化学发光图和Marker图</source>
+        <translation>Save the western and marker images at the same time when the overlay images are saved</translation>
+    </message>
+    <message>
+        <source>只读取前100张图</source>
+        <translation>Only the latest 100 images are read</translation>
+    </message>
+    <message>
+        <source>（下次启动时生效）</source>
+        <translation> (takes effect at the next start)</translation>
+    </message>
+    <message>
+        <source>自动调整使用中值</source>
+        <translation>Auto window uses the middle</translation>
+    </message>
+    <message>
+        <source>调整灰阶实时生效</source>
+        <translation>Adjustment of the display grey scales take effect in real time</translation>
+    </message>
+    <message>
+        <source>记忆调整过的灰阶值</source>
+        <translation>Remember the adjusted display grey scales for the specific images</translation>
+    </message>
+    <message>
+        <source>过爆提醒</source>
+        <translation>Overexposure hint</translation>
+    </message>
+    <message>
+        <source>过爆阈值:</source>
+        <translation>Threshold:</translation>
+    </message>
+    <message>
+        <source>提示颜色:</source>
+        <translation>Color:</translation>
+    </message>
+    <message>
+        <source>预览启用缩放</source>
+        <translation>Enable preview zooming</translation>
+    </message>
+    <message>
+        <source>启用日志</source>
+        <translation>Log file</translation>
+    </message>
+    <message>
+        <source>另存Tiff(8bit)时优化</source>
+        <translation>Optimize the images, when they are saved as 8 bit TIF</translation>
+    </message>
+    <message>
+        <source>拍摄后自动开始预览</source>
+        <translation>Auto preview after image acquisition</translation>
+    </message>
+    <message>
+        <source>检查Marker是否过暗</source>
+        <translation>Check, if the Marker is too dark</translation>
+    </message>
+    <message>
+        <source>阈值:</source>
+        <translation>Threshold:</translation>
     </message>
 </context>
 <context>
@@ -107,6 +442,24 @@
     </message>
 </context>
 <context>
+    <name>WzRadioButton</name>
+    <message>
+        <source>RadioButton</source>
+        <translation>RadioButton</translation>
+    </message>
+</context>
+<context>
+    <name>WzSwitch</name>
+    <message>
+        <source>ON</source>
+        <translation>ON</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+</context>
+<context>
     <name>WzUtils</name>
     <message>
         <source>分</source>
@@ -122,15 +475,15 @@
     </message>
     <message>
         <source>min</source>
-        <translation type="unfinished" />
+        <translation>min</translation>
     </message>
     <message>
         <source>sec</source>
-        <translation type="unfinished" />
+        <translation>sec</translation>
     </message>
     <message>
         <source>ms</source>
-        <translation type="unfinished" />
+        <translation>ms</translation>
     </message>
 </context>
 <context>
@@ -142,6 +495,18 @@
     <message>
         <source>分析程序</source>
         <translation type="vanished">Analysis</translation>
+    </message>
+    <message>
+        <source>正在曝光，退出将丢失这次拍摄。确定退出吗？</source>
+        <translation>An exposure is running; quitting loses this capture. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>
