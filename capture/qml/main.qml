@@ -327,6 +327,9 @@ ApplicationWindow {
         var imagePath = dbService.readStrOption("image_path", "")
         if (!WzFolderCheck.isUsable(imagePath))
             showImagePathPrompt()
+        // A damaged catalogue was set aside at start: the user must hear of it once.
+        if (dbService.openWarning !== "")
+            msgBox.show(dbService.openWarning, qsTr("确定"))
         pageCapture.forceActiveFocus()
         if (typeof launcherHelper !== "undefined")
             launcherHelper.started()

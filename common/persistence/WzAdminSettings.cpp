@@ -5,8 +5,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+
+#include <cmath>
 
 namespace WzAdminSettings {
 namespace {
@@ -106,6 +109,27 @@ void writeInt(QSettings &settings, const QString &iniKey, const QVariantMap &map
     const int value = it->toInt(&ok);
     if (ok)
         settings.setValue(iniKey, value);
+}
+
+constexpr int kMaxWavelength = 2000;
+
+bool isColorText(const QString &text)
+{
+    static const QRegularExpression rgb(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    return rgb.match(text).hasMatch();
+}
+
+bool isWavelength(const QVariant &value)
+{
+    bool ok = false;
+    const double nm = value.toDouble(&ok);
+    return ok && std::isfinite(nm) && nm == std::floor(nm) && nm >= 0 && nm <= kMaxWavelength;
+}
+
+bool isNonFiniteNumber(const QVariant &value)
+{
+    const int type = value.userType();
+    return (type == QMetaType::Double || type == QMetaType::Float) && !std::isfinite(value.toDouble());
 }
 
 } // namespace
@@ -211,12 +235,14 @@ bool write(const QString &path, const QVariantMap &params)
         const QVariantList filters = filtersIt->toList();
         for (int i = 0; i < kFilterCount && i < filters.size(); ++i) {
             const QVariantMap filter = filters.at(i).toMap();
+            // Only a colour "#rrggbb" and a whole wavelength 0...2000 are written; anything else
+            // (an emptied field reaches us as NaN) keeps the file's value.
             const auto color = filter.constFind(QStringLiteral("color"));
-            if (color != filter.constEnd())
+            if (color != filter.constEnd() && isColorText(WzIniText::text(*color)))
                 settings.setValue(indexedKey("color", i), WzIniText::text(*color));
             const auto wavelength = filter.constFind(QStringLiteral("wavelength"));
-            if (wavelength != filter.constEnd())
-                settings.setValue(indexedKey("wavelength", i), WzIniText::text(*wavelength));
+            if (wavelength != filter.constEnd() && isWavelength(*wavelength))
+                settings.setValue(indexedKey("wavelength", i), wavelength->toInt());
         }
     }
 
@@ -232,6 +258,10 @@ bool write(const QString &path, const QVariantMap &params)
 
 bool writeValue(const QString &path, const QString &iniKey, const QVariant &value)
 {
+    if (isNonFiniteNumber(value)) {
+        qWarning().noquote() << "Advanced capture setting not saved: not a finite number:" << iniKey;
+        return false;
+    }
     if (!prepareFolder(path))
         return false;
     QSettings settings(path, QSettings::IniFormat);

@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <cmath>
+
 class TestAdminSettings : public QObject {
     Q_OBJECT
 
@@ -174,6 +176,39 @@ private slots:
 
         writeFile("[chemi]\nexposureMs=1\n");
         QCOMPARE(m_db->readAdminSetting().value("layerPWMCount").toList(), QVariantList({0, 0, 0, 0, 0, 0, 0, 0}));
+    }
+
+    // An emptied wavelength field arrives as NaN, a colour field may hold anything typed:
+    // neither reaches the file, which keeps its previous values.
+    void invalidFilterValuesKeepTheFileValues_data()
+    {
+        QTest::addColumn<QVariant>("color");
+        QTest::addColumn<QVariant>("wavelength");
+        QTest::addColumn<QString>("storedColor");
+        QTest::newRow("nan wavelength") << QVariant("#123456") << QVariant(std::nan("")) << "#123456";
+        QTest::newRow("infinite wavelength") << QVariant("#123456") << QVariant(HUGE_VAL) << "#123456";
+        QTest::newRow("empty wavelength, named colour") << QVariant("red") << QVariant("") << "#ff0000";
+        QTest::newRow("too long, too far") << QVariant("#1234567") << QVariant(2001) << "#ff0000";
+        QTest::newRow("no hash, negative") << QVariant("123456") << QVariant(-5) << "#ff0000";
+        QTest::newRow("not hex, fraction") << QVariant("#12345g") << QVariant(550.5) << "#ff0000";
+    }
+    void invalidFilterValuesKeepTheFileValues()
+    {
+        QFETCH(QVariant, color);
+        QFETCH(QVariant, wavelength);
+        QFETCH(QString, storedColor);
+        QVERIFY(m_db->saveAdminSettingToDisk(expectedDefaults()));
+        QVERIFY(m_db->saveAdminSettingToDisk({{"filters", QVariantList{QVariantMap(), QVariantMap{{"color", color}, {"wavelength", wavelength}}}}}));
+        QCOMPARE(stored("filters/color1").toString(), storedColor);
+        QCOMPARE(stored("filters/wavelength1").toString(), QStringLiteral("690"));
+    }
+
+    void nonFiniteSingleValueIsRefused()
+    {
+        QVERIFY(m_db->saveValueToDisk("chemi/exposureMs", 777));
+        QTest::ignoreMessage(QtWarningMsg, "Advanced capture setting not saved: not a finite number: chemi/exposureMs");
+        QVERIFY(!m_db->saveValueToDisk("chemi/exposureMs", std::nan("")));
+        QCOMPARE(m_db->readValueFromDisk("chemi/exposureMs").toInt(), 777);
     }
 
     void singleValues()
