@@ -175,6 +175,15 @@ std::vector<double> opening(const std::vector<double> &p, int window)
     return runningExtreme(runningExtreme(p, h, lower), h, upper);
 }
 
+// Running maximum then minimum over `window` rows: fills dips narrower than the window.
+std::vector<double> closing(const std::vector<double> &p, int window)
+{
+    const int h = std::max(0, window / 2);
+    const auto lower = [](double a, double b) { return std::min(a, b); };
+    const auto upper = [](double a, double b) { return std::max(a, b); };
+    return runningExtreme(runningExtreme(p, h, upper), h, lower);
+}
+
 // Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
 // positive, bands as dips negative.
 double detailSkewness(const std::vector<double> &p)
@@ -258,11 +267,15 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
 
+    // The gel's short dips (the wells' slots, the dye front) bridged over: a bump inside such a
+    // dip stands over the dip's floor, but not over the gel around it, and is no band.
+    const std::vector<double> bridged = closing(base0, std::max(1, 2 * window + 1));
+
     // Local maxima above the threshold (the last row of a flat top).
     std::vector<int> peaks;
     for (int i = 1; i + 1 < n; ++i) {
         const double v = s[size_t(i)];
-        if (v > threshold && v >= s[size_t(i - 1)] && v > s[size_t(i + 1)])
+        if (v > threshold && v >= s[size_t(i - 1)] && v > s[size_t(i + 1)] && ps[size_t(i)] - bridged[size_t(i)] > threshold)
             peaks.push_back(i);
     }
     // Merge peaks that do not stand out over the valley between them: the lower one goes.
@@ -557,12 +570,18 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     for (const Span &sp : spans)
         widths.push_back(sp.right - sp.left);
     const double typical = median(widths);
-    std::vector<Span> kept;
+    std::vector<Span> kept, wide;
     for (const Span &sp : spans) {
         // Lanes of a gel are much alike: far narrower ones are noise, far wider ones are the
-        // space between two lanes.
-        if (sp.right - sp.left >= params.minLaneWidthRatio * typical && sp.right - sp.left <= params.maxLaneWidthRatio * typical)
-            kept.push_back(sp);
+        // space between two lanes. One about two lanes wide may be two faint neighbours whose
+        // inner edges stay under the threshold: the spacing below decides.
+        const double width = sp.right - sp.left;
+        if (width >= params.minLaneWidthRatio * typical && width <= params.maxLaneWidthRatio * typical)
+            (width > 1.7 * typical ? wide : kept).push_back(sp);
+    }
+    if (kept.size() < 2) {
+        kept.insert(kept.end(), wide.begin(), wide.end());
+        wide.clear();
     }
     // Lanes are loaded at a regular spacing: where the spacing leaves room for a lane that the
     // threshold missed (a lightly loaded one), look for its edges with a lower threshold.
@@ -608,6 +627,14 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
             const double left = edgeCentre(d, rise), right = edgeCentre(d, fall);
             if (right - left >= 0.7 * typical && right - left <= 1.3 * typical)
                 kept.push_back({left + r.left(), right + r.left()});
+        }
+        // A wide span that the spacing filled with lanes was their pair; one left alone is a lane.
+        for (const Span &sp : wide) {
+            const bool split = std::any_of(kept.begin(), kept.end(), [&](const Span &k) {
+                return k.left >= sp.left - 0.25 * typical && k.right <= sp.right + 0.25 * typical;
+            });
+            if (!split)
+                kept.push_back(sp);
         }
         std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
     }
