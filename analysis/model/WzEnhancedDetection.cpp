@@ -570,7 +570,7 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     for (const Span &sp : spans)
         widths.push_back(sp.right - sp.left);
     const double typical = median(widths);
-    std::vector<Span> kept, wide;
+    std::vector<Span> kept, wide, tentative;
     for (const Span &sp : spans) {
         // Lanes of a gel are much alike: far narrower ones are noise, far wider ones are the
         // space between two lanes. One about two lanes wide may be two faint neighbours whose
@@ -622,11 +622,14 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
                 if (d[size_t(x)] < -low && (fall < 0 || d[size_t(x)] < d[size_t(fall)]))
                     fall = x;
             }
-            if (rise < 0 || fall < 0)
-                continue;
-            const double left = edgeCentre(d, rise), right = edgeCentre(d, fall);
-            if (right - left >= 0.7 * typical && right - left <= 1.3 * typical)
+            const double left = rise < 0 ? 0.0 : edgeCentre(d, rise), right = fall < 0 ? 0.0 : edgeCentre(d, fall);
+            if (rise >= 0 && fall >= 0 && right - left >= 0.7 * typical && right - left <= 1.3 * typical) {
                 kept.push_back({left + r.left(), right + r.left()});
+            } else {
+                // Edges too faint over the whole area: the slot is tried as a lane, which stays
+                // only if its bands show it (see below).
+                tentative.push_back({c - 0.5 * typical + r.left(), c + 0.5 * typical + r.left()});
+            }
         }
         // A wide span that the spacing filled with lanes was their pair; one left alone is a lane.
         for (const Span &sp : wide) {
@@ -637,6 +640,12 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
                 kept.push_back(sp);
         }
         std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
+    }
+    std::vector<char> trial(kept.size(), 0);
+    for (const Span &sp : tentative) {
+        const auto at = std::upper_bound(kept.begin(), kept.end(), sp, [](const Span &a, const Span &b) { return a.left < b.left; });
+        trial.insert(trial.begin() + (at - kept.begin()), 1);
+        kept.insert(at, sp);
     }
     std::vector<QRect> inner;
     for (const Span &sp : kept) {
@@ -659,8 +668,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     // A lightly loaded lane has faint edges over the whole area; over the rows of its bands alone
     // they stand out, so every lane's edges are placed again there, and a lane whose edges moved
     // is measured anew.
+    std::vector<char> drop(result.lanes.size(), 0);
     for (size_t i = 0; i < result.lanes.size(); ++i) {
         Lane &lane = result.lanes[i];
+        drop[i] = trial[i];
         if (lane.bands.empty())
             continue;
         const double reach = 0.3 * (lane.rightEdge - lane.leftEdge);
@@ -699,6 +710,27 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const double left = edgeCentre(ld, rise) + x0, right = edgeCentre(ld, fall) + x0;
         if (right - left < params.minLaneWidth)
             continue;
+        if (trial[i]) {
+            // A tried slot is a lane when both edges stand out of the noise of these rows and
+            // it is about as wide as the others.
+            std::vector<double> localSteps(local.size() - 1);
+            for (size_t k = 0; k + 1 < local.size(); ++k)
+                localSteps[k] = local[k + 1] - local[k];
+            const double localNoise = robustSpread(localSteps) / std::sqrt(2.0) * derivativeGain(params.laneSmoothing);
+            const double need = params.edgeNoiseFactor * localNoise;
+            const double width = right - left, typicalWidth = lane.rightEdge - lane.leftEdge;
+            if (!(ld[size_t(rise)] > need && -ld[size_t(fall)] > need && width >= 0.7 * typicalWidth && width <= 1.3 * typicalWidth))
+                continue;
+            drop[i] = 0;
+            lane.leftEdge = left;
+            lane.rightEdge = right;
+            lane.left = qBound(r.left(), int(std::lround(left)), r.right());
+            lane.right = qBound(r.left(), int(std::lround(right)), r.right());
+            const QRect columns = innerColumns(r, left, right, params.innerFraction);
+            lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
+                                        r.top(), params, darkFull);
+            continue;
+        }
         if (std::abs(left - lane.leftEdge) <= 1.0 && std::abs(right - lane.rightEdge) <= 1.0)
             continue;
         const double oldWidth = lane.rightEdge - lane.leftEdge;
@@ -716,6 +748,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const QRect columns = innerColumns(r, left, right, params.innerFraction);
         lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
                                     r.top(), params, darkFull);
+    }
+    for (size_t i = result.lanes.size(); i-- > 0;) {
+        if (drop[i])
+            result.lanes.erase(result.lanes.begin() + long(i));
     }
     return result;
 }
