@@ -582,6 +582,7 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     if (kept.size() < 2) {
         kept.insert(kept.end(), wide.begin(), wide.end());
         wide.clear();
+        std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
     }
     // Lanes are loaded at a regular spacing: where the spacing leaves room for a lane that the
     // threshold missed (a lightly loaded one), look for its edges with a lower threshold.

@@ -248,6 +248,12 @@ void TestBatchAnalysis::enhancedMethodIsRecordedWithItsResults()
     WzAnalysisArea *modelArea = list.addArea(m_area);
     list.detectLanesInArea(modelArea);
     QVERIFY(modelArea->lanes().size() > 3); // more than the specified method's three lanes
+    // The CSV is the model's, with the enhanced integral beside the gray of every band.
+    WzAnalysisQuantifier quantifier;
+    quantifier.refresh(&list);
+    const QByteArray csv = readAll(m_dir.filePath("enhanced.csv"));
+    QCOMPARE(QString::fromUtf8(csv), quantifier.csvText(&list));
+    QVERIFY(csv.contains("\nGray,Integral,Gray,Integral,"));
 
     const QJsonObject report = QJsonDocument::fromJson(readAll(json)).object();
     QCOMPARE(report.value("parameters").toObject().value("method").toString(), QString("enhanced"));
@@ -276,6 +282,7 @@ void TestBatchAnalysis::enhancedMethodIsRecordedWithItsResults()
     QCOMPARE(plainEntry.value("detection").toObject().value("method").toString(), QString("specified"));
     const QJsonObject firstBand = plainEntry.value("lanes").toArray().first().toObject().value("bands").toArray().first().toObject();
     QVERIFY(!firstBand.contains("enhancedIntegral"));
+    QVERIFY(!readAll(m_dir.filePath("specified.csv")).contains("Integral"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchAnalysis)
