@@ -29,7 +29,7 @@ QString textCell(const QString &text)
 
 QString csvText(const QList<WzLane *> &lanes, const Columns &columns)
 {
-    const int k = 1 + int(columns.molecularQuantity) + int(columns.grayPercent) + int(columns.content);
+    const int k = 1 + int(columns.enhancedIntegral) + int(columns.molecularQuantity) + int(columns.grayPercent) + int(columns.content);
     const QString blockOfCommas(k, QLatin1Char(','));
     QString text;
 
@@ -40,6 +40,8 @@ QString csvText(const QList<WzLane *> &lanes, const Columns &columns)
     if (k > 1) {
         for (int i = 0; i < lanes.size(); ++i) {
             text += QLatin1String("Gray,");
+            if (columns.enhancedIntegral)
+                text += QLatin1String("Integral,");
             if (columns.molecularQuantity)
                 text += QLatin1String("Molecule,");
             if (columns.grayPercent)
@@ -61,6 +63,12 @@ QString csvText(const QList<WzLane *> &lanes, const Columns &columns)
             }
             const WzBand *band = lane->bands().at(r);
             text += QString::number(band->grayAmount()) + QLatin1Char(',');
+            if (columns.enhancedIntegral) {
+                const QVariant integral = band->property("enhancedIntegral");
+                if (integral.isValid())
+                    text += WzAnalysisNumbers::general6(integral.toDouble());
+                text += QLatin1Char(',');
+            }
             if (columns.molecularQuantity)
                 text += WzAnalysisNumbers::general6(band->molecularQuantity()) + QLatin1Char(',');
             if (columns.grayPercent)

@@ -15,6 +15,7 @@ class WzLane;
 namespace WzAnalysisCsv {
 
 struct Columns {
+    bool enhancedIntegral = false;  // "Integral": the enhanced method's integral (empty without one)
     bool molecularQuantity = false; // "Molecule"
     bool grayPercent = false;       // "Percent"
     bool content = false;           // "Content"

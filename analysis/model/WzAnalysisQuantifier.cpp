@@ -237,6 +237,9 @@ QVariantList WzAnalysisQuantifier::buildResults(const WzAnalysisAreaList *list, 
         for (const WzBand *band : lane->bands()) {
             QVariantMap entry;
             entry.insert(QStringLiteral("grayAmount"), QVariant::fromValue<quint64>(band->grayAmount()));
+            const QVariant integral = band->property("enhancedIntegral");
+            if (integral.isValid())
+                entry.insert(QStringLiteral("enhancedIntegral"), integral.toDouble());
             if (withMolecularQuantity)
                 entry.insert(QStringLiteral("molecularQuantity"), band->molecularQuantity());
             entry.insert(QStringLiteral("grayPercentStr"), band->grayPercentStr());
@@ -254,6 +257,7 @@ QString WzAnalysisQuantifier::csvText(const WzAnalysisAreaList *list) const
     if (!area)
         return QString();
     WzAnalysisCsv::Columns columns;
+    columns.enhancedIntegral = list->detectionMethod() == WzDetectionMethod::Enhanced;
     columns.molecularQuantity = molecularQuantityEnabled;
     columns.grayPercent = showGrayPercent;
     columns.content = showContent;

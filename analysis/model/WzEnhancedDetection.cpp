@@ -175,6 +175,15 @@ std::vector<double> opening(const std::vector<double> &p, int window)
     return runningExtreme(runningExtreme(p, h, lower), h, upper);
 }
 
+// Running maximum then minimum over `window` rows: fills dips narrower than the window.
+std::vector<double> closing(const std::vector<double> &p, int window)
+{
+    const int h = std::max(0, window / 2);
+    const auto lower = [](double a, double b) { return std::min(a, b); };
+    const auto upper = [](double a, double b) { return std::max(a, b); };
+    return runningExtreme(runningExtreme(p, h, upper), h, lower);
+}
+
 // Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
 // positive, bands as dips negative.
 double detailSkewness(const std::vector<double> &p)
@@ -258,11 +267,15 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
 
+    // The gel's short dips (the wells' slots, the dye front) bridged over: a bump inside such a
+    // dip stands over the dip's floor, but not over the gel around it, and is no band.
+    const std::vector<double> bridged = closing(base0, std::max(1, 2 * window + 1));
+
     // Local maxima above the threshold (the last row of a flat top).
     std::vector<int> peaks;
     for (int i = 1; i + 1 < n; ++i) {
         const double v = s[size_t(i)];
-        if (v > threshold && v >= s[size_t(i - 1)] && v > s[size_t(i + 1)])
+        if (v > threshold && v >= s[size_t(i - 1)] && v > s[size_t(i + 1)] && ps[size_t(i)] - bridged[size_t(i)] > threshold)
             peaks.push_back(i);
     }
     // Merge peaks that do not stand out over the valley between them: the lower one goes.
@@ -557,12 +570,19 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     for (const Span &sp : spans)
         widths.push_back(sp.right - sp.left);
     const double typical = median(widths);
-    std::vector<Span> kept;
+    std::vector<Span> kept, wide, tentative;
     for (const Span &sp : spans) {
         // Lanes of a gel are much alike: far narrower ones are noise, far wider ones are the
-        // space between two lanes.
-        if (sp.right - sp.left >= params.minLaneWidthRatio * typical && sp.right - sp.left <= params.maxLaneWidthRatio * typical)
-            kept.push_back(sp);
+        // space between two lanes. One about two lanes wide may be two faint neighbours whose
+        // inner edges stay under the threshold: the spacing below decides.
+        const double width = sp.right - sp.left;
+        if (width >= params.minLaneWidthRatio * typical && width <= params.maxLaneWidthRatio * typical)
+            (width > 1.7 * typical ? wide : kept).push_back(sp);
+    }
+    if (kept.size() < 2) {
+        kept.insert(kept.end(), wide.begin(), wide.end());
+        wide.clear();
+        std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
     }
     // Lanes are loaded at a regular spacing: where the spacing leaves room for a lane that the
     // threshold missed (a lightly loaded one), look for its edges with a lower threshold.
@@ -603,13 +623,30 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
                 if (d[size_t(x)] < -low && (fall < 0 || d[size_t(x)] < d[size_t(fall)]))
                     fall = x;
             }
-            if (rise < 0 || fall < 0)
-                continue;
-            const double left = edgeCentre(d, rise), right = edgeCentre(d, fall);
-            if (right - left >= 0.7 * typical && right - left <= 1.3 * typical)
+            const double left = rise < 0 ? 0.0 : edgeCentre(d, rise), right = fall < 0 ? 0.0 : edgeCentre(d, fall);
+            if (rise >= 0 && fall >= 0 && right - left >= 0.7 * typical && right - left <= 1.3 * typical) {
                 kept.push_back({left + r.left(), right + r.left()});
+            } else {
+                // Edges too faint over the whole area: the slot is tried as a lane, which stays
+                // only if its bands show it (see below).
+                tentative.push_back({c - 0.5 * typical + r.left(), c + 0.5 * typical + r.left()});
+            }
+        }
+        // A wide span that the spacing filled with lanes was their pair; one left alone is a lane.
+        for (const Span &sp : wide) {
+            const bool split = std::any_of(kept.begin(), kept.end(), [&](const Span &k) {
+                return k.left >= sp.left - 0.25 * typical && k.right <= sp.right + 0.25 * typical;
+            });
+            if (!split)
+                kept.push_back(sp);
         }
         std::sort(kept.begin(), kept.end(), [](const Span &a, const Span &b) { return a.left < b.left; });
+    }
+    std::vector<char> trial(kept.size(), 0);
+    for (const Span &sp : tentative) {
+        const auto at = std::upper_bound(kept.begin(), kept.end(), sp, [](const Span &a, const Span &b) { return a.left < b.left; });
+        trial.insert(trial.begin() + (at - kept.begin()), 1);
+        kept.insert(at, sp);
     }
     std::vector<QRect> inner;
     for (const Span &sp : kept) {
@@ -632,8 +669,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
     // A lightly loaded lane has faint edges over the whole area; over the rows of its bands alone
     // they stand out, so every lane's edges are placed again there, and a lane whose edges moved
     // is measured anew.
+    std::vector<char> drop(result.lanes.size(), 0);
     for (size_t i = 0; i < result.lanes.size(); ++i) {
         Lane &lane = result.lanes[i];
+        drop[i] = trial[i];
         if (lane.bands.empty())
             continue;
         const double reach = 0.3 * (lane.rightEdge - lane.leftEdge);
@@ -672,6 +711,27 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const double left = edgeCentre(ld, rise) + x0, right = edgeCentre(ld, fall) + x0;
         if (right - left < params.minLaneWidth)
             continue;
+        if (trial[i]) {
+            // A tried slot is a lane when both edges stand out of the noise of these rows and
+            // it is about as wide as the others.
+            std::vector<double> localSteps(local.size() - 1);
+            for (size_t k = 0; k + 1 < local.size(); ++k)
+                localSteps[k] = local[k + 1] - local[k];
+            const double localNoise = robustSpread(localSteps) / std::sqrt(2.0) * derivativeGain(params.laneSmoothing);
+            const double need = params.edgeNoiseFactor * localNoise;
+            const double width = right - left, typicalWidth = lane.rightEdge - lane.leftEdge;
+            if (!(ld[size_t(rise)] > need && -ld[size_t(fall)] > need && width >= 0.7 * typicalWidth && width <= 1.3 * typicalWidth))
+                continue;
+            drop[i] = 0;
+            lane.leftEdge = left;
+            lane.rightEdge = right;
+            lane.left = qBound(r.left(), int(std::lround(left)), r.right());
+            lane.right = qBound(r.left(), int(std::lround(right)), r.right());
+            const QRect columns = innerColumns(r, left, right, params.innerFraction);
+            lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
+                                        r.top(), params, darkFull);
+            continue;
+        }
         if (std::abs(left - lane.leftEdge) <= 1.0 && std::abs(right - lane.rightEdge) <= 1.0)
             continue;
         const double oldWidth = lane.rightEdge - lane.leftEdge;
@@ -689,6 +749,10 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const QRect columns = innerColumns(r, left, right, params.innerFraction);
         lane.bands = bandsOfProfile(rowProfiles(raster, {columns}, r.top(), r.bottom(), darkBands).front(), right - left,
                                     r.top(), params, darkFull);
+    }
+    for (size_t i = result.lanes.size(); i-- > 0;) {
+        if (drop[i])
+            result.lanes.erase(result.lanes.begin() + long(i));
     }
     return result;
 }

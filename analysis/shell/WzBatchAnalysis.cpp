@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -88,6 +89,7 @@ QJsonObject parametersOf(const WzBatchSettings &s)
             weights.append(w);
         p.insert(QStringLiteral("marker"), QJsonObject{{QStringLiteral("lane"), s.markerLane}, {QStringLiteral("weights"), weights}});
     }
+    p.insert(QStringLiteral("method"), WzDetectionMethod::name(s.method));
     if (!s.csvFile.isEmpty())
         p.insert(QStringLiteral("csv"), s.csvFile);
     if (!s.outDir.isEmpty())
@@ -110,6 +112,9 @@ Outcome analyse(const WzBatchSettings &settings, ImageBuffer &image)
     WzAnalysisAreaList list;
     list.setImageBuffer(&image);
     list.setBlackBand(settings.blackBand());
+    list.setDetectionMethod(settings.method);
+    // The method and every parameter it ran with, so a result can be traced to them.
+    report.insert(QStringLiteral("detection"), QJsonObject::fromVariantMap(list.detectionRecord()));
     if (settings.subtractBackground()) {
         int value = settings.background.value_or(0);
         if (settings.backgroundRect) {
@@ -150,6 +155,12 @@ Outcome analyse(const WzBatchSettings &settings, ImageBuffer &image)
                           {QStringLiteral("grayPercent"), band->grayPercentStr()}};
             if (quantifier.molecularQuantityEnabled)
                 b.insert(QStringLiteral("molecularQuantity"), band->molecularQuantity());
+            // The enhanced method's own measurement: sub-pixel centre and baseline-subtracted integral.
+            for (const char *name : {"enhancedCentre", "enhancedIntegral"}) {
+                const QVariant value = band->property(name);
+                if (value.isValid())
+                    b.insert(QLatin1String(name), value.toDouble());
+            }
             bands.append(b);
         }
         lanes.append(QJsonObject{{QStringLiteral("rect"), rectJson(lane->imageRect())}, {QStringLiteral("bands"), bands}});

@@ -1,6 +1,8 @@
 #pragma once
 // What one batch run of the analysis program is asked to do, as read from its command line.
 // A plain value; WzCommandLine fills and checks it, WzBatchAnalysis carries it out.
+#include "WzDetectionMethod.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -24,6 +26,7 @@ struct WzBatchSettings {
     int markerLane = 0;                    // 1-based ladder lane; 0 = no molecular weights
     QList<double> markerWeights;           // one per ladder band, top to bottom
     QString reportFile;                    // JSON report; none when empty
+    WzDetectionMethod::Method method = WzDetectionMethod::Classic; // lane and band detection
     QString serverName;                    // as handed over; a batch run sends nothing
 
     // Bands darker than the background in the stored samples. An image handed over inverted

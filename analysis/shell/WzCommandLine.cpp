@@ -11,7 +11,7 @@
 
 namespace {
 
-const char *const kBatchOnly[] = {"csv", "outDir", "area", "bands", "background", "backgroundRect", "marker", "report"};
+const char *const kBatchOnly[] = {"csv", "outDir", "area", "bands", "background", "backgroundRect", "marker", "report", "method"};
 
 std::optional<int> decimalInt(const QString &text)
 {
@@ -193,6 +193,8 @@ WzCommandLine WzCommandLine::parse(const QStringList &arguments)
         if (b.markerWeights.size() < 3)
             return failed(tr("--marker 至少需要三个分子量"));
     }
+    if (parser.isSet(QStringLiteral("method")) && !WzDetectionMethod::fromName(parser.value(QStringLiteral("method")), &b.method))
+        return failed(tr("--method 只能是 enhanced 或 specified"));
     b.reportFile = parser.value(QStringLiteral("report"));
     if (parser.isSet(QStringLiteral("report")) && (b.reportFile.isEmpty() || b.reportFile == QLatin1String("-")))
         return failed(tr("--report 需要一个文件名"));
@@ -224,7 +226,8 @@ QString WzCommandLine::helpText()
               "  --background=N         扣除固定背景值\n"
               "  --backgroundRect=X,Y,W,H  扣除此区域的平均灰度\n"
               "  --marker=泳道:W1,W2,...  由标准泳道计算分子量 (泳道从1开始, 至少三个)\n"
-              "  --report=文件.json     写入版本, 图片的 SHA-256, 参数, 泳道与条带及结果\n"
+              "  --method=enhanced|specified  泳道与条带的检测方法 (默认 specified)\n"
+              "  --report=文件.json     写入版本, 图片的 SHA-256, 参数, 检测方法, 泳道与条带及结果\n"
               "  --version              显示版本\n"
               "  --help                 显示本帮助\n"
               "  --                     选项结束, 后面的参数都是图片\n"

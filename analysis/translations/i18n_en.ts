@@ -80,6 +80,10 @@
         <translation>--report needs a file name</translation>
     </message>
     <message>
+        <source>--method 只能是 enhanced 或 specified</source>
+        <translation>--method must be enhanced or specified</translation>
+    </message>
+    <message>
         <source>用法:
   NivoAnalysis [图片] [--imageInvert] [--grayLow=N] [--grayHigh=N] [--serverPort=名称]
   NivoAnalysis --batch [选项] 图片...
@@ -98,7 +102,8 @@
   --background=N         扣除固定背景值
   --backgroundRect=X,Y,W,H  扣除此区域的平均灰度
   --marker=泳道:W1,W2,...  由标准泳道计算分子量 (泳道从1开始, 至少三个)
-  --report=文件.json     写入版本, 图片的 SHA-256, 参数, 泳道与条带及结果
+  --method=enhanced|specified  泳道与条带的检测方法 (默认 specified)
+  --report=文件.json     写入版本, 图片的 SHA-256, 参数, 检测方法, 泳道与条带及结果
   --version              显示版本
   --help                 显示本帮助
   --                     选项结束, 后面的参数都是图片
@@ -123,7 +128,8 @@ Batch analysis (no window):
   --background=N         subtract a fixed background value
   --backgroundRect=X,Y,W,H  subtract the mean gray of this rectangle
   --marker=lane:W1,W2,...  molecular weights from a ladder lane (lanes count from 1, at least three weights)
-  --report=file.json     write version, the image's SHA-256, parameters, lanes, bands and results
+  --method=enhanced|specified  lane and band detection method (default specified)
+  --report=file.json     write version, the image&apos;s SHA-256, parameters, detection method, lanes, bands and results
   --version              show the version
   --help                 show this help
   --                     end of options: every further argument is an image

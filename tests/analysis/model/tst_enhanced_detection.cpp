@@ -63,6 +63,7 @@ private slots:
     void degenerateImages_data();
     void degenerateImages();
     void wrongPolarityIsFlagged();
+    void bumpInsideAWellIsNoBand();
     void molecularWeights_data();
     void molecularWeights();
     void analysisSelectsAndRecordsTheMethod();
@@ -150,6 +151,25 @@ void TestEnhancedDetection::wrongPolarityIsFlagged()
     const WzEnhancedDetection::Result right = WzEnhancedDetection::analyse(WzRasterRows(&image), QRect(0, 0, 140, 100), true);
     QVERIFY(!right.polarityWarning);
     QCOMPARE(int(right.lanes.size()), 3);
+}
+
+void TestEnhancedDetection::bumpInsideAWellIsNoBand()
+{
+    // A lane's row profile: gel at 100 with a little noise, a well's dim slot (rows 40…62) with a
+    // bump in it, and one real band at row 200.
+    std::vector<double> profile(400);
+    uint32_t state = 7;
+    for (int i = 0; i < int(profile.size()); ++i) {
+        state = state * 1664525u + 1013904223u;
+        double v = 100.0 + ((state >> 8) % 1000) / 1000.0 - 0.5;
+        if (i >= 40 && i <= 62)
+            v -= 55.0 - 10.0 * std::exp(-0.5 * (i - 51) * (i - 51) / 4.0);
+        v += 50.0 * std::exp(-0.5 * (i - 200) * (i - 200) / 9.0);
+        profile[size_t(i)] = v;
+    }
+    const std::vector<WzEnhancedDetection::Band> bands = WzEnhancedDetection::bandsOfProfile(profile, 10.0, 0, WzEnhancedDetection::Parameters());
+    QCOMPARE(int(bands.size()), 1);
+    QVERIFY(std::abs(bands.front().centre - 200.0) < 0.5);
 }
 
 void TestEnhancedDetection::molecularWeights_data()

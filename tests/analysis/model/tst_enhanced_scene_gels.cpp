@@ -46,24 +46,25 @@ bool capture(const std::shared_ptr<SimScene> &scene, SimLight light, double ms, 
     return renderer.render(request, image.data16, size_t(image.width) * image.height);
 }
 
-// The scene's lanes inside `area` as truth: lanes rise over a tenth of their width on each side,
-// so their half-height columns sit a twentieth inside; a band's maximum is on the centre of its
-// pixel rows and its Gaussian has a fifth of its height as standard deviation.
-std::vector<GelScore::TruthLane> truthOf(const SimScene &scene, const QRect &area)
+// The scene's lanes inside `area` as truth, from the scene's own truth functions: half-height
+// columns of each lane, each band's peak row with the gel's smile, and band integrals scaled by
+// the light at the band when the gray follows the light (fluorescence, or gray of a stain); the
+// optical density of a stain is relative to the light around it and so needs no scaling.
+std::vector<GelScore::TruthLane> truthOf(const SimScene &scene, const QRect &area, bool scaleByLight)
 {
     std::vector<GelScore::TruthLane> lanes;
     for (const SimLane &lane : scene.lanes) {
         if (lane.rect.x < area.left() || lane.rect.right() > area.right() + 1)
             continue;
         GelScore::TruthLane t;
-        const double inset = 0.05 * lane.rect.width - 0.5;
-        t.left = lane.rect.x + inset;
-        t.right = lane.rect.right() - 1 - inset;
+        scene.laneEdges(lane, &t.left, &t.right);
         t.marker = lane.ladder;
         for (const SimBand &band : lane.bands) {
             GelScore::TruthBand b;
-            b.centre = std::floor(band.rect.y + 0.5) + band.rect.height / 2.0 - 0.5;
-            b.integral = band.integral;
+            double x, y;
+            scene.bandCentre(band, &x, &y);
+            b.centre = y;
+            b.integral = band.integral * (scaleByLight ? scene.illumination(x + 0.5, y + 0.5) : 1.0);
             b.weight = band.weight;
             b.isolated = true;
             for (const SimBand &other : lane.bands) {
@@ -133,7 +134,7 @@ void TestEnhancedSceneGels::scenesMeetTheGoals()
         QVERIFY(capture(scene, shot.light, shot.ms, image));
         const SimRect &s = scene->sample;
         const QRect area(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20);
-        const std::vector<GelScore::TruthLane> truth = truthOf(*scene, area);
+        const std::vector<GelScore::TruthLane> truth = truthOf(*scene, area, true);
         QVERIFY(truth.size() >= 2);
         const GelScore::Score e = detectAndScore(image, area, shot.darkBands, truth, WzDetectionMethod::Enhanced);
         const GelScore::Score c = detectAndScore(image, area, shot.darkBands, truth, WzDetectionMethod::Classic);
@@ -141,7 +142,7 @@ void TestEnhancedSceneGels::scenesMeetTheGoals()
         qInfo("%s %.0f ms classic:  %s", shot.scene, shot.ms, qPrintable(c.summary()));
         enhanced[shot.darkBands].add(e);
         if (shot.darkBands)
-            density.add(detectAndScore(image, area, true, truth, WzDetectionMethod::Enhanced, true));
+            density.add(detectAndScore(image, area, true, truthOf(*scene, area, false), WzDetectionMethod::Enhanced, true));
         classic[shot.darkBands].add(c);
     }
     for (int i = 0; i < 2; ++i) {

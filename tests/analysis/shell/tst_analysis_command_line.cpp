@@ -107,7 +107,7 @@ void TestAnalysisCommandLine::batchMode_data()
         << QStringList{"--batch", "--imageInvert", "--bands=dark", "--csv=o.csv", "g.TIF"} << true << "o.csv" << true;
     QTest::newRow("all options") << QStringList{"--batch", "--outDir=out", "--area=10,20,300,400", "--bands=bright",
                                                 "--backgroundRect=0,0,5,5", "--marker=1:1000,500,250.5",
-                                                "--report=r.json", "--grayLow=1", "--grayHigh=2", "a.tif", "b.png"}
+                                                "--report=r.json", "--grayLow=1", "--grayHigh=2", "--method=enhanced", "a.tif", "b.png"}
                                  << true << "" << false;
     QTest::newRow("path starting with '-'") << QStringList{"--batch", "--", "-g.tif"} << true << "-" << true;
     QTest::newRow("no image") << QStringList{"--batch"} << false << "" << false;
@@ -131,6 +131,10 @@ void TestAnalysisCommandLine::batchMode_data()
                                              << false;
     QTest::newRow("fractional window in batch") << QStringList{"--batch", "--grayLow=1.5", "a.tif"} << false << ""
                                                 << false;
+    QTest::newRow("specified method") << QStringList{"--batch", "--method=specified", "a.tif"} << true << "-" << true;
+    QTest::newRow("unknown method") << QStringList{"--batch", "--method=best", "a.tif"} << false << "" << false;
+    QTest::newRow("method without value") << QStringList{"--batch", "--method=", "a.tif"} << false << "" << false;
+    QTest::newRow("method in window mode") << QStringList{"g.tif", "--method=enhanced"} << false << "" << false;
     QTest::newRow("report to standard output") << QStringList{"--batch", "--report=-", "a.tif"} << false << "" << false;
 }
 
@@ -149,6 +153,8 @@ void TestAnalysisCommandLine::batchMode()
     QFETCH(bool, blackBand);
     QCOMPARE(line.batch.csvFile, csv);
     QCOMPARE(line.batch.blackBand(), blackBand);
+    // The specified detection unless the enhanced one is asked for.
+    QCOMPARE(int(line.batch.method), int(args.contains("--method=enhanced") ? WzDetectionMethod::Enhanced : WzDetectionMethod::Classic));
     if (QTest::currentDataTag() == QByteArray("all options")) {
         const WzBatchSettings &b = line.batch;
         QCOMPARE(b.images, (QStringList{"a.tif", "b.png"}));

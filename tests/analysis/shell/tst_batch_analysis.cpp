@@ -9,6 +9,7 @@
 #include "WzAnalysisAreaList.h"
 #include "WzAnalysisImageFile.h"
 #include "WzAnalysisQuantifier.h"
+#include "WzBand.h"
 #include "WzLane.h"
 
 #include <QCryptographicHash>
@@ -45,6 +46,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void severalImagesGoToOneFolder();
+    void enhancedMethodIsRecordedWithItsResults();
 
 private:
     Run run(const QStringList &args);
@@ -227,6 +229,60 @@ void TestBatchAnalysis::severalImagesGoToOneFolder()
     QCOMPARE(r.exitCode, 4);
     QVERIFY(!QFileInfo::exists(out.filePath("results/blank.csv")));
     QVERIFY(readAll(out.filePath("results/dna_gel_uv.csv")).startsWith("Lane 1,"));
+}
+
+void TestBatchAnalysis::enhancedMethodIsRecordedWithItsResults()
+{
+    const QString area = QStringLiteral("--area=%1,%2,%3,%4").arg(m_area.x()).arg(m_area.y()).arg(m_area.width()).arg(m_area.height());
+    const QString json = m_dir.filePath("enhanced.json");
+    const Run r = run({"--method=enhanced", "--bands=bright", area, "--csv=" + m_dir.filePath("enhanced.csv"), "--report=" + json, m_gel});
+    QVERIFY2(r.exitCode == 0, r.err.right(2000).constData());
+
+    // The model with the enhanced method over the same area finds the same lanes and bands.
+    ImageBuffer image;
+    QCOMPARE(WzAnalysisImageFile::readImage(m_gel, image, false), WzEnum::Success);
+    WzAnalysisAreaList list;
+    list.setImageBuffer(&image);
+    list.setBlackBand(false);
+    list.setDetectionMethod(WzDetectionMethod::Enhanced);
+    WzAnalysisArea *modelArea = list.addArea(m_area);
+    list.detectLanesInArea(modelArea);
+    QVERIFY(modelArea->lanes().size() > 3); // more than the specified method's three lanes
+    // The CSV is the model's, with the enhanced integral beside the gray of every band.
+    WzAnalysisQuantifier quantifier;
+    quantifier.refresh(&list);
+    const QByteArray csv = readAll(m_dir.filePath("enhanced.csv"));
+    QCOMPARE(QString::fromUtf8(csv), quantifier.csvText(&list));
+    QVERIFY(csv.contains("\nGray,Integral,Gray,Integral,"));
+
+    const QJsonObject report = QJsonDocument::fromJson(readAll(json)).object();
+    QCOMPARE(report.value("parameters").toObject().value("method").toString(), QString("enhanced"));
+    const QJsonObject entry = report.value("images").toArray().first().toObject();
+    QCOMPARE(entry.value("detection").toObject().toVariantMap(), QJsonObject::fromVariantMap(list.detectionRecord()).toVariantMap());
+    QCOMPARE(entry.value("detection").toObject().value("method").toString(), QString("enhanced"));
+    const QJsonArray lanes = entry.value("lanes").toArray();
+    QCOMPARE(lanes.size(), modelArea->lanes().size());
+    for (int i = 0; i < lanes.size(); ++i) {
+        const QJsonArray bands = lanes.at(i).toObject().value("bands").toArray();
+        const QList<WzBand *> &modelBands = modelArea->lanes().at(i)->bands();
+        QCOMPARE(bands.size(), modelBands.size());
+        for (int j = 0; j < bands.size(); ++j) {
+            const QJsonObject b = bands.at(j).toObject();
+            QCOMPARE(b.value("enhancedIntegral").toDouble(), modelBands.at(j)->property("enhancedIntegral").toDouble());
+            QCOMPARE(b.value("enhancedCentre").toDouble(), modelBands.at(j)->property("enhancedCentre").toDouble());
+        }
+    }
+
+    // The specified method is recorded as such, without enhanced measurements.
+    const QString plain = m_dir.filePath("specified.json");
+    QCOMPARE(run({"--bands=bright", area, "--csv=" + m_dir.filePath("specified.csv"), "--report=" + plain, m_gel}).exitCode, 0);
+    const QJsonObject specified = QJsonDocument::fromJson(readAll(plain)).object();
+    QCOMPARE(specified.value("parameters").toObject().value("method").toString(), QString("specified"));
+    const QJsonObject plainEntry = specified.value("images").toArray().first().toObject();
+    QCOMPARE(plainEntry.value("detection").toObject().value("method").toString(), QString("specified"));
+    const QJsonObject firstBand = plainEntry.value("lanes").toArray().first().toObject().value("bands").toArray().first().toObject();
+    QVERIFY(!firstBand.contains("enhancedIntegral"));
+    QVERIFY(!readAll(m_dir.filePath("specified.csv")).contains("Integral"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchAnalysis)
