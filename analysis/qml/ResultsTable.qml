@@ -1,0 +1,73 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+
+// The results: one column per lane, one row per band, with the lane titles above. A click
+// selects a cell (the content standard is chosen from it).
+Item {
+    id: table
+    property alias model: view.model
+    property int selectedRow: -1
+    property int selectedColumn: -1
+    readonly property int rows: view.rows
+    readonly property int columns: view.columns
+    readonly property int columnWidth: 96
+
+    // The text of one cell of the results model.
+    function cellText(cell) {
+        if (!cell)
+            return ""
+        var t = String(cell.grayAmount)
+        if (cell.grayPercentStr !== undefined && cell.grayPercentStr !== "" && view.model.options.showGrayPercent)
+            t += "  " + cell.grayPercentStr
+        if (cell.molecularQuantity !== undefined && cell.molecularQuantity !== "")
+            t += "  " + cell.molecularQuantity
+        return t
+    }
+
+    HorizontalHeaderView {
+        id: header
+        objectName: "resultsHeader"
+        syncView: view
+        anchors.left: view.left
+        anchors.top: parent.top
+        clip: true
+        delegate: Rectangle {
+            implicitWidth: table.columnWidth
+            implicitHeight: 26
+            color: "#e8e8e8"
+            border.color: "#c0c0c0"
+            Label { anchors.centerIn: parent; text: qsTr("泳道 %1").arg(index + 1) }
+        }
+    }
+
+    TableView {
+        id: view
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        columnWidthProvider: function(column) { return table.columnWidth }
+        ScrollBar.horizontal: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Rectangle {
+            implicitHeight: 24
+            color: row === table.selectedRow && column === table.selectedColumn ? "#cfe3ff" : "white"
+            border.color: "#e0e0e0"
+            Label {
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                text: table.cellText(model["column" + column])
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    table.selectedRow = row
+                    table.selectedColumn = column
+                }
+            }
+        }
+    }
+}

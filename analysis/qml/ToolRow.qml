@@ -1,0 +1,131 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import WzEnum 1.0
+import "Controller/GrayRules.js" as GrayRules
+
+// The image page's tool row: one button per tool of the view (exactly one shown as chosen, the
+// view's current tool), the editing commands and the zoom box.
+Item {
+    id: row
+    implicitHeight: 40
+
+    property var imageView
+    property var page
+    property alias zoomField: zoomField
+
+    // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.
+    readonly property var tools: [
+        { name: "toolSelect", action: WzEnum.AnalysisActionNone, text: qsTr("选择") },
+        { name: "toolMagicStick", action: WzEnum.AutoLane, text: qsTr("魔术棒") },
+        { name: "toolAddArea", action: WzEnum.ManualAddArea, text: qsTr("添加区域") },
+        { name: "toolAddLane", action: WzEnum.ManualAddLane, text: qsTr("添加泳道") },
+        { name: "toolAddBand", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
+        { name: "toolBackground", action: WzEnum.SelectBackground, text: qsTr("背景") },
+        { name: "toolCrop", action: WzEnum.CropImage, text: qsTr("裁剪") },
+        { name: "toolRotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") },
+        { name: "toolRect", action: WzEnum.AddRectangle, text: qsTr("矩形") },
+        { name: "toolEllipse", action: WzEnum.AddEllipse, text: qsTr("椭圆") },
+        { name: "toolText", action: WzEnum.AddText, text: qsTr("文字") },
+        { name: "toolArrow", action: WzEnum.AddArrow, text: qsTr("箭头") }
+    ]
+
+    function choose(action) {
+        imageView.action = (imageView.action === action) ? WzEnum.AnalysisActionNone : action
+    }
+
+    Flickable {
+        id: strip
+        anchors.left: parent.left
+        anchors.right: zoomBox.left
+        anchors.rightMargin: 8
+        height: parent.height
+        contentWidth: buttons.width
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; height: 6 }
+
+        Row {
+            id: buttons
+            spacing: 2
+            height: row.height
+
+            Repeater {
+                model: row.tools
+                delegate: ToolButton {
+                    objectName: modelData.name
+                    text: modelData.text
+                    height: row.height - 6
+                    checkable: false
+                    highlighted: row.imageView.action === modelData.action
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.text
+                    onClicked: row.choose(modelData.action)
+                }
+            }
+            ToolSeparator {}
+            ToolButton {
+                objectName: "deleteButton"
+                text: qsTr("删除")
+                height: row.height - 6
+                onClicked: {
+                    row.imageView.deleteActivePaintedItem()
+                    row.imageView.deleteActiveAreas()
+                }
+            }
+            ToolButton {
+                objectName: "undoButton"
+                text: qsTr("撤销")
+                height: row.height - 6
+                enabled: row.imageView.canUndo
+                onClicked: row.imageView.undo()
+            }
+            ToolButton {
+                objectName: "redoButton"
+                text: qsTr("重做")
+                height: row.height - 6
+                enabled: row.imageView.canRedo
+                onClicked: row.imageView.redo()
+            }
+            ToolSeparator {}
+            ToolButton {
+                objectName: "openButton"
+                text: qsTr("打开")
+                height: row.height - 6
+                onClicked: row.page.showOpenDialog()
+            }
+        }
+    }
+
+    Row {
+        id: zoomBox
+        objectName: "zoomBox"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        ToolButton {
+            objectName: "zoomOut"
+            text: "−"
+            onClicked: row.imageView.zoom = GrayRules.stepZoom(row.imageView.zoom, false)
+        }
+        TextField {
+            id: zoomField
+            objectName: "zoomField"
+            width: 72
+            horizontalAlignment: TextInput.AlignHCenter
+            text: row.imageView.zoom + " %"
+            onAccepted: row.page.setZoomText(text)
+            onEditingFinished: row.page.setZoomText(text)
+        }
+        ToolButton {
+            objectName: "zoomIn"
+            text: "+"
+            onClicked: row.imageView.zoom = GrayRules.stepZoom(row.imageView.zoom, true)
+        }
+        ToolButton {
+            objectName: "zoomFit"
+            text: qsTr("适合窗口")
+            onClicked: row.page.fitView()
+        }
+    }
+}
