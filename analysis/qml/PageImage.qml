@@ -87,14 +87,23 @@ Item {
         resultsTable.selectedColumn = -1
     }
 
+    // The picture fits the scroller from an open (or the fit button) on, also while the window
+    // is resized, until the user chooses a zoom.
+    property bool fitted: false
     function fitView() {
+        fitted = true
         imageView.fit(scroller.width, scroller.height)
+    }
+
+    function setZoom(zoom) {
+        fitted = false
+        imageView.zoom = zoom
     }
 
     function setZoomText(text) {
         var z = GrayRules.parseZoom(text, 10, 800)
-        if (z !== null)
-            imageView.zoom = z
+        if (z !== null && z !== imageView.zoom)
+            setZoom(z)
         toolRow.zoomField.text = imageView.zoom + " %"
     }
 
@@ -185,6 +194,8 @@ Item {
                 contentHeight: Math.max(height, imageView.showHeight)
                 ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                onWidthChanged: if (page.fitted) page.fitView()
+                onHeightChanged: if (page.fitted) page.fitView()
 
                 WzImageView {
                     id: imageView

@@ -36,7 +36,7 @@ Item {
             implicitHeight: 26
             color: "#e8e8e8"
             border.color: "#c0c0c0"
-            Label { anchors.centerIn: parent; text: qsTr("泳道 %1").arg(index + 1) }
+            Label { anchors.centerIn: parent; text: qsTr("泳道 %1").arg(column + 1) }
         }
     }
 

@@ -34,16 +34,44 @@ Item {
         imageView.action = (imageView.action === action) ? WzEnum.AnalysisActionNone : action
     }
 
-    Flickable {
-        id: strip
+    // Scroll arrows, shown when the buttons do not fit.
+    readonly property bool overflowing: buttons.width > strip.width + 1
+    function scrollBy(dx) {
+        strip.contentX = Math.max(0, Math.min(buttons.width - strip.width, strip.contentX + dx))
+    }
+    ToolButton {
+        id: leftArrow
+        objectName: "toolScrollLeft"
         anchors.left: parent.left
+        width: row.overflowing ? 24 : 0
+        height: parent.height
+        visible: row.overflowing
+        enabled: strip.contentX > 0
+        text: "‹"
+        onClicked: row.scrollBy(-120)
+    }
+    ToolButton {
+        id: rightArrow
+        objectName: "toolScrollRight"
         anchors.right: zoomBox.left
         anchors.rightMargin: 8
+        width: row.overflowing ? 24 : 0
+        height: parent.height
+        visible: row.overflowing
+        enabled: strip.contentX < buttons.width - strip.width
+        text: "›"
+        onClicked: row.scrollBy(120)
+    }
+
+    Flickable {
+        id: strip
+        objectName: "toolStrip"
+        anchors.left: leftArrow.right
+        anchors.right: rightArrow.left
         height: parent.height
         contentWidth: buttons.width
         clip: true
         flickableDirection: Flickable.HorizontalFlick
-        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded; height: 6 }
 
         Row {
             id: buttons
@@ -106,7 +134,7 @@ Item {
         ToolButton {
             objectName: "zoomOut"
             text: "−"
-            onClicked: row.imageView.zoom = GrayRules.stepZoom(row.imageView.zoom, false)
+            onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, false))
         }
         TextField {
             id: zoomField
@@ -120,7 +148,7 @@ Item {
         ToolButton {
             objectName: "zoomIn"
             text: "+"
-            onClicked: row.imageView.zoom = GrayRules.stepZoom(row.imageView.zoom, true)
+            onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, true))
         }
         ToolButton {
             objectName: "zoomFit"

@@ -142,9 +142,9 @@ ApplicationWindow {
         dbService.saveIntOption("analysisWindowVisibility", window.visibility)
     }
 
-    Shortcut { sequence: StandardKey.Open; onActivated: pageImage.showOpenDialog() }
-    Shortcut { sequence: StandardKey.Undo; onActivated: pageImage.imageView.undo() }
-    Shortcut { sequence: StandardKey.Redo; onActivated: pageImage.imageView.redo() }
+    Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
     Shortcut { sequence: "Esc"; onActivated: pageImage.imageView.action = WzEnum.AnalysisActionNone }
 
     Component.onCompleted: {
