@@ -32,6 +32,7 @@ ColumnLayout {
             id: lowField
             objectName: "grayLowField"
             Layout.fillWidth: true
+            Layout.preferredWidth: 80
             text: panel.page.grayLow
             validator: IntValidator { bottom: 0; top: 65535 }
             onEditingFinished: {
@@ -46,6 +47,7 @@ ColumnLayout {
             id: highField
             objectName: "grayHighField"
             Layout.fillWidth: true
+            Layout.preferredWidth: 80
             text: panel.page.grayHigh
             validator: IntValidator { bottom: 0; top: 65535 }
             onEditingFinished: {

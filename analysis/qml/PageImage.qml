@@ -290,6 +290,7 @@ Item {
             ColumnLayout {
                 Layout.preferredWidth: 300
                 Layout.maximumWidth: 300
+                Layout.rightMargin: 8
                 Layout.fillHeight: true
                 spacing: 6
 
@@ -335,7 +336,9 @@ Item {
                     Layout.fillHeight: true
                     model: WzGelAnalysisResultsModel { id: resultsModel }
                 }
-                RowLayout {
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 4
                     Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: csvDialog.open() }
                     Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: saveDialog.open() }
                     Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }

@@ -36,7 +36,7 @@ Item {
             implicitHeight: 26
             color: "#e8e8e8"
             border.color: "#c0c0c0"
-            Label { anchors.centerIn: parent; text: qsTr("泳道 %1").arg(column + 1) }
+            Label { anchors.centerIn: parent; color: "#202020"; text: qsTr("泳道 %1").arg(column + 1) }
         }
     }
 
@@ -58,6 +58,7 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 verticalAlignment: Text.AlignVCenter
+                color: "#202020"
                 elide: Text.ElideRight
                 text: table.cellText(model["column" + column])
             }

@@ -35,7 +35,7 @@ Item {
     }
 
     // Scroll arrows, shown when the buttons do not fit.
-    readonly property bool overflowing: buttons.width > strip.width + 1
+    readonly property bool overflowing: buttons.width > row.width - zoomBox.width - 8
     function scrollBy(dx) {
         strip.contentX = Math.max(0, Math.min(buttons.width - strip.width, strip.contentX + dx))
     }

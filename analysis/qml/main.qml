@@ -73,7 +73,7 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 30
-        color: "#f0f0f0"
+        color: Qt.darker(window.color, 1.15)
 
         RowLayout {
             anchors.fill: parent
