@@ -33,11 +33,19 @@ class TestAnalysisWindow : public QObject {
 private slots:
     void initTestCase();
     void magicStickFindsLanesAndExportsThem();
+    void cropDrawnUpLeftCropsThePicture();
 
 private:
     QQuickItem *item(const char *name) const;
     QPoint scenePoint(QQuickItem *target, const QPointF &itemPoint) const { return target->mapToScene(itemPoint).toPoint(); }
     void click(const char *name);
+    // Scrolls the tool row with its arrows until the button is inside the visible strip.
+    void reveal(const char *name);
+    QPoint imageToScene(WzImageView *view, const QPoint &image) const
+    {
+        const QPoint canvas(image.x() * view->zoom() / 100, image.y() * view->zoom() / 100);
+        return scenePoint(view, QPointF(canvas - view->viewOrigin()));
+    }
 
     QTemporaryDir m_dir;
     QString m_gel;
@@ -71,6 +79,19 @@ void TestAnalysisWindow::click(const char *name)
     QVERIFY2(target, name);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
                       scenePoint(target, QPointF(target->width() / 2, target->height() / 2)));
+}
+
+void TestAnalysisWindow::reveal(const char *name)
+{
+    QQuickItem *strip = item("toolStrip");
+    QQuickItem *button = item(name);
+    QVERIFY(strip && button);
+    const auto left = [&] { return button->mapToScene(QPointF(0, 0)).x() - strip->mapToScene(QPointF(0, 0)).x(); };
+    for (int i = 0; i < 20 && left() + button->width() > strip->width(); ++i)
+        click("toolScrollRight");
+    for (int i = 0; i < 20 && left() < 0; ++i)
+        click("toolScrollLeft");
+    QVERIFY2(left() >= 0 && left() + button->width() <= strip->width(), name);
 }
 
 void TestAnalysisWindow::initTestCase()
@@ -131,12 +152,8 @@ void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
     QVERIFY(item("toolMagicStick")->property("highlighted").toBool());
 
     // The gel's rectangle, from image pixels to the window through the view's origin.
-    const auto toScene = [&](const QPoint &image) {
-        const QPoint canvas(image.x() * view->zoom() / 100, image.y() * view->zoom() / 100);
-        return scenePoint(view, QPointF(canvas - view->viewOrigin()));
-    };
-    const QPoint from = toScene(m_area.topLeft());
-    const QPoint to = toScene(m_area.bottomRight());
+    const QPoint from = imageToScene(view, m_area.topLeft());
+    const QPoint to = imageToScene(view, m_area.bottomRight());
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= 8; ++i)
         QTest::mouseMove(m_window, from + (to - from) * i / 8);
@@ -186,21 +203,45 @@ void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
     // Undo through the tool row takes the area away again, and the table empties.
     // The tool row is wider than this window: its arrow scrolls the undo button into sight.
     QVERIFY(view->canUndo());
-    QQuickItem *strip = item("toolStrip");
-    QQuickItem *undoButton = item("undoButton");
-    QVERIFY(strip && undoButton);
-    const auto undoHidden = [&] {
-        return undoButton->mapToScene(QPointF(undoButton->width(), 0)).x() > strip->mapToScene(QPointF(strip->width(), 0)).x();
-    };
-    for (int i = 0; i < 20 && undoHidden(); ++i)
-        click("toolScrollRight");
-    QVERIFY(!undoHidden());
+    reveal("undoButton");
     click("undoButton");
     QVERIFY(!view->model()->firstArea() || view->model()->firstArea()->lanes().isEmpty());
     QTRY_COMPARE(table->property("columns").toInt(), 0);
     QVERIFY(QMetaObject::invokeMethod(page, "exportCsv", Q_RETURN_ARG(QVariant, message),
                                       Q_ARG(QVariant, QUrl::fromLocalFile(csv).toString())));
     QCOMPARE(message.toString(), QStringLiteral("没有可导出的结果"));
+}
+
+void TestAnalysisWindow::cropDrawnUpLeftCropsThePicture()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *buttons = item("cropButtons");
+    QVERIFY(view && buttons);
+    reveal("toolCrop");
+    click("toolCrop");
+    QCOMPARE(view->action(), WzEnum::CropImage);
+
+    // From the gel's bottom-right corner up to its top-left.
+    const QPoint from = imageToScene(view, m_area.bottomRight());
+    const QPoint to = imageToScene(view, m_area.topLeft());
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(m_window, from + (to - from) * i / 8);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(buttons->isVisible());
+    // The confirm and cancel buttons sit inside the view.
+    const QRectF inView = buttons->mapRectToItem(view, QRectF(0, 0, buttons->width(), buttons->height()));
+    QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(inView), qPrintable(QString::number(inView.x())));
+
+    const int oldWidth = view->imageWidth();
+    click("cropConfirm");
+    QVERIFY(!buttons->isVisible());
+    QCOMPARE(view->action(), WzEnum::AnalysisActionNone);
+    // The drawn rectangle at this zoom, within a few pixels of the gel's rectangle.
+    QVERIFY2(qAbs(view->imageWidth() - m_area.width()) <= 8 && qAbs(view->imageHeight() - m_area.height()) <= 8,
+             qPrintable(QStringLiteral("%1x%2 from %3").arg(view->imageWidth()).arg(view->imageHeight()).arg(oldWidth)));
+    // The page fits the new picture again.
+    QTRY_VERIFY(view->showWidth() <= view->width() && view->showHeight() <= view->height());
 }
 
 int main(int argc, char *argv[])
