@@ -244,6 +244,9 @@ Item {
                         textEditor.y = p.y
                         textEditor.width = Math.max(120, params.width)
                         textEditor.text = params.text
+                        textEditor.color = params.fontColor !== undefined ? params.fontColor : "#202020"
+                        if (params.fontFamily !== undefined)
+                            textEditor.font.family = params.fontFamily
                         textEditor.visible = true
                         textEditor.forceActiveFocus()
                     }
@@ -272,6 +275,8 @@ Item {
                         id: textEditor
                         objectName: "textEditor"
                         visible: false
+                        // Written over the picture: its own light background, whatever the theme.
+                        background: Rectangle { color: "white"; border.color: "#3070e0" }
                         onAccepted: {
                             visible = false
                             imageView.textEditingFinished(text)
