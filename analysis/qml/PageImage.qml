@@ -60,9 +60,10 @@ Item {
             applyGray(w.low, w.high)
         } else if (grayMax !== max) {
             var r = GrayRules.rescale(grayLow, grayHigh, grayMax, max)
+            // The old window scaled to the new range until the automatic one arrives.
             grayMax = max
-            imageService.calculateLowHigh()
             applyGray(r.low, r.high)
+            imageService.calculateLowHigh()
         } else {
             imageService.calculateLowHigh()
         }

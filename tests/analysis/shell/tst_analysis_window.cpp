@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void magicStickFindsLanesAndExportsThem();
     void cropDrawnUpLeftCropsThePicture();
+    void openFromTheDialogAnswersEveryPicture();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -242,6 +243,38 @@ void TestAnalysisWindow::cropDrawnUpLeftCropsThePicture()
              qPrintable(QStringLiteral("%1x%2 from %3").arg(view->imageWidth()).arg(view->imageHeight()).arg(oldWidth)));
     // The page fits the new picture again.
     QTRY_VERIFY(view->showWidth() <= view->width() && view->showHeight() <= view->height());
+}
+
+void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *page = item("pageImage");
+    QQuickItem *status = item("statusMessage");
+    QVERIFY(view && page && status);
+    QCOMPARE(page->property("grayMax").toInt(), 65535);
+
+    // A file that is not there is said so, and the picture stays.
+    const int width = view->imageWidth();
+    const QString missing = m_dir.filePath("missing.tif");
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(missing).toString())));
+    QTRY_COMPARE(status->property("text").toString(), QStringLiteral("无法打开 %1").arg(missing));
+    QCOMPARE(view->imageWidth(), width);
+
+    // An 8-bit picture after the 16-bit gel: the gray window moves into 0…255 and stays open.
+    ImageBuffer small;
+    QVERIFY(small.allocate(300, 200, 8));
+    for (int i = 0; i < 300 * 200; ++i)
+        small.data8[i] = uint8_t(40 + (i % 300) / 3);
+    const QString eightBit = m_dir.filePath("eight_bit.tif");
+    QVERIFY(WzAnalysisImageFile::writeTiff(small, eightBit));
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(eightBit).toString())));
+    QTRY_COMPARE(view->imageWidth(), 300);
+    QCOMPARE(page->property("grayMax").toInt(), 255);
+    const int low = page->property("grayLow").toInt();
+    const int high = page->property("grayHigh").toInt();
+    QVERIFY2(low >= 0 && low < high && high <= 255, qPrintable(QStringLiteral("%1…%2").arg(low).arg(high)));
+    QCOMPARE(low, 40);
+    QCOMPARE(high, 139);
 }
 
 int main(int argc, char *argv[])
