@@ -345,8 +345,8 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 4
-                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: csvDialog.open() }
-                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: saveDialog.open() }
+                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.openIn(csvDialog, "analysisExportFolder") }
+                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.openIn(saveDialog, "analysisSaveFolder") }
                     Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
                 }
             }
@@ -359,22 +359,42 @@ Item {
         id: openDialog
         title: qsTr("打开图片")
         nameFilters: [qsTr("图片 (*.tif *.tiff *.png *.jpg *.jpeg)")]
-        onAccepted: page.openFile(fileUrl.toString())
+        onAccepted: {
+            page.rememberFolder("analysisOpenFolder", folder)
+            page.openFile(fileUrl.toString())
+        }
     }
     FileDialog {
         id: csvDialog
         title: qsTr("导出结果")
         selectExisting: false
         nameFilters: [qsTr("CSV 文件 (*.csv)")]
-        onAccepted: page.exportCsv(fileUrl.toString())
+        onAccepted: {
+            page.rememberFolder("analysisExportFolder", folder)
+            page.exportCsv(fileUrl.toString())
+        }
     }
     FileDialog {
         id: saveDialog
         title: qsTr("保存图片")
         selectExisting: false
         nameFilters: [qsTr("图片 (*.tif *.png *.jpg)")]
-        onAccepted: page.saveImage(fileUrl.toString())
+        onAccepted: {
+            page.rememberFolder("analysisSaveFolder", folder)
+            page.saveImage(fileUrl.toString())
+        }
     }
 
-    function showOpenDialog() { openDialog.open() }
+    // Each dialog starts in the folder it was last accepted in (the folder, never the file).
+    function rememberFolder(option, folder) {
+        if (dbService)
+            dbService.saveStrOption(option, folder.toString())
+    }
+    function openIn(dialog, option) {
+        var folder = dbService ? dbService.readStrOption(option, "") : ""
+        if (folder !== "")
+            dialog.folder = folder
+        dialog.open()
+    }
+    function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
 }
