@@ -8,7 +8,10 @@ import "Controller/GrayRules.js" as GrayRules
 // view's current tool), the editing commands and the zoom box.
 Item {
     id: row
-    implicitHeight: 40
+    implicitHeight: 54
+
+    // Our own drawings, next to this file in the sources and in the resources.
+    function iconUrl(name) { return Qt.resolvedUrl("../images/" + name + ".svg") }
 
     property var imageView
     property var page
@@ -16,18 +19,18 @@ Item {
 
     // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.
     readonly property var tools: [
-        { name: "toolSelect", action: WzEnum.AnalysisActionNone, text: qsTr("选择") },
-        { name: "toolMagicStick", action: WzEnum.AutoLane, text: qsTr("魔术棒") },
-        { name: "toolAddArea", action: WzEnum.ManualAddArea, text: qsTr("添加区域") },
-        { name: "toolAddLane", action: WzEnum.ManualAddLane, text: qsTr("添加泳道") },
-        { name: "toolAddBand", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
-        { name: "toolBackground", action: WzEnum.SelectBackground, text: qsTr("背景") },
-        { name: "toolCrop", action: WzEnum.CropImage, text: qsTr("裁剪") },
-        { name: "toolRotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") },
-        { name: "toolRect", action: WzEnum.AddRectangle, text: qsTr("矩形") },
-        { name: "toolEllipse", action: WzEnum.AddEllipse, text: qsTr("椭圆") },
-        { name: "toolText", action: WzEnum.AddText, text: qsTr("文字") },
-        { name: "toolArrow", action: WzEnum.AddArrow, text: qsTr("箭头") }
+        { name: "toolSelect", icon: "tool-select", action: WzEnum.AnalysisActionNone, text: qsTr("选择") },
+        { name: "toolMagicStick", icon: "tool-magic-stick", action: WzEnum.AutoLane, text: qsTr("魔术棒") },
+        { name: "toolAddArea", icon: "tool-add-area", action: WzEnum.ManualAddArea, text: qsTr("添加区域") },
+        { name: "toolAddLane", icon: "tool-add-lane", action: WzEnum.ManualAddLane, text: qsTr("添加泳道") },
+        { name: "toolAddBand", icon: "tool-add-band", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
+        { name: "toolBackground", icon: "tool-background", action: WzEnum.SelectBackground, text: qsTr("背景") },
+        { name: "toolCrop", icon: "tool-crop", action: WzEnum.CropImage, text: qsTr("裁剪") },
+        { name: "toolRotate", icon: "tool-rotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") },
+        { name: "toolRect", icon: "tool-rect", action: WzEnum.AddRectangle, text: qsTr("矩形") },
+        { name: "toolEllipse", icon: "tool-ellipse", action: WzEnum.AddEllipse, text: qsTr("椭圆") },
+        { name: "toolText", icon: "tool-text", action: WzEnum.AddText, text: qsTr("文字") },
+        { name: "toolArrow", icon: "tool-arrow", action: WzEnum.AddArrow, text: qsTr("箭头") }
     ]
 
     function choose(action) {
@@ -83,7 +86,11 @@ Item {
                 delegate: ToolButton {
                     objectName: modelData.name
                     text: modelData.text
-                    height: row.height - 6
+                    height: row.height - 4
+                    icon.source: row.iconUrl(modelData.icon)
+                    icon.width: 20
+                    icon.height: 20
+                    display: AbstractButton.TextUnderIcon
                     checkable: false
                     highlighted: row.imageView.action === modelData.action
                     ToolTip.visible: hovered
@@ -94,8 +101,12 @@ Item {
             ToolSeparator {}
             ToolButton {
                 objectName: "deleteButton"
+                icon.source: row.iconUrl("action-delete")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
                 text: qsTr("删除")
-                height: row.height - 6
+                height: row.height - 4
                 onClicked: {
                     row.imageView.deleteActivePaintedItem()
                     row.imageView.deleteActiveAreas()
@@ -103,23 +114,35 @@ Item {
             }
             ToolButton {
                 objectName: "undoButton"
+                icon.source: row.iconUrl("action-undo")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
                 text: qsTr("撤销")
-                height: row.height - 6
+                height: row.height - 4
                 enabled: row.imageView.canUndo
                 onClicked: row.imageView.undo()
             }
             ToolButton {
                 objectName: "redoButton"
+                icon.source: row.iconUrl("action-redo")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
                 text: qsTr("重做")
-                height: row.height - 6
+                height: row.height - 4
                 enabled: row.imageView.canRedo
                 onClicked: row.imageView.redo()
             }
             ToolSeparator {}
             ToolButton {
                 objectName: "openButton"
+                icon.source: row.iconUrl("action-open")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
                 text: qsTr("打开")
-                height: row.height - 6
+                height: row.height - 4
                 onClicked: row.page.showOpenDialog()
             }
         }
