@@ -143,6 +143,10 @@ Item {
         return statusText
     }
 
+    function copyResults() {
+        return resultsTable.copyAll()
+    }
+
     function printImage() {
         statusText = imageService.printImage() ? qsTr("已发送到打印机") : qsTr("打印未完成")
     }

@@ -1,5 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import WzUtils 1.0
+import "Controller/ResultsText.js" as ResultsText
 
 // The results: one column per lane, one row per band, with the lane titles above. A click
 // selects a cell (the content standard is chosen from it).
@@ -11,6 +13,14 @@ Item {
     readonly property int rows: view.rows
     readonly property int columns: view.columns
     readonly property int columnWidth: 96
+
+    // Copies the whole table as tab-separated text; returns what was copied.
+    function copyAll() {
+        var text = ResultsText.tabText(view.model.grays, function(i) { return qsTr("泳道 %1").arg(i + 1) })
+        if (text !== "")
+            WzUtils.copyToClipboard(text)
+        return text
+    }
 
     // The text of one cell of the results model.
     function cellText(cell) {
@@ -64,11 +74,20 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: {
                     table.selectedRow = row
                     table.selectedColumn = column
+                    if (mouse.button === Qt.RightButton)
+                        copyMenu.popup()
                 }
             }
         }
+    }
+
+    Menu {
+        id: copyMenu
+        objectName: "resultsCopyMenu"
+        MenuItem { text: qsTr("复制表格"); onTriggered: table.copyAll() }
     }
 }

@@ -145,6 +145,7 @@ ApplicationWindow {
     Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
     Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
+    Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
     Shortcut { sequence: "Esc"; onActivated: pageImage.imageView.action = WzEnum.AnalysisActionNone }
 
     Component.onCompleted: {

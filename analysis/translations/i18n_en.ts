@@ -125,6 +125,10 @@
         <source>泳道 %1</source>
         <translation>Lane %1</translation>
     </message>
+    <message>
+        <source>复制表格</source>
+        <translation>Copy table</translation>
+    </message>
 </context>
 <context>
     <name>ToolRow</name>

@@ -16,9 +16,11 @@
 #include "WzDatabaseService.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
+#include "WzBand.h"
 #include "WzLane.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -194,6 +196,15 @@ void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
     QVERIFY(!expected.isEmpty());
     QCOMPARE(QString::fromUtf8(file.readAll()), expected);
     QVERIFY(message.toString().contains(csv));
+
+    // Copied as tab-separated text: the lane titles, then one line per band row.
+    QVariant copied;
+    QVERIFY(QMetaObject::invokeMethod(page, "copyResults", Q_RETURN_ARG(QVariant, copied)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.toString());
+    const QStringList lines = copied.toString().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), mostBands + 1);
+    QCOMPARE(lines.first(), QStringLiteral("泳道 1\t泳道 2\t泳道 3"));
+    QCOMPARE(lines.at(1).split('\t').first(), QString::number(area->lanes().first()->bands().first()->grayAmount()));
 
     const QString unwritable = m_dir.filePath("missing/folder/results.csv");
     QVERIFY(QMetaObject::invokeMethod(page, "exportCsv", Q_RETURN_ARG(QVariant, message),
