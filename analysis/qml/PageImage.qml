@@ -82,8 +82,11 @@ Item {
 
     // Choices that name bands by index lose their meaning when the areas change.
     function clearChoices() {
-        imageView.contentLaneIndex = -1
-        imageView.contentBandIndex = -1
+        // Each assignment recomputes the results: only when there is something to reset.
+        if (imageView.contentLaneIndex !== -1)
+            imageView.contentLaneIndex = -1
+        if (imageView.contentBandIndex !== -1)
+            imageView.contentBandIndex = -1
         resultsTable.selectedRow = -1
         resultsTable.selectedColumn = -1
     }
@@ -162,6 +165,14 @@ Item {
         } else {
             imageView.cropImageCancel()
         }
+    }
+
+    // Esc: a crop waiting for its answer is cancelled, else the tool is put down.
+    function cancelTool() {
+        if (cropButtons.visible)
+            cancelCrop()
+        else
+            imageView.action = WzEnum.AnalysisActionNone
     }
 
     function cancelCrop() {
@@ -264,7 +275,12 @@ Item {
                         var p = Placement.toItem(x, y, imageView)
                         laneMenu.popup(imageView, p.x, p.y)
                     }
-                    onAnalysisResultsChanged: resultsModel.grays = analysisResults
+                    onAnalysisResultsChanged: {
+                        resultsModel.grays = analysisResults
+                        // No areas left: nothing to name by lane and band any more.
+                        if (analysisResults.length === 0)
+                            page.clearChoices()
+                    }
                     onAnalysisOptionsChanged: resultsModel.options = analysisOptions
 
                     Row {
@@ -349,8 +365,8 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 4
-                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.openIn(csvDialog, "analysisExportFolder") }
-                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.openIn(saveDialog, "analysisSaveFolder") }
+                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.showExportDialog() }
+                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.showSaveDialog() }
                     Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
                 }
             }
@@ -401,4 +417,7 @@ Item {
         dialog.open()
     }
     function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
+    function showExportDialog() { if (hasImage) openIn(csvDialog, "analysisExportFolder") }
+    function showSaveDialog() { if (hasImage) openIn(saveDialog, "analysisSaveFolder") }
+    function zoomStep(up) { setZoom(GrayRules.stepZoom(imageView.zoom, up)) }
 }

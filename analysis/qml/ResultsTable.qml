@@ -14,6 +14,16 @@ Item {
     readonly property int columns: view.columns
     readonly property int columnWidth: 96
 
+    // A selected cell that is no longer in the table is dropped.
+    function dropLostSelection() {
+        if (selectedRow >= rows || selectedColumn >= columns) {
+            selectedRow = -1
+            selectedColumn = -1
+        }
+    }
+    onRowsChanged: dropLostSelection()
+    onColumnsChanged: dropLostSelection()
+
     // Copies the whole table as tab-separated text; returns what was copied.
     function copyAll() {
         var text = ResultsText.tabText(view.model.grays, function(i) { return qsTr("泳道 %1").arg(i + 1) })

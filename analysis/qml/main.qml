@@ -146,7 +146,14 @@ ApplicationWindow {
     Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
     Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
     Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
-    Shortcut { sequence: "Esc"; onActivated: pageImage.imageView.action = WzEnum.AnalysisActionNone }
+    Shortcut { sequences: [StandardKey.Save]; onActivated: pageImage.showSaveDialog() }
+    Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
+    Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
+    Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
+    Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }
+    Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }
+    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: pageImage.zoomStep(false) }
+    Shortcut { sequence: "Esc"; onActivated: pageImage.cancelTool() }
 
     Component.onCompleted: {
         placeWindow()
