@@ -35,11 +35,6 @@ Item {
         grayHigh = high
         imageService.updateLowHigh(low, high)
         imageService.updateView()
-        // Saved as they change: the options store may be gone when the page is destroyed.
-        if (dbService) {
-            dbService.saveIntOption("analysisGrayLow", low)
-            dbService.saveIntOption("analysisGrayHigh", high)
-        }
     }
 
     // The automatic window (the picture's smallest and largest value), never empty.
@@ -74,6 +69,11 @@ Item {
     // Band polarity and display inversion are set together, so that the analysis always reads
     // bands the way the user sees them.
     function applyPolarity() {
+        // Saved as they change: the options store may be gone when the page is destroyed.
+        if (dbService) {
+            dbService.saveBoolOption("analysisImageInvert", invertBox.checked)
+            dbService.saveBoolOption("analysisBandsLookDark", bandsLookDark)
+        }
         imageService.invert = invertBox.checked
         imageView.setBlackBand(bandsLookDark !== invertBox.checked)
         if (hasImage)
@@ -416,6 +416,14 @@ Item {
             dialog.folder = folder
         dialog.open()
     }
+    // The saved display options; called by the window before the first picture opens.
+    function loadOptions() {
+        if (dbService) {
+            invertBox.checked = dbService.readBoolOption("analysisImageInvert", true)
+            bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
+        }
+    }
+
     function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
     function showExportDialog() { if (hasImage) openIn(csvDialog, "analysisExportFolder") }
     function showSaveDialog() { if (hasImage) openIn(saveDialog, "analysisSaveFolder") }

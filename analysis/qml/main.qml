@@ -157,6 +157,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         placeWindow()
+        pageImage.loadOptions()
         imageService.openImageByCommand()
     }
 }
