@@ -1,51 +1,163 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import WzImage 1.0
 import WzEnum 1.0
 import WzUtils 1.0
+import WzDatabaseService 1.0
+import "Controller/WindowGeometry.js" as WindowGeometry
 
-// Placeholder main window until the analysis pages exist: shows the image handed over on the
-// command line and tells the capture program once it is on screen.
+// The analysis program's main window: the image page, a drop area for pictures and the status
+// bar with the pointer's gray value, the last message and the language menu.
 ApplicationWindow {
-    id: root
-    visible: true
+    id: window
+    objectName: "analysisWindow"
+    visible: false
     width: 1280
     height: 800
+    minimumWidth: WindowGeometry.minWidth
+    minimumHeight: WindowGeometry.minHeight
     title: WzUtils.appName() + " " + WzUtils.appVersion()
 
-    WzImageView {
-        id: imageView
-        objectName: "imageView"
-        anchors.fill: parent
-    }
+    property alias pageImage: pageImage
+
+    WzDatabaseService { id: dbService }
 
     WzImageService {
         id: imageService
         onImageOpened: {
-            if (errorCode !== WzEnum.Success)
+            if (errorCode !== WzEnum.Success) {
+                pageImage.statusText = qsTr("无法打开 %1").arg(fileName)
                 return
-            if (openParams.grayLow !== undefined || openParams.grayHigh !== undefined)
-                imageService.updateLowHigh(openParams.grayLow !== undefined ? openParams.grayLow : 0,
-                                           openParams.grayHigh !== undefined ? openParams.grayHigh : 65535)
-            else
-                imageService.calculateLowHigh()
-            imageService.updateView()
+            }
+            pageImage.statusText = fileName
+            pageImage.imageOpened(openParams)
             if (openParams.openByCommand === true)
                 imageService.sendMsgToCapture({"action": "imageOpened"})
         }
         onLowHighCalculated: {
             if (errorCode === WzEnum.Success)
-                imageService.updateLowHigh(low, high)
+                pageImage.applyAutoGray(low, high)
         }
     }
 
-    Label {
-        anchors.centerIn: parent
-        visible: imageService.imageInfo.imageWidth === undefined
-        text: qsTr("分析程序") + (Qt.application.arguments.length > 1 ? " — " + Qt.application.arguments[1] : "")
-        font.pixelSize: 28
+    PageImage {
+        id: pageImage
+        objectName: "pageImage"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: statusBar.top
+        imageService: imageService
+        dbService: dbService
     }
 
-    Component.onCompleted: imageService.openImageByCommand()
+    DropArea {
+        id: dropArea
+        objectName: "dropArea"
+        anchors.fill: pageImage
+        keys: ["text/uri-list"]
+        onDropped: {
+            if (drop.hasUrls && drop.urls.length > 0) {
+                pageImage.openFile(drop.urls[0].toString())
+                drop.acceptProposedAction()
+            }
+        }
+    }
+
+    Rectangle {
+        id: statusBar
+        objectName: "statusBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 30
+        color: Qt.darker(window.color, 1.15)
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 4
+            Label {
+                objectName: "pointerLabel"
+                Layout.preferredWidth: 240
+                text: pageImage.pointerText
+            }
+            Label {
+                objectName: "statusMessage"
+                Layout.fillWidth: true
+                elide: Text.ElideMiddle
+                text: pageImage.statusText
+            }
+            ToolButton {
+                id: languageButton
+                objectName: "languageButton"
+                text: qsTr("语言") + ": " + (i18n.isZh ? "中文" : "English")
+                onClicked: languageMenu.popup(languageButton, 0, -languageMenu.height)
+                Menu {
+                    id: languageMenu
+                    objectName: "languageMenu"
+                    MenuItem { text: "中文"; checkable: true; checked: i18n.isZh; onTriggered: window.switchLanguage("zh") }
+                    MenuItem { text: "English"; checkable: true; checked: !i18n.isZh; onTriggered: window.switchLanguage("en") }
+                }
+            }
+        }
+    }
+
+    function switchLanguage(language) {
+        i18n.switchLanguage(language)
+        dbService.saveStrOption("language", language)
+    }
+
+    function placeWindow() {
+        var screens = []
+        for (var i = 0; i < Qt.application.screens.length; ++i) {
+            var s = Qt.application.screens[i]
+            screens.push({ x: s.virtualX, y: s.virtualY, width: s.width, height: s.height })
+        }
+        var available = { x: Screen.virtualX, y: Screen.virtualY,
+                          width: Screen.desktopAvailableWidth, height: Screen.desktopAvailableHeight }
+        var saved = { width: dbService.readIntOption("analysisWindowWidth", -1),
+                      height: dbService.readIntOption("analysisWindowHeight", -1),
+                      left: dbService.readIntOption("analysisWindowLeft", -1),
+                      top: dbService.readIntOption("analysisWindowTop", -1),
+                      visibility: dbService.readIntOption("analysisWindowVisibility", 0) }
+        var placed = WindowGeometry.place(saved, available, screens)
+        window.x = placed.x
+        window.y = placed.y
+        window.width = placed.width
+        window.height = placed.height
+        window.visibility = placed.visibility
+        window.visible = true
+    }
+
+    onClosing: {
+        if (window.visibility === Window.Windowed) {
+            dbService.saveIntOption("analysisWindowWidth", window.width)
+            dbService.saveIntOption("analysisWindowHeight", window.height)
+            dbService.saveIntOption("analysisWindowLeft", window.x)
+            dbService.saveIntOption("analysisWindowTop", window.y)
+        }
+        dbService.saveIntOption("analysisWindowVisibility", window.visibility)
+    }
+
+    Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
+    Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
+    Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
+    Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
+    Shortcut { sequences: [StandardKey.Save]; onActivated: pageImage.showSaveDialog() }
+    Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
+    Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
+    Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
+    Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }
+    Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }
+    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: pageImage.zoomStep(false) }
+    Shortcut { sequence: "Esc"; onActivated: pageImage.cancelTool() }
+
+    Component.onCompleted: {
+        placeWindow()
+        pageImage.loadOptions()
+        imageService.openImageByCommand()
+    }
 }

@@ -2,6 +2,206 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>GrayPanel</name>
+    <message>
+        <source>灰度范围</source>
+        <translation>Gray range</translation>
+    </message>
+    <message>
+        <source>低</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>高</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>PageImage</name>
+    <message>
+        <source>没有可导出的结果</source>
+        <translation>There are no results to export</translation>
+    </message>
+    <message>
+        <source>结果已导出到 %1</source>
+        <translation>Results exported to %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Could not write %1</translation>
+    </message>
+    <message>
+        <source>图片已保存到 %1</source>
+        <translation>Image saved to %1</translation>
+    </message>
+    <message>
+        <source>无法保存图片 %1</source>
+        <translation>Could not save the image %1</translation>
+    </message>
+    <message>
+        <source>已发送到打印机</source>
+        <translation>Sent to the printer</translation>
+    </message>
+    <message>
+        <source>打印未完成</source>
+        <translation>Printing did not complete</translation>
+    </message>
+    <message>
+        <source>x %1  y %2  灰度 %3</source>
+        <translation>x %1  y %2  gray %3</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>自动识别条带</source>
+        <translation>Detect bands</translation>
+    </message>
+    <message>
+        <source>删除泳道</source>
+        <translation>Delete lanes</translation>
+    </message>
+    <message>
+        <source>反色显示</source>
+        <translation>Invert display</translation>
+    </message>
+    <message>
+        <source>条带显示为黑色</source>
+        <translation>Bands look dark</translation>
+    </message>
+    <message>
+        <source>扣除背景</source>
+        <translation>Subtract background</translation>
+    </message>
+    <message>
+        <source>显示灰度百分比</source>
+        <translation>Show gray percentage</translation>
+    </message>
+    <message>
+        <source>分析结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>导出结果</source>
+        <translation>Export results</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>图片 (*.tif *.tiff *.png *.jpg *.jpeg)</source>
+        <translation>Images (*.tif *.tiff *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>图片 (*.tif *.png *.jpg)</source>
+        <translation>Images (*.tif *.png *.jpg)</translation>
+    </message>
+</context>
+<context>
+    <name>ResultsTable</name>
+    <message>
+        <source>泳道 %1</source>
+        <translation>Lane %1</translation>
+    </message>
+    <message>
+        <source>复制表格</source>
+        <translation>Copy table</translation>
+    </message>
+</context>
+<context>
+    <name>ToolRow</name>
+    <message>
+        <source>选择</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>魔术棒</source>
+        <translation>Magic stick</translation>
+    </message>
+    <message>
+        <source>添加区域</source>
+        <translation>Add area</translation>
+    </message>
+    <message>
+        <source>添加泳道</source>
+        <translation>Add lane</translation>
+    </message>
+    <message>
+        <source>添加条带</source>
+        <translation>Add band</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>裁剪</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>旋转</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>矩形</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>椭圆</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>箭头</source>
+        <translation>Arrow</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>适合窗口</source>
+        <translation>Fit</translation>
+    </message>
+</context>
+<context>
     <name>WzCommandLine</name>
     <message>
         <source>用 --help 查看用法</source>
@@ -129,7 +329,7 @@ Batch analysis (no window):
   --backgroundRect=X,Y,W,H  subtract the mean gray of this rectangle
   --marker=lane:W1,W2,...  molecular weights from a ladder lane (lanes count from 1, at least three weights)
   --method=enhanced|specified  lane and band detection method (default specified)
-  --report=file.json     write version, the image&apos;s SHA-256, parameters, detection method, lanes, bands and results
+  --report=file.json     write version, the image's SHA-256, parameters, detection method, lanes, bands and results
   --version              show the version
   --help                 show this help
   --                     end of options: every further argument is an image
@@ -328,7 +528,15 @@ Exit codes: 0 done, 1 usage error, 2 image not opened, 3 results not written, 4 
     </message>
     <message>
         <source>分析程序</source>
-        <translation>Analysis</translation>
+        <translation type="vanished">Analysis</translation>
+    </message>
+    <message>
+        <source>无法打开 %1</source>
+        <translation>Could not open %1</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,431 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Dialogs 1.3
+import WzImage 1.0
+import WzEnum 1.0
+import WzUtils 1.0
+import WzAnalysisResultsModel 1.0
+import "Controller/GrayRules.js" as GrayRules
+import "Controller/Placement.js" as Placement
+
+// The image page: tool row with the zoom box, the picture in its scroller, the gray-window panel
+// and the results table. The image service belongs to the window; the page drives it.
+Item {
+    id: page
+
+    property var imageService
+    property var dbService
+    property alias imageView: imageView
+    property alias resultsModel: resultsModel
+    // The last message of a save, export or print, shown in the status bar.
+    property string statusText: ""
+    property int grayLow: 0
+    property int grayHigh: 65535
+    property int grayMax: 65535
+    // Bands look dark on the screen (the usual view of a gel); with the display inverted they are
+    // bright in the stored picture.
+    property bool bandsLookDark: true
+    readonly property bool hasImage: imageService && imageService.imageInfo.imageWidth !== undefined
+
+    // ---- Gray window ------------------------------------------------------------------------
+
+    function applyGray(low, high) {
+        grayLow = low
+        grayHigh = high
+        imageService.updateLowHigh(low, high)
+        imageService.updateView()
+    }
+
+    // The automatic window (the picture's smallest and largest value), never empty.
+    function applyAutoGray(low, high) {
+        var w = GrayRules.rescale(low, high, grayMax, grayMax)
+        applyGray(w.low, w.high)
+    }
+
+    // After an image opened: the window of its command line, else the saved one scaled to this
+    // picture's range, else an automatic one.
+    function imageOpened(openParams) {
+        var max = GrayRules.maxGray(imageService.imageBitDepth)
+        applyPolarity()
+        if (openParams.grayLow !== undefined || openParams.grayHigh !== undefined) {
+            var w = GrayRules.rescale(openParams.grayLow !== undefined ? openParams.grayLow : 0,
+                                      openParams.grayHigh !== undefined ? openParams.grayHigh : max, max, max)
+            grayMax = max
+            applyGray(w.low, w.high)
+        } else if (grayMax !== max) {
+            var r = GrayRules.rescale(grayLow, grayHigh, grayMax, max)
+            // The old window scaled to the new range until the automatic one arrives.
+            grayMax = max
+            applyGray(r.low, r.high)
+            imageService.calculateLowHigh()
+        } else {
+            imageService.calculateLowHigh()
+        }
+        clearChoices()
+        fitView()
+    }
+
+    // Band polarity and display inversion are set together, so that the analysis always reads
+    // bands the way the user sees them.
+    function applyPolarity() {
+        // Saved as they change: the options store may be gone when the page is destroyed.
+        if (dbService) {
+            dbService.saveBoolOption("analysisImageInvert", invertBox.checked)
+            dbService.saveBoolOption("analysisBandsLookDark", bandsLookDark)
+        }
+        imageService.invert = invertBox.checked
+        imageView.setBlackBand(bandsLookDark !== invertBox.checked)
+        if (hasImage)
+            imageService.updateView()
+    }
+
+    // Choices that name bands by index lose their meaning when the areas change.
+    function clearChoices() {
+        // Each assignment recomputes the results: only when there is something to reset.
+        if (imageView.contentLaneIndex !== -1)
+            imageView.contentLaneIndex = -1
+        if (imageView.contentBandIndex !== -1)
+            imageView.contentBandIndex = -1
+        resultsTable.selectedRow = -1
+        resultsTable.selectedColumn = -1
+    }
+
+    // The picture fits the scroller from an open (or the fit button) on, also while the window
+    // is resized, until the user chooses a zoom.
+    property bool fitted: false
+    function fitView() {
+        fitted = true
+        imageView.fit(scroller.width, scroller.height)
+    }
+
+    function setZoom(zoom) {
+        fitted = false
+        imageView.zoom = zoom
+    }
+
+    function setZoomText(text) {
+        var z = GrayRules.parseZoom(text, 10, 800)
+        if (z !== null && z !== imageView.zoom)
+            setZoom(z)
+        toolRow.zoomField.text = imageView.zoom + " %"
+    }
+
+    // ---- Files ------------------------------------------------------------------------------
+
+    function openFile(path) {
+        if (path === "")
+            return
+        imageService.openImage(WzUtils.toLocalFile(path))
+    }
+
+    // Writes the results as CSV; the status line says what happened.
+    function exportCsv(path) {
+        var file = WzUtils.toLocalFile(path)
+        if (imageView.analysisResults.length === 0)
+            statusText = qsTr("没有可导出的结果")
+        else if (imageView.analysisResultsToCsv(file))
+            statusText = qsTr("结果已导出到 %1").arg(file)
+        else
+            statusText = qsTr("无法写入 %1").arg(file)
+        return statusText
+    }
+
+    function saveImage(path) {
+        var file = WzUtils.toLocalFile(path)
+        var lower = file.toLowerCase()
+        var format = "tiff16"
+        if (lower.endsWith(".jpg") || lower.endsWith(".jpeg"))
+            format = "jpeg"
+        else if (lower.endsWith(".png"))
+            format = "png"
+        if (imageService.saveAsImage(file, format))
+            statusText = qsTr("图片已保存到 %1").arg(file)
+        else
+            statusText = qsTr("无法保存图片 %1").arg(file)
+        return statusText
+    }
+
+    function copyResults() {
+        return resultsTable.copyAll()
+    }
+
+    function printImage() {
+        statusText = imageService.printImage() ? qsTr("已发送到打印机") : qsTr("打印未完成")
+    }
+
+    function confirmCrop() {
+        var rect = imageView.selectedRectNoZoom
+        cropButtons.visible = false
+        if (rect.width > 1 && rect.height > 1 && imageService.cropImage(rect)) {
+            imageView.cropImageApply()
+            imageService.updateView()
+            clearChoices()
+            fitView()
+        } else {
+            imageView.cropImageCancel()
+        }
+    }
+
+    // Esc: a crop waiting for its answer is cancelled, else the tool is put down.
+    function cancelTool() {
+        if (cropButtons.visible)
+            cancelCrop()
+        else
+            imageView.action = WzEnum.AnalysisActionNone
+    }
+
+    function cancelCrop() {
+        cropButtons.visible = false
+        imageView.cropImageCancel()
+    }
+
+    // ---- Layout -----------------------------------------------------------------------------
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 2
+
+        ToolRow {
+            id: toolRow
+            objectName: "toolRow"
+            Layout.fillWidth: true
+            imageView: imageView
+            page: page
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 4
+
+            Flickable {
+                id: scroller
+                objectName: "scroller"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                interactive: false
+                contentWidth: Math.max(width, imageView.showWidth)
+                contentHeight: Math.max(height, imageView.showHeight)
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                onWidthChanged: if (page.fitted) page.fitView()
+                onHeightChanged: if (page.fitted) page.fitView()
+
+                WzImageView {
+                    id: imageView
+                    objectName: "imageView"
+                    x: scroller.contentX
+                    y: scroller.contentY
+                    width: scroller.width
+                    height: scroller.height
+                    readonly property real scrollX: scroller.contentX
+                    readonly property real scrollY: scroller.contentY
+
+                    // Keeps the point at the centre of the visible part where it was.
+                    onZoomChanging: {
+                        var ratio = zoom / imageView.zoom
+                        var cx = (scroller.contentX + scroller.width / 2) * ratio - scroller.width / 2
+                        var cy = (scroller.contentY + scroller.height / 2) * ratio - scroller.height / 2
+                        Qt.callLater(function() {
+                            scroller.contentX = Math.max(0, Math.min(cx, imageView.showWidth - scroller.width))
+                            scroller.contentY = Math.max(0, Math.min(cy, imageView.showHeight - scroller.height))
+                        })
+                    }
+                    onZoomChanged: toolRow.zoomField.text = zoom + " %"
+                    onCurrentGrayChanged: page.pointerText = x >= 0 ? qsTr("x %1  y %2  灰度 %3").arg(x).arg(y).arg(gray) : ""
+                    onImageRotate: {
+                        if (imageService.imageRotate(angle, false)) {
+                            imageService.updateView()
+                            page.clearChoices()
+                        }
+                        imageView.action = WzEnum.AnalysisActionNone
+                    }
+                    onCropImageSelected: {
+                        var p = Placement.keepInside(rect.x + rect.width - cropButtons.width, rect.y + rect.height + 4,
+                                                     cropButtons.width, cropButtons.height, width, height)
+                        cropButtons.x = p.x
+                        cropButtons.y = p.y
+                        cropButtons.visible = true
+                    }
+                    onCropImageUnselect: cropButtons.visible = false
+                    onShowTextEditor: {
+                        if (!params.isShow) {
+                            textEditor.visible = false
+                            return
+                        }
+                        var p = Placement.toItem(params.x, params.y, imageView)
+                        textEditor.x = p.x
+                        textEditor.y = p.y
+                        textEditor.width = Math.max(120, params.width)
+                        textEditor.text = params.text
+                        textEditor.color = params.fontColor !== undefined ? params.fontColor : "#202020"
+                        if (params.fontFamily !== undefined)
+                            textEditor.font.family = params.fontFamily
+                        textEditor.visible = true
+                        textEditor.forceActiveFocus()
+                    }
+                    onMoveTextEditor: {
+                        var p = Placement.toItem(params.x, params.y, imageView)
+                        textEditor.x = p.x
+                        textEditor.y = p.y
+                    }
+                    onPopupLaneMenu: {
+                        var p = Placement.toItem(x, y, imageView)
+                        laneMenu.popup(imageView, p.x, p.y)
+                    }
+                    onAnalysisResultsChanged: {
+                        resultsModel.grays = analysisResults
+                        // No areas left: nothing to name by lane and band any more.
+                        if (analysisResults.length === 0)
+                            page.clearChoices()
+                    }
+                    onAnalysisOptionsChanged: resultsModel.options = analysisOptions
+
+                    Row {
+                        id: cropButtons
+                        objectName: "cropButtons"
+                        visible: false
+                        spacing: 4
+                        Button { objectName: "cropConfirm"; text: qsTr("确定"); onClicked: page.confirmCrop() }
+                        Button { objectName: "cropCancel"; text: qsTr("取消"); onClicked: page.cancelCrop() }
+                    }
+
+                    TextField {
+                        id: textEditor
+                        objectName: "textEditor"
+                        visible: false
+                        // Written over the picture: its own light background, whatever the theme.
+                        background: Rectangle { color: "white"; border.color: "#3070e0" }
+                        onAccepted: {
+                            visible = false
+                            imageView.textEditingFinished(text)
+                        }
+                    }
+
+                    Menu {
+                        id: laneMenu
+                        objectName: "laneMenu"
+                        MenuItem { text: qsTr("自动识别条带"); onTriggered: imageView.activeLaneAutoBands() }
+                        MenuItem { text: qsTr("删除泳道"); onTriggered: imageView.deleteActiveLanes() }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.preferredWidth: 300
+                Layout.maximumWidth: 300
+                Layout.rightMargin: 8
+                Layout.fillHeight: true
+                spacing: 6
+
+                GrayPanel {
+                    id: grayPanel
+                    objectName: "grayPanel"
+                    Layout.fillWidth: true
+                    page: page
+                }
+
+                CheckBox {
+                    id: invertBox
+                    objectName: "invertBox"
+                    text: qsTr("反色显示")
+                    checked: true
+                    onToggled: page.applyPolarity()
+                }
+                CheckBox {
+                    objectName: "bandsDarkBox"
+                    text: qsTr("条带显示为黑色")
+                    checked: page.bandsLookDark
+                    onToggled: {
+                        page.bandsLookDark = checked
+                        page.applyPolarity()
+                    }
+                }
+                CheckBox {
+                    objectName: "subtractBackgroundBox"
+                    text: qsTr("扣除背景")
+                    onToggled: imageView.subtractBackground = checked
+                }
+                CheckBox {
+                    objectName: "grayPercentBox"
+                    text: qsTr("显示灰度百分比")
+                    onToggled: imageView.showGrayPercent = checked
+                }
+
+                Label { text: qsTr("分析结果"); font.bold: true }
+                ResultsTable {
+                    id: resultsTable
+                    objectName: "resultsTable"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    model: WzGelAnalysisResultsModel { id: resultsModel }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.showExportDialog() }
+                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.showSaveDialog() }
+                    Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
+                }
+            }
+        }
+    }
+
+    property string pointerText: ""
+
+    FileDialog {
+        id: openDialog
+        title: qsTr("打开图片")
+        nameFilters: [qsTr("图片 (*.tif *.tiff *.png *.jpg *.jpeg)")]
+        onAccepted: {
+            page.rememberFolder("analysisOpenFolder", folder)
+            page.openFile(fileUrl.toString())
+        }
+    }
+    FileDialog {
+        id: csvDialog
+        title: qsTr("导出结果")
+        selectExisting: false
+        nameFilters: [qsTr("CSV 文件 (*.csv)")]
+        onAccepted: {
+            page.rememberFolder("analysisExportFolder", folder)
+            page.exportCsv(fileUrl.toString())
+        }
+    }
+    FileDialog {
+        id: saveDialog
+        title: qsTr("保存图片")
+        selectExisting: false
+        nameFilters: [qsTr("图片 (*.tif *.png *.jpg)")]
+        onAccepted: {
+            page.rememberFolder("analysisSaveFolder", folder)
+            page.saveImage(fileUrl.toString())
+        }
+    }
+
+    // Each dialog starts in the folder it was last accepted in (the folder, never the file).
+    function rememberFolder(option, folder) {
+        if (dbService)
+            dbService.saveStrOption(option, folder.toString())
+    }
+    function openIn(dialog, option) {
+        var folder = dbService ? dbService.readStrOption(option, "") : ""
+        if (folder !== "")
+            dialog.folder = folder
+        dialog.open()
+    }
+    // The saved display options; called by the window before the first picture opens.
+    function loadOptions() {
+        if (dbService) {
+            invertBox.checked = dbService.readBoolOption("analysisImageInvert", true)
+            bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
+        }
+    }
+
+    function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
+    function showExportDialog() { if (hasImage) openIn(csvDialog, "analysisExportFolder") }
+    function showSaveDialog() { if (hasImage) openIn(saveDialog, "analysisSaveFolder") }
+    function zoomStep(up) { setZoom(GrayRules.stepZoom(imageView.zoom, up)) }
+}

@@ -1,0 +1,182 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import WzEnum 1.0
+import "Controller/GrayRules.js" as GrayRules
+
+// The image page's tool row: one button per tool of the view (exactly one shown as chosen, the
+// view's current tool), the editing commands and the zoom box.
+Item {
+    id: row
+    implicitHeight: 54
+
+    // Our own drawings, next to this file in the sources and in the resources.
+    function iconUrl(name) { return Qt.resolvedUrl("../images/" + name + ".svg") }
+
+    property var imageView
+    property var page
+    property alias zoomField: zoomField
+
+    // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.
+    readonly property var tools: [
+        { name: "toolSelect", icon: "tool-select", action: WzEnum.AnalysisActionNone, text: qsTr("选择") },
+        { name: "toolMagicStick", icon: "tool-magic-stick", action: WzEnum.AutoLane, text: qsTr("魔术棒") },
+        { name: "toolAddArea", icon: "tool-add-area", action: WzEnum.ManualAddArea, text: qsTr("添加区域") },
+        { name: "toolAddLane", icon: "tool-add-lane", action: WzEnum.ManualAddLane, text: qsTr("添加泳道") },
+        { name: "toolAddBand", icon: "tool-add-band", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
+        { name: "toolBackground", icon: "tool-background", action: WzEnum.SelectBackground, text: qsTr("背景") },
+        { name: "toolCrop", icon: "tool-crop", action: WzEnum.CropImage, text: qsTr("裁剪") },
+        { name: "toolRotate", icon: "tool-rotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") },
+        { name: "toolRect", icon: "tool-rect", action: WzEnum.AddRectangle, text: qsTr("矩形") },
+        { name: "toolEllipse", icon: "tool-ellipse", action: WzEnum.AddEllipse, text: qsTr("椭圆") },
+        { name: "toolText", icon: "tool-text", action: WzEnum.AddText, text: qsTr("文字") },
+        { name: "toolArrow", icon: "tool-arrow", action: WzEnum.AddArrow, text: qsTr("箭头") }
+    ]
+
+    function choose(action) {
+        imageView.action = (imageView.action === action) ? WzEnum.AnalysisActionNone : action
+    }
+
+    // Scroll arrows, shown when the buttons do not fit.
+    readonly property bool overflowing: buttons.width > row.width - zoomBox.width - 8
+    function scrollBy(dx) {
+        strip.contentX = Math.max(0, Math.min(buttons.width - strip.width, strip.contentX + dx))
+    }
+    ToolButton {
+        id: leftArrow
+        objectName: "toolScrollLeft"
+        anchors.left: parent.left
+        width: row.overflowing ? 24 : 0
+        height: parent.height
+        visible: row.overflowing
+        enabled: strip.contentX > 0
+        text: "‹"
+        onClicked: row.scrollBy(-120)
+    }
+    ToolButton {
+        id: rightArrow
+        objectName: "toolScrollRight"
+        anchors.right: zoomBox.left
+        anchors.rightMargin: 8
+        width: row.overflowing ? 24 : 0
+        height: parent.height
+        visible: row.overflowing
+        enabled: strip.contentX < buttons.width - strip.width
+        text: "›"
+        onClicked: row.scrollBy(120)
+    }
+
+    Flickable {
+        id: strip
+        objectName: "toolStrip"
+        anchors.left: leftArrow.right
+        anchors.right: rightArrow.left
+        height: parent.height
+        contentWidth: buttons.width
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+
+        Row {
+            id: buttons
+            spacing: 2
+            height: row.height
+
+            Repeater {
+                model: row.tools
+                delegate: ToolButton {
+                    objectName: modelData.name
+                    text: modelData.text
+                    height: row.height - 4
+                    icon.source: row.iconUrl(modelData.icon)
+                    icon.width: 20
+                    icon.height: 20
+                    display: AbstractButton.TextUnderIcon
+                    checkable: false
+                    highlighted: row.imageView.action === modelData.action
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.text
+                    onClicked: row.choose(modelData.action)
+                }
+            }
+            ToolSeparator {}
+            ToolButton {
+                objectName: "deleteButton"
+                icon.source: row.iconUrl("action-delete")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("删除")
+                height: row.height - 4
+                onClicked: {
+                    row.imageView.deleteActivePaintedItem()
+                    row.imageView.deleteActiveAreas()
+                }
+            }
+            ToolButton {
+                objectName: "undoButton"
+                icon.source: row.iconUrl("action-undo")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("撤销")
+                height: row.height - 4
+                enabled: row.imageView.canUndo
+                onClicked: row.imageView.undo()
+            }
+            ToolButton {
+                objectName: "redoButton"
+                icon.source: row.iconUrl("action-redo")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("重做")
+                height: row.height - 4
+                enabled: row.imageView.canRedo
+                onClicked: row.imageView.redo()
+            }
+            ToolSeparator {}
+            ToolButton {
+                objectName: "openButton"
+                icon.source: row.iconUrl("action-open")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("打开")
+                height: row.height - 4
+                onClicked: row.page.showOpenDialog()
+            }
+        }
+    }
+
+    Row {
+        id: zoomBox
+        objectName: "zoomBox"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        ToolButton {
+            objectName: "zoomOut"
+            text: "−"
+            onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, false))
+        }
+        TextField {
+            id: zoomField
+            objectName: "zoomField"
+            width: 72
+            horizontalAlignment: TextInput.AlignHCenter
+            text: row.imageView.zoom + " %"
+            onAccepted: row.page.setZoomText(text)
+            onEditingFinished: row.page.setZoomText(text)
+        }
+        ToolButton {
+            objectName: "zoomIn"
+            text: "+"
+            onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, true))
+        }
+        ToolButton {
+            objectName: "zoomFit"
+            text: qsTr("适合窗口")
+            onClicked: row.page.fitView()
+        }
+    }
+}

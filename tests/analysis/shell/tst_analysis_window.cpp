@@ -1,0 +1,309 @@
+// The analysis window end to end, offscreen: a virtual-cabinet gel opened from the command line,
+// lanes found with the magic stick drawn by the mouse, the results table filled, the results
+// exported as CSV, and undo.
+#include "ImageBuffer.h"
+#include "SimOptics.h"
+#include "SimRenderer.h"
+#include "SimScene.h"
+#include "WzAnalysisArea.h"
+#include "WzAnalysisAreaList.h"
+#include "WzAnalysisCsv.h"
+#include "WzAnalysisI18N.h"
+#include "WzAnalysisImageFile.h"
+#include "WzAnalysisRegistration.h"
+#include "WzCommandLine.h"
+#include "WzControlsSetup.h"
+#include "WzDatabaseService.h"
+#include "WzImageService.h"
+#include "WzImageView.h"
+#include "WzBand.h"
+#include "WzLane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class TestAnalysisWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void magicStickFindsLanesAndExportsThem();
+    void cropDrawnUpLeftCropsThePicture();
+    void openFromTheDialogAnswersEveryPicture();
+
+private:
+    QQuickItem *item(const char *name) const;
+    QPoint scenePoint(QQuickItem *target, const QPointF &itemPoint) const { return target->mapToScene(itemPoint).toPoint(); }
+    void click(const char *name);
+    // Scrolls the tool row with its arrows until the button is inside the visible strip.
+    void reveal(const char *name);
+    QPoint imageToScene(WzImageView *view, const QPoint &image) const
+    {
+        const QPoint canvas(image.x() * view->zoom() / 100, image.y() * view->zoom() / 100);
+        return scenePoint(view, QPointF(canvas - view->viewOrigin()));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_gel;
+    QRect m_area; // the gel inside its border, image pixels
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+namespace {
+// Searches the visual tree: items made by repeaters are visual children only.
+QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+QQuickItem *TestAnalysisWindow::item(const char *name) const
+{
+    return m_window ? findItem(m_window->contentItem(), QLatin1String(name)) : nullptr;
+}
+
+void TestAnalysisWindow::click(const char *name)
+{
+    QQuickItem *target = item(name);
+    QVERIFY2(target, name);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                      scenePoint(target, QPointF(target->width() / 2, target->height() / 2)));
+}
+
+void TestAnalysisWindow::reveal(const char *name)
+{
+    QQuickItem *strip = item("toolStrip");
+    QQuickItem *button = item(name);
+    QVERIFY(strip && button);
+    const auto left = [&] { return button->mapToScene(QPointF(0, 0)).x() - strip->mapToScene(QPointF(0, 0)).x(); };
+    for (int i = 0; i < 20 && left() + button->width() > strip->width(); ++i)
+        click("toolScrollRight");
+    for (int i = 0; i < 20 && left() < 0; ++i)
+        click("toolScrollLeft");
+    QVERIFY2(left() >= 0 && left() + button->width() <= strip->width(), name);
+}
+
+void TestAnalysisWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    auto scene = std::make_shared<SimScene>();
+    QString error;
+    QVERIFY2(SimScene::loadBuiltin("dna_gel", scene.get(), &error), qPrintable(error));
+    SimRenderer renderer;
+    renderer.setScene(scene);
+    SimFrameRequest request;
+    SimSegment segment;
+    segment.state.light = SimLight::UvPenetrate;
+    segment.state.filter = 0;
+    segment.state.aperture = 6;
+    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
+    segment.durationMs = 1000;
+    request.segments = {segment};
+    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
+        request.filterNm[i] = SimOptics::defaultFilterNm(i);
+    request.seed = 3;
+    ImageBuffer image;
+    QVERIFY(image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16));
+    QVERIFY(renderer.render(request, image.data16, size_t(image.width) * image.height));
+    m_gel = m_dir.filePath("dna_gel_uv.tif");
+    QVERIFY(WzAnalysisImageFile::writeTiff(image, m_gel));
+    const SimRect &s = scene->sample;
+    m_area = QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20);
+
+    WzImageService::setCommandLine(WzCommandLine::parse({"NivoAnalysis", m_gel}));
+    QCOMPARE(WzCommandLine::parse({"NivoAnalysis", m_gel}).mode, WzCommandLine::Mode::Window);
+    WzDatabaseService::configure(WzDatabaseService::Program::Analysis);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Analysis);
+    auto *i18n = new WzAnalysisI18N(m_engine.get());
+    m_engine->rootContext()->setContextProperty("i18n", i18n);
+    i18n->switchLanguage("zh", false);
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QCOMPARE(m_engine->rootObjects().size(), 1);
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    QVERIFY(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QVERIFY(view);
+    // Opened from the command line and fitted into the scroller.
+    QTRY_VERIFY(view->imageWidth() > 1000);
+    QQuickItem *scroller = item("scroller");
+    QVERIFY(scroller);
+    QTRY_VERIFY2(view->showWidth() <= scroller->width() && view->showHeight() <= scroller->height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(view->showWidth()).arg(view->showHeight()).arg(scroller->width()).arg(scroller->height())));
+
+    click("toolMagicStick");
+    QCOMPARE(view->action(), WzEnum::AutoLane);
+    QVERIFY(item("toolMagicStick")->property("highlighted").toBool());
+
+    // The gel's rectangle, from image pixels to the window through the view's origin.
+    const QPoint from = imageToScene(view, m_area.topLeft());
+    const QPoint to = imageToScene(view, m_area.bottomRight());
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(m_window, from + (to - from) * i / 8);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+
+    WzAnalysisArea *area = view->model()->firstArea();
+    QVERIFY(area);
+    // The detector keeps this gel's two ladders and its strongest sample lane (as on the model's
+    // own scene test): the drawn area reached the model in image pixels.
+    QCOMPARE(area->lanes().size(), 3);
+    // The tool is put down after the drawing, and the row shows it.
+    QCOMPARE(view->action(), WzEnum::AnalysisActionNone);
+    QVERIFY(item("toolSelect")->property("highlighted").toBool());
+    QVERIFY(!item("toolMagicStick")->property("highlighted").toBool());
+
+    // One table column per lane, one row per band of the fullest lane.
+    QQuickItem *table = item("resultsTable");
+    QVERIFY(table);
+    int mostBands = 0;
+    for (const WzLane *lane : area->lanes())
+        mostBands = qMax(mostBands, lane->bands().size());
+    QVERIFY(mostBands > 0);
+    QTRY_COMPARE(table->property("columns").toInt(), area->lanes().size());
+    QCOMPARE(table->property("rows").toInt(), mostBands);
+
+    // The exported file holds the model's CSV for the same area; a path that cannot be written
+    // is reported as a failure, not as saved.
+    QQuickItem *page = item("pageImage");
+    QVERIFY(page);
+    const QString csv = m_dir.filePath("results.csv");
+    QVariant message;
+    QVERIFY(QMetaObject::invokeMethod(page, "exportCsv", Q_RETURN_ARG(QVariant, message),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(csv).toString())));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString expected = WzAnalysisCsv::csvText(area->lanes(), WzAnalysisCsv::Columns());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    QVERIFY(message.toString().contains(csv));
+
+    // Copied as tab-separated text: the lane titles, then one line per band row.
+    QVariant copied;
+    QVERIFY(QMetaObject::invokeMethod(page, "copyResults", Q_RETURN_ARG(QVariant, copied)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied.toString());
+    const QStringList lines = copied.toString().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), mostBands + 1);
+    QCOMPARE(lines.first(), QStringLiteral("泳道 1\t泳道 2\t泳道 3"));
+    QCOMPARE(lines.at(1).split('\t').first(), QString::number(area->lanes().first()->bands().first()->grayAmount()));
+
+    const QString unwritable = m_dir.filePath("missing/folder/results.csv");
+    QVERIFY(QMetaObject::invokeMethod(page, "exportCsv", Q_RETURN_ARG(QVariant, message),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(unwritable).toString())));
+    QVERIFY(!QFile::exists(unwritable));
+    QCOMPARE(message.toString(), QStringLiteral("无法写入 %1").arg(unwritable));
+
+    // Undo through the tool row takes the area away again, and the table empties.
+    // The tool row is wider than this window: its arrow scrolls the undo button into sight.
+    QVERIFY(view->canUndo());
+    reveal("undoButton");
+    click("undoButton");
+    QVERIFY(!view->model()->firstArea() || view->model()->firstArea()->lanes().isEmpty());
+    QTRY_COMPARE(table->property("columns").toInt(), 0);
+    QVERIFY(QMetaObject::invokeMethod(page, "exportCsv", Q_RETURN_ARG(QVariant, message),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(csv).toString())));
+    QCOMPARE(message.toString(), QStringLiteral("没有可导出的结果"));
+}
+
+void TestAnalysisWindow::cropDrawnUpLeftCropsThePicture()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *buttons = item("cropButtons");
+    QVERIFY(view && buttons);
+    reveal("toolCrop");
+    click("toolCrop");
+    QCOMPARE(view->action(), WzEnum::CropImage);
+
+    // From the gel's bottom-right corner up to its top-left.
+    const QPoint from = imageToScene(view, m_area.bottomRight());
+    const QPoint to = imageToScene(view, m_area.topLeft());
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(m_window, from + (to - from) * i / 8);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+    QTRY_VERIFY(buttons->isVisible());
+    // The confirm and cancel buttons sit inside the view.
+    const QRectF inView = buttons->mapRectToItem(view, QRectF(0, 0, buttons->width(), buttons->height()));
+    QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(inView), qPrintable(QString::number(inView.x())));
+
+    const int oldWidth = view->imageWidth();
+    click("cropConfirm");
+    QVERIFY(!buttons->isVisible());
+    QCOMPARE(view->action(), WzEnum::AnalysisActionNone);
+    // The drawn rectangle at this zoom, within a few pixels of the gel's rectangle.
+    QVERIFY2(qAbs(view->imageWidth() - m_area.width()) <= 8 && qAbs(view->imageHeight() - m_area.height()) <= 8,
+             qPrintable(QStringLiteral("%1x%2 from %3").arg(view->imageWidth()).arg(view->imageHeight()).arg(oldWidth)));
+    // The page fits the new picture again.
+    QTRY_VERIFY(view->showWidth() <= view->width() && view->showHeight() <= view->height());
+}
+
+void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *page = item("pageImage");
+    QQuickItem *status = item("statusMessage");
+    QVERIFY(view && page && status);
+    QCOMPARE(page->property("grayMax").toInt(), 65535);
+
+    // A file that is not there is said so, and the picture stays.
+    const int width = view->imageWidth();
+    const QString missing = m_dir.filePath("missing.tif");
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(missing).toString())));
+    QTRY_COMPARE(status->property("text").toString(), QStringLiteral("无法打开 %1").arg(missing));
+    QCOMPARE(view->imageWidth(), width);
+
+    // An 8-bit picture after the 16-bit gel: the gray window moves into 0…255 and stays open.
+    ImageBuffer small;
+    QVERIFY(small.allocate(300, 200, 8));
+    for (int i = 0; i < 300 * 200; ++i)
+        small.data8[i] = uint8_t(40 + (i % 300) / 3);
+    const QString eightBit = m_dir.filePath("eight_bit.tif");
+    QVERIFY(WzAnalysisImageFile::writeTiff(small, eightBit));
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(eightBit).toString())));
+    QTRY_COMPARE(view->imageWidth(), 300);
+    QCOMPARE(page->property("grayMax").toInt(), 255);
+    const int low = page->property("grayLow").toInt();
+    const int high = page->property("grayHigh").toInt();
+    QVERIFY2(low >= 0 && low < high && high <= 255, qPrintable(QStringLiteral("%1…%2").arg(low).arg(high)));
+    QCOMPARE(low, 40);
+    QCOMPARE(high, 139);
+}
+
+int main(int argc, char *argv[])
+{
+    // A private options store and catalogue for this run.
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
+    // Offscreen has no OpenGL.
+    qputenv("QT_QUICK_BACKEND", "software");
+    registerAnalysisTypes();
+    QApplication app(argc, argv);
+    app.setOrganizationName("NivoTest");
+    app.setApplicationName("NivoAnalysisWindowTest");
+    TestAnalysisWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_analysis_window.moc"
