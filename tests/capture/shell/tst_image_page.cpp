@@ -1,0 +1,243 @@
+// The image page inside the capture program's real window on the virtual cabinet, with a catalogue
+// of two written 16-bit TIFFs: the strip order, opening from the strip, the gray window reaching
+// the view and the right catalogue row, Save As, and deleting the shown entry.
+#include "ImageBuffer.h"
+#include "LauncherHelper.h"
+#include "WzCaptureRegistration.h"
+#include "WzControlsSetup.h"
+#include "WzDatabaseService.h"
+#include "WzFileUrl.h"
+#include "WzIdentity.h"
+#include "WzImageService.h"
+#include "WzImageView.h"
+#include "WzTiffWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestImagePage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stripListsNewestFirstAndClickOpens();
+    void windowChangeRedrawsAndSavesOnlyTheActiveRow();
+    void saveAsWritesTheChosenFormatAndRefusesTheSource();
+    void deletingTheShownEntryKeepsTheFileAndEmptiesThePage();
+
+private:
+    bool load();
+    QQuickItem *item(const QString &name) const;
+    QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
+    void openFromStrip(int index);
+    static bool writeFixture(const QString &file, int base);
+
+    QTemporaryDir m_home;
+    QString m_older, m_newer;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<LauncherHelper> m_launcher;
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_page = nullptr;
+};
+
+bool TestImagePage::writeFixture(const QString &file, int base)
+{
+    ImageBuffer buffer;
+    if (!buffer.allocate(64, 48, 16))
+        return false;
+    for (uint32_t y = 0; y < buffer.height; ++y)
+        for (uint32_t x = 0; x < buffer.width; ++x)
+            buffer.data16[y * buffer.width + x] = uint16_t(base + int(x) * 300 + int(y) * 20);
+    buffer.exposureMs = 1500;
+    buffer.captureDate = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
+    return WzTiffWriter::writeTiff(buffer, file);
+}
+
+void TestImagePage::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
+    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
+    registerCaptureTypes();
+}
+
+void TestImagePage::init()
+{
+    const QString images = m_home.path() + "/images";
+    QDir(images).removeRecursively();
+    QVERIFY(QDir().mkpath(images + "/out"));
+    m_older = images + "/older.tif";
+    m_newer = images + "/newer.tif";
+    QVERIFY(writeFixture(m_older, 1000));
+    QVERIFY(writeFixture(m_newer, 5000));
+
+    WzDatabaseService db;
+    QVERIFY(db.saveStrOption("image_path", images));
+    for (const QString &file : {m_older, m_newer})
+        db.deleteImageByFileName(file);
+    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"},
+                          {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0},
+                          {"grayLow", 0}, {"grayHigh", 20000}}));
+    QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
+                          {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0},
+                          {"grayLow", 0}, {"grayHigh", 20000}}));
+    QVERIFY(load());
+}
+
+void TestImagePage::cleanup()
+{
+    m_engine.reset();
+    m_launcher.reset();
+    m_window = nullptr;
+    m_page = nullptr;
+}
+
+bool TestImagePage::load()
+{
+    m_launcher = std::make_unique<LauncherHelper>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().size() != 1)
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window)
+        return false;
+    m_window->setProperty("timeScale", 0.01);
+    m_page = item("pageImage");
+    return m_page != nullptr;
+}
+
+QQuickItem *TestImagePage::item(const QString &name) const
+{
+    return m_window->findChild<QQuickItem *>(name);
+}
+
+QVariant TestImagePage::call(const char *function, const QVariant &a, const QVariant &b)
+{
+    QVariant result;
+    if (!b.isValid())
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+    else
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                  Q_ARG(QVariant, b));
+    return result;
+}
+
+void TestImagePage::openFromStrip(int index)
+{
+    QTRY_VERIFY(m_window->isVisible());
+    QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 1));
+    QTRY_COMPARE(m_page->opacity(), 1.0);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = item(QStringLiteral("thumbnail%1").arg(index))) != nullptr);
+    QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
+    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestImagePage::stripListsNewestFirstAndClickOpens()
+{
+    QQuickItem *strip = item("thumbnail");
+    QVERIFY(strip);
+    const QVariantList entries = strip->property("entries").toList();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).toMap().value("imageFile").toString(), m_newer);
+    QCOMPARE(entries.at(1).toMap().value("imageFile").toString(), m_older);
+
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QVERIFY(service);
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QTRY_COMPARE(m_page->property("imageFile").toString(), m_older);
+    QCOMPARE(strip->property("activeIndex").toInt(), 1);
+    QCOMPARE(m_page->property("sampleName").toString(), QStringLiteral("older"));
+    QVERIFY(service->lastDrawIsImageGray());
+}
+
+void TestImagePage::windowChangeRedrawsAndSavesOnlyTheActiveRow()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    QVERIFY(service && view);
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    const QImage before = view->renderDisplayPicture();
+    QVERIFY(!before.isNull());
+
+    call("highFieldFinished", QStringLiteral("3000"));
+    QCOMPARE(service->high(), 3000);
+    QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("3000"));
+    QVERIFY(view->renderDisplayPicture() != before);
+
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 3000);
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
+
+    // A low value at the high one is kept below it.
+    call("lowFieldFinished", QStringLiteral("3000"));
+    QCOMPARE(service->low(), 2999);
+}
+
+void TestImagePage::saveAsWritesTheChosenFormatAndRefusesTheSource()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+
+    const QString out = m_home.path() + "/images/out/copy.tif";
+    QVERIFY(call("saveAsAccepted", WzFileUrl::fromLocalPath(out), 4).toBool());
+    const QString png = m_home.path() + "/images/out/copy.png";
+    QVERIFY(QFileInfo::exists(png));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QImage(png).size(), QSize(64, 48));
+
+    // Saving as 8-bit TIFF onto the open image itself would replace the capture: refused.
+    const QByteArray original = [&] { QFile f(m_newer); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(!call("saveAsAccepted", WzFileUrl::fromLocalPath(m_newer), 1).toBool());
+    QFile source(m_newer);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QCOMPARE(source.readAll(), original);
+}
+
+void TestImagePage::deletingTheShownEntryKeepsTheFileAndEmptiesThePage()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+
+    // Deleting the entry before the active one keeps the same image active.
+    call("deleteEntry", 0);
+    QCOMPARE(strip->property("activeIndex").toInt(), 0);
+    QCOMPARE(strip->property("entries").toList().value(0).toMap().value("imageFile").toString(), m_older);
+
+    call("deleteEntry", 0);
+    QCOMPARE(strip->property("activeIndex").toInt(), -1);
+    QCOMPARE(strip->property("entries").toList().size(), 0);
+    QCOMPARE(service->activeFile(), QString());
+    QCOMPARE(m_page->property("imageFile").toString(), QString());
+    QVERIFY(!item("buttonSaveAs")->isEnabled());
+    QVERIFY(QFileInfo::exists(m_older));
+    QVERIFY(QFileInfo::exists(m_newer));
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("isDeleted").toInt(), 1);
+    QCOMPARE(db.getImageByFileName(m_newer).value("isDeleted").toInt(), 1);
+    QCOMPARE(db.getImages(0, 100).size(), 0);
+}
+
+QTEST_MAIN(TestImagePage)
+#include "tst_image_page.moc"
