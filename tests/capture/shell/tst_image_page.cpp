@@ -9,6 +9,7 @@
 #include "WzFileUrl.h"
 #include "WzIdentity.h"
 #include "WzImageService.h"
+#include "WzI18N.h"
 #include "WzImageView.h"
 #include "WzTiffWriter.h"
 
@@ -85,6 +86,9 @@ void TestImagePage::init()
 
     WzDatabaseService db;
     QVERIFY(db.saveStrOption("image_path", images));
+    // The page keeps its window in the options when it closes; every case starts from the default.
+    QVERIFY(db.saveIntOption("gray_low", 0));
+    QVERIFY(db.saveIntOption("gray_high", 20000));
     for (const QString &file : {m_older, m_newer})
         db.deleteImageByFileName(file);
     QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"},
@@ -93,6 +97,9 @@ void TestImagePage::init()
     QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
                           {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
+    const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
+    if (!language.isEmpty())
+        WzI18N().switchLanguage(language, false);
     QVERIFY(load());
 }
 
@@ -121,9 +128,24 @@ bool TestImagePage::load()
     return m_page != nullptr;
 }
 
+// Searches the visual tree: list delegates have no object parent, so findChild misses them.
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 QQuickItem *TestImagePage::item(const QString &name) const
 {
-    return m_window->findChild<QQuickItem *>(name);
+    if (auto *found = m_window->findChild<QQuickItem *>(name))
+        return found;
+    return findItem(m_window->contentItem(), name);
 }
 
 QVariant TestImagePage::call(const char *function, const QVariant &a, const QVariant &b)
@@ -166,6 +188,14 @@ void TestImagePage::stripListsNewestFirstAndClickOpens()
     QCOMPARE(strip->property("activeIndex").toInt(), 1);
     QCOMPARE(m_page->property("sampleName").toString(), QStringLiteral("older"));
     QVERIFY(service->lastDrawIsImageGray());
+
+    // A picture of the page for a person to look at, when asked for (run on a display).
+    const QString shotDir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (!shotDir.isEmpty()) {
+        item("imageView")->setProperty("zoom", 400);
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + WzI18N().language() + ".png"));
+    }
 }
 
 void TestImagePage::windowChangeRedrawsAndSavesOnlyTheActiveRow()
