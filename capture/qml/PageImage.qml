@@ -71,8 +71,15 @@ Rectangle {
         var e = thumbnail.getImageInfo(thumbnail.activeIndex)
         return e && e.imageFile === imageFile ? e : undefined
     }
-    function isOnlyShowWhiteImage() { return switchMarker.visible && switchMarker.checked && !switchChemi.checked }
-    function isOverlapShowMode() { return switchMarker.visible && switchChemi.visible && switchMarker.checked && switchChemi.checked }
+    // By the overlay rules, not the items' `visible`, which is false while the page is hidden.
+    function markerSwitchShown() { return imageMergeVisible }
+    function chemiSwitchShown() { return imageMergeVisible && chemiWhiteVisible }
+    function isOnlyShowWhiteImage() {
+        if (fluorRGBVisible)
+            return switchMarker.checked
+        return markerSwitchShown() && switchMarker.checked && !switchChemi.checked
+    }
+    function isOverlapShowMode() { return markerSwitchShown() && chemiSwitchShown() && switchMarker.checked && switchChemi.checked }
     function isColorTableInvert() { return PageImageController.isColorTableInvert(imageInvertFlag, paletteName) }
     function paletteNames() {
         var names = []
@@ -473,6 +480,9 @@ Rectangle {
         TextField {
             objectName: "fieldZoom"
             width: 70; height: 28
+            topPadding: 2; bottomPadding: 2
+            verticalAlignment: TextInput.AlignVCenter
+            color: "#d0d0d0"
             text: imageView.zoom + "%"
             validator: RegularExpressionValidator { regularExpression: /^\d{1,4}%?$/ }
             onEditingFinished: { var z = parseInt(text.replace("%", "")); if (z > 0) imageView.zoom = z }
@@ -547,6 +557,7 @@ Rectangle {
             Row {
                 spacing: 8
                 WzCheckBox {
+                    anchors.verticalCenter: parent.verticalCenter
                     id: checkboxAutoLowHigh
                     objectName: "checkboxAutoLowHigh"
                     text: qsTr("自动调整")
@@ -554,37 +565,41 @@ Rectangle {
                 }
                 WzButton {
                     objectName: "buttonAutoOnce"
+                    anchors.verticalCenter: parent.verticalCenter
                     width: 60; height: 28
                     text: qsTr("计算")
                     enabled: root.imageFile !== ""
                     onClicked: root.calculateWindow()
                 }
             }
-            Row {
-                spacing: 8
-                Text { text: qsTr("反色"); color: "#b4b4b4"; anchors.verticalCenter: parent.verticalCenter }
+            Grid {
+                columns: 2
+                columnSpacing: 8
+                rowSpacing: 6
+                verticalItemAlignment: Grid.AlignVCenter
+                Text { text: qsTr("反色"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight }
                 WzSwitch {
                     id: switchInvert
                     objectName: "switchInvert"
+                    width: 80
                     enabled: root.imageFile !== ""
                     onToggled: root.setInvert(checked)
                 }
-            }
-            Row {
-                spacing: 8
-                visible: root.imageMergeVisible
-                Text { text: qsTr("化学发光"); color: "#b4b4b4"; anchors.verticalCenter: parent.verticalCenter; visible: switchChemi.visible }
+                Text { text: qsTr("化学发光"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchChemi.visible }
                 WzSwitch {
                     id: switchChemi
                     objectName: "switchChemi"
+                    width: 80
                     checked: true
-                    visible: root.chemiWhiteVisible
+                    visible: root.chemiSwitchShown()
                     onToggled: root.updateView()
                 }
-                Text { text: qsTr("白光图"); color: "#b4b4b4"; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: qsTr("白光图"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchMarker.visible }
                 WzSwitch {
                     id: switchMarker
                     objectName: "switchMarker"
+                    width: 80
+                    visible: root.markerSwitchShown()
                     onToggled: {
                         if (root.imageFile === "")
                             return
@@ -622,15 +637,15 @@ Rectangle {
                 columns: 2
                 spacing: 4
                 width: parent.width
-                Text { text: qsTr("样品名:"); color: "#888888" }
-                Text { objectName: "infoSampleName"; text: root.sampleName; color: "#d0d0d0"; width: 200; elide: Text.ElideRight }
-                Text { text: qsTr("曝光时间:"); color: "#888888" }
-                Text { objectName: "infoExposure"; text: root.imageFile !== "" ? WzUtils.getTimeStr(root.exposureMs, true, true) : ""; color: "#d0d0d0" }
-                Text { text: qsTr("拍摄时间:"); color: "#888888" }
-                Text { objectName: "infoDate"; text: root.captureDate; color: "#d0d0d0" }
-                Text { text: qsTr("存储位置:"); color: "#888888" }
+                Text { text: qsTr("样品名:"); color: "#888888"; height: 20 }
+                Text { objectName: "infoSampleName"; height: 20; text: root.sampleName; color: "#d0d0d0"; width: 200; elide: Text.ElideRight }
+                Text { text: qsTr("曝光时间:"); color: "#888888"; height: 20 }
+                Text { objectName: "infoExposure"; height: 20; width: 200; text: root.imageFile !== "" ? WzUtils.getTimeStr(root.exposureMs, true, true) : ""; color: "#d0d0d0" }
+                Text { text: qsTr("拍摄时间:"); color: "#888888"; height: 20 }
+                Text { objectName: "infoDate"; height: 20; width: 200; text: root.captureDate; color: "#d0d0d0" }
+                Text { text: qsTr("存储位置:"); color: "#888888"; height: 20 }
                 Text {
-                    objectName: "infoPath"; text: root.imageFile; color: "#d0d0d0"; width: 200; elide: Text.ElideLeft
+                    objectName: "infoPath"; height: 20; text: root.imageFile; color: "#d0d0d0"; width: 200; elide: Text.ElideLeft
                     MouseArea { anchors.fill: parent; onClicked: WzUtils.copyToClipboard(root.imageFile) }
                 }
             }

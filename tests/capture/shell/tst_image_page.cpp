@@ -91,7 +91,8 @@ void TestImagePage::init()
     QVERIFY(db.saveIntOption("gray_high", 20000));
     for (const QString &file : {m_older, m_newer})
         db.deleteImageByFileName(file);
-    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"},
+    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"}, {"exposureMs", 1500},
+                          {"captureDate", QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))},
                           {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
     QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
@@ -187,6 +188,8 @@ void TestImagePage::stripListsNewestFirstAndClickOpens()
     QTRY_COMPARE(m_page->property("imageFile").toString(), m_older);
     QCOMPARE(strip->property("activeIndex").toInt(), 1);
     QCOMPARE(m_page->property("sampleName").toString(), QStringLiteral("older"));
+    QCOMPARE(m_page->property("captureDate").toString(), QStringLiteral("2026-03-04 10:20:30"));
+    QVERIFY(!item("infoExposure")->property("text").toString().isEmpty());
     QVERIFY(service->lastDrawIsImageGray());
 
     // A picture of the page for a person to look at, when asked for (run on a display).
