@@ -261,6 +261,15 @@ Rectangle {
         var names = paletteNames()
         comboPalette.currentIndex = names.indexOf(paletteName)
     }
+    // The user's palette choice: shown at once and kept in the image's row (unknown names show Gray).
+    function choosePalette(name) {
+        if (!activeEntry())
+            return
+        applyPalette(PageImageController.paletteOrGray(name, paletteNames()))
+        imageView.colorTableInvert = isColorTableInvert()
+        saveEntry({ palette: paletteName })
+        imageService.updateView()
+    }
     function updatePseudoColorBarInImage() {
         imageView.grayHigh = Math.round(grayRange.second.value)
         imageView.grayLow = Math.round(grayRange.first.value)
@@ -618,12 +627,7 @@ Rectangle {
                 objectName: "comboPalette"
                 width: parent.width
                 model: root.paletteNames()
-                onActivated: {
-                    root.applyPalette(currentText)
-                    imageView.colorTableInvert = root.isColorTableInvert()
-                    root.saveEntry({ palette: root.paletteName })
-                    imageService.updateView()
-                }
+                onActivated: root.choosePalette(currentText)
             }
             WzCheckBox {
                 id: checkBoxColorBar

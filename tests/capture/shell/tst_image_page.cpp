@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -93,10 +95,10 @@ void TestImagePage::init()
         db.deleteImageByFileName(file);
     QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"}, {"exposureMs", 1500},
                           {"captureDate", QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))},
-                          {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0},
+                          {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
     QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
-                          {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0},
+                          {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
     const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
     if (!language.isEmpty())
@@ -198,6 +200,13 @@ void TestImagePage::stripListsNewestFirstAndClickOpens()
         item("imageView")->setProperty("zoom", 400);
         QTest::qWait(200);
         QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + WzI18N().language() + ".png"));
+        const QJsonArray palettes = service->pseudoList();
+        call("choosePalette", palettes.last().toObject().value("name").toString());
+        QQuickItem *colourBar = item("checkBoxColorBar");
+        const QPointF centre = colourBar->mapToScene(QPointF(10, colourBar->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_palette_" + WzI18N().language() + ".png"));
     }
 }
 
@@ -219,6 +228,25 @@ void TestImagePage::windowChangeRedrawsAndSavesOnlyTheActiveRow()
     WzDatabaseService db;
     QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 3000);
     QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
+
+    // A palette goes to the view and the row; a name without palette shows Gray.
+    const QJsonArray palettes = service->pseudoList();
+    QVERIFY(palettes.size() > 1);
+    QString colour;
+    for (const auto &p : palettes)
+        if (p.toObject().value("name").toString() != QLatin1String("Gray"))
+            colour = p.toObject().value("name").toString();
+    QVERIFY(!colour.isEmpty());
+    const QVector<QRgb> grayTable = view->appliedColorTable();
+    call("choosePalette", colour);
+    QCOMPARE(m_page->property("paletteName").toString(), colour);
+    QVERIFY(service->isPseudoColor());
+    QVERIFY(view->appliedColorTable() != grayTable);
+    QCOMPARE(db.getImageByFileName(m_older).value("palette").toString(), colour);
+    QCOMPARE(db.getImageByFileName(m_newer).value("palette").toString(), QString());
+    call("choosePalette", QStringLiteral("no such palette"));
+    QCOMPARE(m_page->property("paletteName").toString(), QStringLiteral("Gray"));
+    QCOMPARE(view->appliedColorTable(), grayTable);
 
     // A low value at the high one is kept below it.
     call("lowFieldFinished", QStringLiteral("3000"));
