@@ -2,6 +2,7 @@
 // of two written 16-bit TIFFs: the strip order, opening from the strip, the gray window reaching
 // the view and the right catalogue row, Save As, and deleting the shown entry.
 #include "ImageBuffer.h"
+#include "WzAnalysisLauncher.h"
 #include "LauncherHelper.h"
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -36,6 +38,7 @@ private slots:
     void windowChangeRedrawsAndSavesOnlyTheActiveRow();
     void saveAsWritesTheChosenFormatAndRefusesTheSource();
     void deletingTheShownEntryKeepsTheFileAndEmptiesThePage();
+    void analyzeWaitsForTheReplyAndGivesUp();
 
 private:
     bool load();
@@ -154,7 +157,9 @@ QQuickItem *TestImagePage::item(const QString &name) const
 QVariant TestImagePage::call(const char *function, const QVariant &a, const QVariant &b)
 {
     QVariant result;
-    if (!b.isValid())
+    if (!a.isValid())
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result));
+    else if (!b.isValid())
         QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
     else
         QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
@@ -298,6 +303,49 @@ void TestImagePage::deletingTheShownEntryKeepsTheFileAndEmptiesThePage()
     QCOMPARE(db.getImageByFileName(m_older).value("isDeleted").toInt(), 1);
     QCOMPARE(db.getImageByFileName(m_newer).value("isDeleted").toInt(), 1);
     QCOMPARE(db.getImages(0, 100).size(), 0);
+}
+
+void TestImagePage::analyzeWaitsForTheReplyAndGivesUp()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *box = item("msgBox");
+    QVERIFY(box);
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    auto reply = [&](const char *action) {
+        service->localServerAction(QJsonDocument(QJsonObject{{"action", QLatin1String(action)}}));
+    };
+    auto waiting = [&] { return box->property("asking").toBool() && box->property("buttonCount").toInt() == 0; };
+    auto told = [&] { return box->property("asking").toBool() && box->property("buttonCount").toInt() == 1; };
+
+    // A program that is not there: its error, no waiting box.
+    WzAnalysisLauncher::setProgramPathForTesting(m_home.path() + "/missing-program");
+    call("analyze");
+    QVERIFY(told());
+    QMetaObject::invokeMethod(box, "close");
+
+    // Started: the box waits, and the program's reply closes it.
+    WzAnalysisLauncher::setProgramPathForTesting(QStringLiteral("/bin/true"));
+    call("analyze");
+    QVERIFY(waiting());
+    reply("imageOpened");
+    QVERIFY(!box->property("asking").toBool());
+
+    // The program could not open the image: the box closes with a message.
+    call("analyze");
+    QVERIFY(waiting());
+    reply("imageOpenFailed");
+    QVERIFY(told());
+    QMetaObject::invokeMethod(box, "close");
+
+    // No reply at all: the box gives up with a message; a late reply changes nothing.
+    m_page->setProperty("analysisTimeoutMs", 20);
+    call("analyze");
+    QVERIFY(waiting());
+    QTRY_VERIFY(told());
+    reply("imageOpened");
+    QVERIFY(told());
+    WzAnalysisLauncher::setProgramPathForTesting(QString());
 }
 
 QTEST_MAIN(TestImagePage)
