@@ -39,6 +39,7 @@ private slots:
     void saveAsWritesTheChosenFormatAndRefusesTheSource();
     void deletingTheShownEntryKeepsTheFileAndEmptiesThePage();
     void analyzeWaitsForTheReplyAndGivesUp();
+    void openingAListedFileActivatesItsOwnEntry();
 
 private:
     bool load();
@@ -346,6 +347,27 @@ void TestImagePage::analyzeWaitsForTheReplyAndGivesUp()
     reply("imageOpened");
     QVERIFY(told());
     WzAnalysisLauncher::setProgramPathForTesting(QString());
+}
+
+void TestImagePage::openingAListedFileActivatesItsOwnEntry()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+
+    // Opened as after a capture, while the other entry is active: its own entry becomes active
+    // and the window goes to its own row.
+    call("openImage", m_older, QVariantMap{{"isNewImage", true}, {"autoFitOnce", true}});
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QTRY_COMPARE(strip->property("activeIndex").toInt(), 1);
+    QCOMPARE(strip->property("entries").toList().size(), 2);
+    call("highFieldFinished", QStringLiteral("4000"));
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 4000);
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
+    // The options of the capture are used once.
+    QCOMPARE(m_page->property("imageShowOptions").toMap().value("isNewImage").toBool(), false);
 }
 
 QTEST_MAIN(TestImagePage)
