@@ -306,6 +306,41 @@ Rectangle {
         setSlider(grayRange.first.value, high)
         grayLowHighChanged(true)
     }
+    // The "-"/"+" buttons: one step at once, then growing steps while held; the row is written
+    // when the button is let go.
+    function nudgeWindow(isLow, step) {
+        var w = PageImageController.moveWindow(Math.round(grayRange.first.value), Math.round(grayRange.second.value), isLow, step)
+        setSlider(w.low, w.high)
+        grayLowHighChanged(false)
+    }
+    function holdStart(isLow, up) {
+        if (!imageFile)
+            return
+        holdTimer.isLow = isLow
+        holdTimer.up = up
+        holdTimer.elapsed = 1000
+        holdTimer.interval = 500 * holdTimer.scale
+        nudgeWindow(isLow, up ? 1 : -1)
+        holdTimer.restart()
+    }
+    function holdTick() {
+        holdTimer.elapsed += 100
+        holdTimer.interval = 100 * holdTimer.scale
+        nudgeWindow(holdTimer.isLow, PageImageController.holdStep(holdTimer.elapsed, holdTimer.up))
+    }
+    function holdStop() {
+        if (!holdTimer.running)
+            return
+        holdTimer.stop()
+        grayLowHighChanged(true)
+    }
+    function openFileAccepted(fileUrl) {
+        var local = WzUtils.toLocalFile(fileUrl)
+        if (!local)
+            return
+        dbService.saveStrOption("open_image_path", local.substring(0, local.lastIndexOf("/")))
+        imageService.openImage(local)
+    }
     function updateMarkerImage(fileName) {
         var e = activeEntry()
         if (!e)
@@ -398,6 +433,30 @@ Rectangle {
         msgBox.close()
         if (!opened)
             msgBox.show(qsTr("分析软件无法打开这张图片"), qsTr("确定"))
+    }
+    Timer {
+        id: holdTimer
+        objectName: "changeGrayLowHighTimer"
+        property bool isLow: true
+        property bool up: true
+        property int elapsed: 1000
+        // The window's time scale (tests run the page's timers fast).
+        readonly property real scale: typeof window !== "undefined" && window.timeScale ? window.timeScale : 1
+        repeat: true
+        onTriggered: root.holdTick()
+    }
+    Shortcut { sequence: StandardKey.Open; enabled: root.enabled && root.visible; onActivated: root.showOpenDialog() }
+    Shortcut { sequence: StandardKey.Save; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.showSaveDialog() }
+    function showOpenDialog() {
+        var folder = dbService.readStrOption("open_image_path", "")
+        if (folder)
+            openDialog.folder = WzFolderCheck.fileUrl(folder)
+        openDialog.open()
+    }
+    function showSaveDialog() {
+        saveDialog.currentFile = WzFolderCheck.fileUrl(dbService.readStrOption("save_image_path", WzUtils.desktopPath())
+                                                       + "/" + (root.sampleName || "image"))
+        saveDialog.open()
     }
     Timer {
         id: analysisTimer
@@ -546,22 +605,27 @@ Rectangle {
                 second.onPressedChanged: if (!second.pressed) root.grayLowHighChanged(true)
             }
             Row {
-                spacing: 8
+                spacing: 4
                 TextField {
                     id: fieldLow
                     objectName: "fieldLow"
-                    width: 100
+                    width: 76
                     validator: IntValidator { bottom: 0; top: 65535 }
                     onEditingFinished: root.lowFieldFinished(text)
                 }
+                WzButton { objectName: "buttonLowMinus"; width: 24; height: 28; text: "-"; onPressed: root.holdStart(true, false); onReleased: root.holdStop() }
+                WzButton { objectName: "buttonLowPlus"; width: 24; height: 28; text: "+"; onPressed: root.holdStart(true, true); onReleased: root.holdStop() }
+                Item { width: 8; height: 1 }
                 TextField {
                     id: fieldHigh
                     objectName: "fieldHigh"
-                    width: 100
+                    width: 76
                     onTextEdited: if (Number(text) > 65535) text = "65535"
                     validator: IntValidator { bottom: 0; top: 99999 }
                     onEditingFinished: root.highFieldFinished(text)
                 }
+                WzButton { objectName: "buttonHighMinus"; width: 24; height: 28; text: "-"; onPressed: root.holdStart(false, false); onReleased: root.holdStop() }
+                WzButton { objectName: "buttonHighPlus"; width: 24; height: 28; text: "+"; onPressed: root.holdStart(false, true); onReleased: root.holdStop() }
             }
             Row {
                 spacing: 8
@@ -660,11 +724,7 @@ Rectangle {
                     width: 80; height: 32
                     text: qsTr("另存为")
                     enabled: root.imageFile !== ""
-                    onClicked: {
-                        saveDialog.currentFile = WzFolderCheck.fileUrl(dbService.readStrOption("save_image_path", WzUtils.desktopPath())
-                                                                       + "/" + (root.sampleName || "image"))
-                        saveDialog.open()
-                    }
+                    onClicked: root.showSaveDialog()
                 }
                 WzButton {
                     objectName: "buttonAnalyze"
@@ -673,10 +733,23 @@ Rectangle {
                     enabled: root.imageFile !== ""
                     onClicked: root.analyze()
                 }
+                WzButton {
+                    objectName: "buttonOpen"
+                    width: 80; height: 32
+                    text: qsTr("打开")
+                    onClicked: root.showOpenDialog()
+                }
             }
         }
     }
 
+    Platform.FileDialog {
+        id: openDialog
+        title: qsTr("打开图片文件")
+        fileMode: Platform.FileDialog.OpenFile
+        nameFilters: ["TIFF(*.tif *.tiff)"]
+        onAccepted: root.openFileAccepted(file.toString())
+    }
     Platform.FileDialog {
         id: saveDialog
         title: qsTr("另存图片")

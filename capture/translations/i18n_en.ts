@@ -384,6 +384,14 @@
         <source>24位 TIFF(*.tif)</source>
         <translation>24bit TIFF(*.tif)</translation>
     </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>打开图片文件</source>
+        <translation>Open Image</translation>
+    </message>
 </context>
 <context>
     <name>PageNav</name>

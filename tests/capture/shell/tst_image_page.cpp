@@ -40,6 +40,7 @@ private slots:
     void deletingTheShownEntryKeepsTheFileAndEmptiesThePage();
     void analyzeWaitsForTheReplyAndGivesUp();
     void openingAListedFileActivatesItsOwnEntry();
+    void holdingPlusMovesInGrowingStepsAndWritesOnRelease();
 
 private:
     bool load();
@@ -368,6 +369,31 @@ void TestImagePage::openingAListedFileActivatesItsOwnEntry()
     QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
     // The options of the capture are used once.
     QCOMPARE(m_page->property("imageShowOptions").toMap().value("isNewImage").toBool(), false);
+}
+
+void TestImagePage::holdingPlusMovesInGrowingStepsAndWritesOnRelease()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    QQuickItem *plus = item("buttonHighPlus");
+    QVERIFY(plus);
+    const QPoint centre = plus->mapToScene(QPointF(plus->width() / 2, plus->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(service->high(), 20001); // one step at once
+    QTRY_VERIFY(service->high() > 20050);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    const int released = service->high();
+    QTest::qWait(50);
+    QCOMPARE(service->high(), released); // the repeat stops with the button
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), released);
+
+    // "-" of the low field never goes below 0.
+    QQuickItem *minus = item("buttonLowMinus");
+    const QPoint at = minus->mapToScene(QPointF(minus->width() / 2, minus->height() / 2)).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(service->low(), 0);
 }
 
 QTEST_MAIN(TestImagePage)
