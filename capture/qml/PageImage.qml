@@ -256,8 +256,10 @@ Rectangle {
         if (!palette || !palette.rgbList)
             palette = imageService.getPaletteByName("Gray")
         paletteName = palette && palette.name ? palette.name : "Gray"
-        if (palette && palette.rgbList)
+        if (palette && palette.rgbList) {
             imageView.colorTable = palette.rgbList
+            pseudoColorInImage.table = palette.rgbList
+        }
         var names = paletteNames()
         comboPalette.currentIndex = names.indexOf(paletteName)
     }
@@ -534,6 +536,37 @@ Rectangle {
             font.pixelSize: 30
         }
     }
+    // The palette beside the image with the window's high, middle and low values.
+    Item {
+        id: pseudoColorInImage
+        objectName: "pseudoColorInImage"
+        property var table: []
+        property bool tableInvert: imageView.colorTableInvert
+        anchors.right: flick.right
+        anchors.top: flick.top
+        anchors.margins: 16
+        width: 80
+        height: 256
+        visible: checkBoxColorBar.checked && root.imageFile !== "" && table.length === 256
+        Column {
+            id: barColumn
+            x: 56
+            Repeater {
+                model: pseudoColorInImage.visible ? 256 : 0
+                Rectangle {
+                    width: 20
+                    height: 1
+                    readonly property var c: pseudoColorInImage.table[pseudoColorInImage.tableInvert ? 255 - index : index]
+                    color: c ? Qt.rgba(c.R / 255, c.G / 255, c.B / 255, 1) : "transparent"
+                }
+            }
+        }
+        Text { objectName: "barHigh"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: -6; color: "#b4b4b4"; font.pixelSize: 12; text: Math.round(grayRange.second.value) }
+        Text { objectName: "barMiddle"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: 122; color: "#b4b4b4"; font.pixelSize: 12
+               text: Math.round((grayRange.second.value - grayRange.first.value) / 2 + grayRange.first.value) }
+        Text { objectName: "barLow"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: 248; color: "#b4b4b4"; font.pixelSize: 12; text: Math.round(grayRange.first.value) }
+    }
+
     Row {
         id: zoomBar
         anchors.left: flick.left

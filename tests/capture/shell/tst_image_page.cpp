@@ -60,11 +60,11 @@ private:
 bool TestImagePage::writeFixture(const QString &file, int base)
 {
     ImageBuffer buffer;
-    if (!buffer.allocate(64, 48, 16))
+    if (!buffer.allocate(320, 240, 16))
         return false;
     for (uint32_t y = 0; y < buffer.height; ++y)
         for (uint32_t x = 0; x < buffer.width; ++x)
-            buffer.data16[y * buffer.width + x] = uint16_t(base + int(x) * 300 + int(y) * 20);
+            buffer.data16[y * buffer.width + x] = uint16_t(base + int(x) * 60 + int(y) * 20);
     buffer.exposureMs = 1500;
     buffer.captureDate = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
     return WzTiffWriter::writeTiff(buffer, file);
@@ -204,7 +204,7 @@ void TestImagePage::stripListsNewestFirstAndClickOpens()
     // A picture of the page for a person to look at, when asked for (run on a display).
     const QString shotDir = qEnvironmentVariable("NIVO_SHOT_DIR");
     if (!shotDir.isEmpty()) {
-        item("imageView")->setProperty("zoom", 400);
+        item("imageView")->setProperty("zoom", 200);
         QTest::qWait(200);
         QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + WzI18N().language() + ".png"));
         const QJsonArray palettes = service->pseudoList();
@@ -271,7 +271,7 @@ void TestImagePage::saveAsWritesTheChosenFormatAndRefusesTheSource()
     const QString png = m_home.path() + "/images/out/copy.png";
     QVERIFY(QFileInfo::exists(png));
     QVERIFY(!QFileInfo::exists(out));
-    QCOMPARE(QImage(png).size(), QSize(64, 48));
+    QCOMPARE(QImage(png).size(), QSize(320, 240));
 
     // Saving as 8-bit TIFF onto the open image itself would replace the capture: refused.
     const QByteArray original = [&] { QFile f(m_newer); f.open(QIODevice::ReadOnly); return f.readAll(); }();
