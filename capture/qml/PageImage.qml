@@ -47,6 +47,12 @@ Rectangle {
 
     onPaletteNameChanged: imageService.isPseudoColor = paletteName !== "Gray"
 
+    WzImageExporter {
+        id: imageExporter
+        objectName: "imageExporter"
+        onFinished: root.exportFinished(summary)
+    }
+
     WzImageService {
         id: imageService
         objectName: "imageService"
@@ -455,6 +461,41 @@ Rectangle {
             openDialog.folder = WzFolderCheck.fileUrl(folder)
         openDialog.open()
     }
+    // Batch export of the selected entries, in the order they were selected.
+    function exportImages(path, format) {
+        var images = []
+        for (var i = 0; i < thumbnail.selectedFiles.length; ++i) {
+            var e = thumbnail.getImageInfo(thumbnail.indexOfFile(thumbnail.selectedFiles[i]))
+            if (!e)
+                continue
+            images.push({ exportPath: path, exportFormat: format, imageFile: e.imageFile,
+                          imageWhiteFile: e.imageWhiteFile || "", grayLow: e.grayLow || 0,
+                          grayHigh: e.grayHigh || 65535, sampleName: e.sampleName || "",
+                          imageInvert: e.imageInvert || 0, palette: e.palette || "Gray" })
+        }
+        if (images.length === 0)
+            return false
+        var started = imageExporter.exportImages({ exportPath: path, exportFormat: format, images: images })
+        if (!started) {
+            msgBox.show(qsTr("保存失败"), qsTr("确定"))
+            return false
+        }
+        dbService.saveStrOption("save_image_path", WzUtils.toLocalFile(path) || path)
+        return true
+    }
+    function exportFinished(summary) {
+        var saved = summary.exported ? summary.exported.length : 0
+        var failed = summary.failed ? summary.failed.length : 0
+        msgBox.show(qsTr("已保存 %1 张图片, %2 张失败").arg(saved).arg(failed), qsTr("确定"))
+    }
+    function saveAsClicked() {
+        if (thumbnail.selectedFiles.length > 1) {
+            formatChooser.open()
+            return
+        }
+        if (imageFile !== "" && imageService.canSaveAsImage())
+            showSaveDialog()
+    }
     function showSaveDialog() {
         saveDialog.currentFile = WzFolderCheck.fileUrl(dbService.readStrOption("save_image_path", WzUtils.desktopPath())
                                                        + "/" + (root.sampleName || "image"))
@@ -756,8 +797,8 @@ Rectangle {
                     objectName: "buttonSaveAs"
                     width: 80; height: 32
                     text: qsTr("另存为")
-                    enabled: root.imageFile !== ""
-                    onClicked: root.showSaveDialog()
+                    enabled: root.imageFile !== "" || thumbnail.selectedFiles.length > 1
+                    onClicked: root.saveAsClicked()
                 }
                 WzButton {
                     objectName: "buttonAnalyze"
@@ -776,6 +817,41 @@ Rectangle {
         }
     }
 
+    Popup {
+        id: formatChooser
+        objectName: "formatChooser"
+        anchors.centerIn: parent
+        width: 480
+        height: 240
+        modal: true
+        background: Rectangle { color: "#2a2a2a"; border.color: "#444444" }
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            Text { text: qsTr("请选择图片格式:"); color: "#d0d0d0"; font.pixelSize: 16 }
+            WzComboBox {
+                id: comboExportFormat
+                objectName: "comboExportFormat"
+                width: 240
+                model: ["16bit TIFF", "8bit TIFF", "JPEG", "PNG"]
+            }
+            Row {
+                spacing: 16
+                WzButton {
+                    objectName: "buttonFormatOk"
+                    width: 100; height: 32
+                    text: qsTr("确定")
+                    onClicked: { formatChooser.close(); exportFolderDialog.open() }
+                }
+                WzButton { objectName: "buttonFormatCancel"; width: 100; height: 32; text: qsTr("取消"); onClicked: formatChooser.close() }
+            }
+        }
+    }
+    Platform.FolderDialog {
+        id: exportFolderDialog
+        title: qsTr("批量导出图片")
+        onAccepted: root.exportImages(folder.toString(), ["tiff16", "tiff8", "jpeg", "png"][comboExportFormat.currentIndex])
+    }
     Platform.FileDialog {
         id: openDialog
         title: qsTr("打开图片文件")

@@ -392,6 +392,18 @@
         <source>打开图片文件</source>
         <translation>Open Image</translation>
     </message>
+    <message>
+        <source>已保存 %1 张图片, %2 张失败</source>
+        <translation>%1 images saved, %2 failed</translation>
+    </message>
+    <message>
+        <source>请选择图片格式:</source>
+        <translation>Please select image format:</translation>
+    </message>
+    <message>
+        <source>批量导出图片</source>
+        <translation>Batch Export</translation>
+    </message>
 </context>
 <context>
     <name>PageNav</name>

@@ -41,6 +41,7 @@ private slots:
     void analyzeWaitsForTheReplyAndGivesUp();
     void openingAListedFileActivatesItsOwnEntry();
     void holdingPlusMovesInGrowingStepsAndWritesOnRelease();
+    void exportOfTwoImagesTwiceGivesFourFilesAndASummary();
 
 private:
     bool load();
@@ -394,6 +395,37 @@ void TestImagePage::holdingPlusMovesInGrowingStepsAndWritesOnRelease()
     const QPoint at = minus->mapToScene(QPointF(minus->width() / 2, minus->height() / 2)).toPoint();
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(service->low(), 0);
+}
+
+void TestImagePage::exportOfTwoImagesTwiceGivesFourFilesAndASummary()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QQuickItem *first = item("thumbnail0");
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::ControlModifier,
+                      first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
+    QCOMPARE(strip->property("selectedFiles").toStringList(), (QStringList{m_older, m_newer}));
+
+    const QString folder = m_home.path() + "/images/export";
+    QVERIFY(QDir().mkpath(folder));
+    QQuickItem *box = item("msgBox");
+    QQuickItem *text = item("msgBoxText");
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(call("exportImages", WzFileUrl::fromLocalPath(folder), QStringLiteral("png")).toBool());
+        QTRY_VERIFY(box->property("asking").toBool());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2 * round);
+        QVERIFY(text->property("text").toString().contains("2"));
+        QMetaObject::invokeMethod(box, "close");
+    }
+    // A file that vanished is counted as failed, not as saved.
+    QVERIFY(QFile::remove(m_newer));
+    QVERIFY(call("exportImages", WzFileUrl::fromLocalPath(folder), QStringLiteral("png")).toBool());
+    QTRY_VERIFY(box->property("asking").toBool());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+    const QString summary = text->property("text").toString();
+    QVERIFY2(summary.contains("1") && !summary.contains("2"), qPrintable(summary));
 }
 
 QTEST_MAIN(TestImagePage)
