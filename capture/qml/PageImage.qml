@@ -490,7 +490,7 @@ Rectangle {
     }
     function saveAsClicked() {
         if (thumbnail.selectedFiles.length > 1) {
-            formatChooser.open()
+            selectImageFormat.show()
             return
         }
         if (imageFile !== "" && imageService.canSaveAsImage())
@@ -578,34 +578,16 @@ Rectangle {
         }
     }
     // The palette beside the image with the window's high, middle and low values.
-    Item {
+    ImageColorBar {
         id: pseudoColorInImage
         objectName: "pseudoColorInImage"
-        property var table: []
-        property bool tableInvert: imageView.colorTableInvert
         anchors.right: flick.right
         anchors.top: flick.top
         anchors.margins: 16
-        width: 80
-        height: 256
+        tableInvert: imageView.colorTableInvert
+        low: grayRange.first.value
+        high: grayRange.second.value
         visible: checkBoxColorBar.checked && root.imageFile !== "" && table.length === 256
-        Column {
-            id: barColumn
-            x: 56
-            Repeater {
-                model: pseudoColorInImage.visible ? 256 : 0
-                Rectangle {
-                    width: 20
-                    height: 1
-                    readonly property var c: pseudoColorInImage.table[pseudoColorInImage.tableInvert ? 255 - index : index]
-                    color: c ? Qt.rgba(c.R / 255, c.G / 255, c.B / 255, 1) : "transparent"
-                }
-            }
-        }
-        Text { objectName: "barHigh"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: -6; color: "#b4b4b4"; font.pixelSize: 12; text: Math.round(grayRange.second.value) }
-        Text { objectName: "barMiddle"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: 122; color: "#b4b4b4"; font.pixelSize: 12
-               text: Math.round((grayRange.second.value - grayRange.first.value) / 2 + grayRange.first.value) }
-        Text { objectName: "barLow"; anchors.right: barColumn.left; anchors.rightMargin: 4; y: 248; color: "#b4b4b4"; font.pixelSize: 12; text: Math.round(grayRange.first.value) }
     }
 
     Row {
@@ -817,40 +799,16 @@ Rectangle {
         }
     }
 
-    Popup {
-        id: formatChooser
-        objectName: "formatChooser"
+    SelectImageFormat {
+        id: selectImageFormat
+        objectName: "selectImageFormat"
         anchors.centerIn: parent
-        width: 480
-        height: 240
-        modal: true
-        background: Rectangle { color: "#2a2a2a"; border.color: "#444444" }
-        Column {
-            anchors.centerIn: parent
-            spacing: 16
-            Text { text: qsTr("请选择图片格式:"); color: "#d0d0d0"; font.pixelSize: 16 }
-            WzComboBox {
-                id: comboExportFormat
-                objectName: "comboExportFormat"
-                width: 240
-                model: ["16bit TIFF", "8bit TIFF", "JPEG", "PNG"]
-            }
-            Row {
-                spacing: 16
-                WzButton {
-                    objectName: "buttonFormatOk"
-                    width: 100; height: 32
-                    text: qsTr("确定")
-                    onClicked: { formatChooser.close(); exportFolderDialog.open() }
-                }
-                WzButton { objectName: "buttonFormatCancel"; width: 100; height: 32; text: qsTr("取消"); onClicked: formatChooser.close() }
-            }
-        }
+        onConfirm: exportFolderDialog.open()
     }
     Platform.FolderDialog {
         id: exportFolderDialog
         title: qsTr("批量导出图片")
-        onAccepted: root.exportImages(folder.toString(), ["tiff16", "tiff8", "jpeg", "png"][comboExportFormat.currentIndex])
+        onAccepted: root.exportImages(folder.toString(), selectImageFormat.imageFormat)
     }
     Platform.FileDialog {
         id: openDialog

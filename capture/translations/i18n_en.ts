@@ -398,7 +398,7 @@
     </message>
     <message>
         <source>请选择图片格式:</source>
-        <translation>Please select image format:</translation>
+        <translation type="vanished">Please select image format:</translation>
     </message>
     <message>
         <source>批量导出图片</source>
@@ -505,6 +505,21 @@
     <message>
         <source>阈值:</source>
         <translation>Threshold:</translation>
+    </message>
+</context>
+<context>
+    <name>SelectImageFormat</name>
+    <message>
+        <source>请选择图片格式:</source>
+        <translation>Please select image format:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
