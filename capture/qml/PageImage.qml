@@ -455,6 +455,15 @@ Rectangle {
     }
     Shortcut { sequence: StandardKey.Open; enabled: root.enabled && root.visible; onActivated: root.showOpenDialog() }
     Shortcut { sequence: StandardKey.Save; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.showSaveDialog() }
+    Shortcut {
+        sequence: StandardKey.Delete
+        enabled: root.enabled && root.visible && thumbnail.activeIndex >= 0 && !msgBox.asking
+        onActivated: root.askDelete(thumbnail.activeIndex)
+    }
+    function askDelete(index) {
+        d.pendingDelete = index
+        msgBox.show(qsTr("确定删除吗？"), qsTr("确定"), qsTr("取消"))
+    }
     function showOpenDialog() {
         var folder = dbService.readStrOption("open_image_path", "")
         if (folder)
@@ -620,10 +629,7 @@ Rectangle {
         anchors.right: panel.left
         anchors.bottom: parent.bottom
         onSelectImage: root.openEntry(imageInfo)
-        onDeleteRequested: {
-            d.pendingDelete = index
-            msgBox.show(qsTr("确定删除吗？"), qsTr("确定"), qsTr("取消"))
-        }
+        onDeleteRequested: root.askDelete(index)
     }
 
     Flickable {

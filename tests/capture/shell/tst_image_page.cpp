@@ -42,6 +42,7 @@ private slots:
     void openingAListedFileActivatesItsOwnEntry();
     void holdingPlusMovesInGrowingStepsAndWritesOnRelease();
     void exportOfTwoImagesTwiceGivesFourFilesAndASummary();
+    void deleteKeyAsksFirst();
 
 private:
     bool load();
@@ -426,6 +427,29 @@ void TestImagePage::exportOfTwoImagesTwiceGivesFourFilesAndASummary()
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
     const QString summary = text->property("text").toString();
     QVERIFY2(summary.contains("1") && !summary.contains("2"), qPrintable(summary));
+}
+
+void TestImagePage::deleteKeyAsksFirst()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    QQuickItem *box = item("msgBox");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    QTRY_VERIFY(box->property("asking").toBool());
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2)); // "取消"
+    QCOMPARE(strip->property("entries").toList().size(), 2);
+
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    QTRY_VERIFY(box->property("asking").toBool());
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 1));
+    QCOMPARE(strip->property("entries").toList().size(), 1);
+    QCOMPARE(service->activeFile(), QString());
+    QVERIFY(QFileInfo::exists(m_newer));
 }
 
 QTEST_MAIN(TestImagePage)
