@@ -242,7 +242,167 @@
     <name>PageImage</name>
     <message>
         <source>图片</source>
-        <translation>Images</translation>
+        <translation type="vanished">Images</translation>
+    </message>
+    <message>
+        <source>不支持的文件格式, 请打开16位TIFF图片</source>
+        <translation>Unsupported file format, please open 16 bit TIFF image</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>使用了伪彩时无法保存为8位的图片</source>
+        <translation>8 bit image cannot be saved with pseudo color</translation>
+    </message>
+    <message>
+        <source>不能覆盖正在显示的图片或它的白光图</source>
+        <translation>The image shown, its marker and its thumbnail cannot be overwritten</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved successfully</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failure</translation>
+    </message>
+    <message>
+        <source>无法启动分析软件</source>
+        <translation>The analysis software cannot be started</translation>
+    </message>
+    <message>
+        <source>请稍候, 正在打开分析软件</source>
+        <translation>Please wait while the analysis software is opened</translation>
+    </message>
+    <message>
+        <source>分析软件无法打开这张图片</source>
+        <translation>The analysis software could not open this image</translation>
+    </message>
+    <message>
+        <source>分析软件没有响应</source>
+        <translation>The analysis software did not respond</translation>
+    </message>
+    <message>
+        <source>没有打开的图片</source>
+        <translation>No image open</translation>
+    </message>
+    <message>
+        <source>适合</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>确定删除吗？</source>
+        <translation>Are you sure to delete?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>显示灰阶</source>
+        <translation>Grey scale display range</translation>
+    </message>
+    <message>
+        <source>自动调整</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>Calculate</translation>
+    </message>
+    <message>
+        <source>反色</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>白光图</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>没有指定白光图片, 所以无法显示</source>
+        <translation>No white light image is specified, so it cannot be displayed</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>伪彩</source>
+        <translation>Pseudo Color</translation>
+    </message>
+    <message>
+        <source>在图片中显示 ColorBar</source>
+        <translation>Show color bar in image</translation>
+    </message>
+    <message>
+        <source>图片信息</source>
+        <translation>Image Information</translation>
+    </message>
+    <message>
+        <source>样品名:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>曝光时间:</source>
+        <translation>Exposure:</translation>
+    </message>
+    <message>
+        <source>拍摄时间:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>存储位置:</source>
+        <translation>Path:</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>Analyze</translation>
+    </message>
+    <message>
+        <source>另存图片</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>16位TIFF(*.tif)</source>
+        <translation>16bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>8位 TIFF(*.tif)</source>
+        <translation>8bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>24位 TIFF(*.tif)</source>
+        <translation>24bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>打开图片文件</source>
+        <translation>Open Image</translation>
+    </message>
+    <message>
+        <source>已保存 %1 张图片, %2 张失败</source>
+        <translation>%1 images saved, %2 failed</translation>
+    </message>
+    <message>
+        <source>请选择图片格式:</source>
+        <translation type="vanished">Please select image format:</translation>
+    </message>
+    <message>
+        <source>批量导出图片</source>
+        <translation>Batch Export</translation>
     </message>
 </context>
 <context>
@@ -345,6 +505,21 @@
     <message>
         <source>阈值:</source>
         <translation>Threshold:</translation>
+    </message>
+</context>
+<context>
+    <name>SelectImageFormat</name>
+    <message>
+        <source>请选择图片格式:</source>
+        <translation>Please select image format:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,136 @@
+import QtQuick 2.15
+import WzControls 1.1
+import WzFolderCheck 1.0
+import "../Controller/PageImageController.js" as PageImageController
+
+// The strip of catalogue images, newest first. `entries` holds the catalogue records; the active
+// entry is the record of the image shown. The index follows every insert and removal.
+Rectangle {
+    id: root
+    color: "#1e1e1e"
+    height: 120
+
+    property var entries: []
+    property int activeIndex: -1
+    property var selectedFiles: []
+    property bool keyControlPressed: false
+
+    signal selectImage(var imageInfo)
+    signal deleteRequested(int index)
+
+    function count() { return entries.length }
+    function getImageInfo(index) { return index >= 0 && index < entries.length ? entries[index] : undefined }
+    function setImageInfo(index, info) {
+        if (index < 0 || index >= entries.length)
+            return
+        var copy = entries.slice()
+        copy[index] = info
+        entries = copy
+    }
+    function indexOfFile(fileName) {
+        for (var i = 0; i < entries.length; ++i)
+            if (entries[i].imageFile === fileName)
+                return i
+        return -1
+    }
+    function existsImageFile(fileName) { return indexOfFile(fileName) >= 0 }
+    // Puts the record at the front unless its file is already listed; returns its index.
+    function add(info) {
+        var at = indexOfFile(info.imageFile)
+        if (at >= 0)
+            return at
+        entries = [info].concat(entries)
+        activeIndex = PageImageController.indexAfterInsertFront(activeIndex)
+        return 0
+    }
+    function load(images) {
+        entries = PageImageController.stripOrder(images)
+        activeIndex = -1
+        selectedFiles = []
+    }
+    function removeAt(index) {
+        if (index < 0 || index >= entries.length)
+            return
+        var file = entries[index].imageFile
+        var copy = entries.slice()
+        copy.splice(index, 1)
+        activeIndex = PageImageController.indexAfterRemove(activeIndex, index)
+        entries = copy
+        selectedFiles = selectedFiles.filter(function (f) { return f !== file })
+    }
+    function isSelected(index) {
+        var e = getImageInfo(index)
+        return e !== undefined && selectedFiles.indexOf(e.imageFile) >= 0
+    }
+    function clickEntry(index) {
+        var e = getImageInfo(index)
+        if (!e)
+            return
+        var sel = keyControlPressed ? selectedFiles.slice() : []
+        var at = sel.indexOf(e.imageFile)
+        if (at >= 0)
+            sel.splice(at, 1)
+        else
+            sel.push(e.imageFile)
+        selectedFiles = sel
+        activeIndex = index
+        selectImage(e)
+    }
+
+    ListView {
+        id: list
+        objectName: "thumbnailList"
+        anchors.fill: parent
+        anchors.margins: 4
+        orientation: ListView.Horizontal
+        spacing: 4
+        clip: true
+        model: root.entries.length
+        delegate: Rectangle {
+            objectName: "thumbnail" + index
+            readonly property var entry: root.entries[index] || ({})
+            width: 110
+            height: list.height
+            color: "#2a2a2a"
+            border.width: 2
+            border.color: index === root.activeIndex ? "#009be3" : (root.isSelected(index) ? "#0f6add" : "#2a2a2a")
+            Image {
+                anchors.fill: parent
+                anchors.margins: 3
+                anchors.bottomMargin: 22
+                asynchronous: true
+                fillMode: Image.PreserveAspectCrop
+                sourceSize.width: 120
+                sourceSize.height: 120
+                source: entry.imageThumbFile ? WzFolderCheck.fileUrl(entry.imageThumbFile) : ""
+            }
+            Text {
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 4
+                text: entry.sampleName || ""
+                color: "#d0d0d0"
+                elide: Text.ElideLeft
+                font.pixelSize: 12
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    root.keyControlPressed = (mouse.modifiers & Qt.ControlModifier) !== 0
+                    root.clickEntry(index)
+                }
+            }
+            Rectangle {
+                objectName: "thumbnailDelete" + index
+                width: 20; height: 20; radius: 10
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 4
+                color: "#80000000"
+                Text { anchors.centerIn: parent; text: "×"; color: "white"; font.pixelSize: 16 }
+                MouseArea { anchors.fill: parent; onClicked: root.deleteRequested(index) }
+            }
+        }
+    }
+}

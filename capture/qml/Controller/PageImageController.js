@@ -1,0 +1,165 @@
+.pragma library
+// Decisions of the image page that need no page object: light classes, inversion, overlay
+// branches, gray-window clamps, strip index rules and Save As targets. The page passes in what
+// it knows and applies the answer.
+
+var maxGray = 65535
+
+// Overlay controls and plan of an image by the light it was taken with.
+function planForLight(light) {
+    if (light === "uv_penetrate")
+        return { planName: "rna", imageMergeVisible: false, chemiWhiteVisible: false, fluorRGBVisible: false }
+    if (light === "white_down")
+        return { planName: "protein", imageMergeVisible: false, chemiWhiteVisible: false, fluorRGBVisible: false }
+    if (["red", "green", "blue", "uv_reflex1", "uv_reflex2"].indexOf(light) >= 0)
+        return { planName: "fluor", imageMergeVisible: true, chemiWhiteVisible: false, fluorRGBVisible: true }
+    return { planName: "chemi", imageMergeVisible: true, chemiWhiteVisible: true, fluorRGBVisible: false }
+}
+
+// The service inverts the gray mapping unless the record says 2 or 4.
+function recordInvert(imageInvert) {
+    return !(imageInvert === 2 || imageInvert === 4)
+}
+
+function isColorTableInvert(imageInvertFlag, paletteName) {
+    var flag = imageInvertFlag === undefined || imageInvertFlag === null ? 0 : imageInvertFlag
+    if (flag === 0 || flag === 1 || flag === 4)
+        return true
+    if (flag === 2)
+        return paletteName === "Gray"
+    return false
+}
+
+// A palette name to use: a missing or unknown palette shows Gray.
+function paletteOrGray(name, knownNames) {
+    if (!name || knownNames.indexOf(name) < 0)
+        return "Gray"
+    return name
+}
+
+// Which overlay branch draws the picture (4 plain, 5 overlap, 6 chemi only, 7 marker only).
+function overlayBranch(overlayVisible, chemiOn, markerOn) {
+    if (!overlayVisible || (!chemiOn && !markerOn))
+        return 4
+    if (chemiOn && markerOn)
+        return 5
+    if (chemiOn)
+        return 6
+    return 7
+}
+
+// Service flags of a branch; `invert` and `tableInvert` are the record's.
+function branchFlags(branch, invert, tableInvert) {
+    switch (branch) {
+    case 5: return { invert: false, showMarker: true, showChemi: true, colorTableInvert: true }
+    case 7: return { invert: false, showMarker: true, showChemi: false, colorTableInvert: true }
+    default: return { invert: invert, showMarker: false, showChemi: true, colorTableInvert: tableInvert }
+    }
+}
+
+// The marker window of a record; missing values give 0 … 20000.
+function markerWindow(record) {
+    var low = record ? record.grayLowMarker : undefined
+    var high = record ? record.grayHighMarker : undefined
+    low = (low === undefined || low === null || low === "") ? 0 : Number(low)
+    high = (high === undefined || high === null || high === "" || Number(high) === 0) ? 20000 : Number(high)
+    return { low: low, high: high }
+}
+
+// Field clamps. While typing: low below high, both within 0 … 65535.
+function clampLowTyping(low, high) {
+    low = Math.max(0, Math.round(low))
+    if (low >= high)
+        low = high === 0 ? 0 : high - 1
+    return Math.min(maxGray, low)
+}
+function clampHighTyping(high) {
+    return Math.max(0, Math.min(maxGray, Math.round(high)))
+}
+// On finishing the high field: above the low value.
+function clampHighFinished(high, low) {
+    high = clampHighTyping(high)
+    if (high <= low)
+        high = low === maxGray ? maxGray : low + 1
+    return high
+}
+
+// The automatic window's high value: the middle of the range when asked.
+function autoHigh(low, high, middle) {
+    return middle ? (high - low) / 2 + low : high
+}
+
+// One step of a held "-"/"+" button: elapsed counts from 1000 ms and grows by 100 per tick.
+function holdStep(elapsedMs, up) {
+    var step = elapsedMs / 500
+    return up ? step : -step
+}
+// Moves the low or the high value by `step`, keeping low < high within 0 … 65535.
+function moveWindow(low, high, isLow, step) {
+    if (isLow) {
+        var l = low + step
+        if (l < 1)
+            l = 0
+        if (l >= high)
+            l = high - 1
+        return { low: Math.round(l), high: high }
+    }
+    var h = high + step
+    if (h > maxGray)
+        h = maxGray
+    if (h <= low)
+        h = low + 1
+    return { low: low, high: Math.round(h) }
+}
+
+// The active index after removing the entry at `removed` (−1 when the active entry goes).
+function indexAfterRemove(active, removed) {
+    if (active < 0 || removed === active)
+        return -1
+    return removed < active ? active - 1 : active
+}
+// The active index after inserting an entry at the front.
+function indexAfterInsertFront(active) {
+    return active < 0 ? -1 : active + 1
+}
+
+// Save As: file types in the dialog's order, their formats and extensions.
+var saveFormats = ["tiff16", "tiff8", "tiff24", "jpeg", "png"]
+function formatOfFilter(index) {
+    return saveFormats[index] || "tiff16"
+}
+function extensionOf(format) {
+    return format === "jpeg" ? "jpg" : (format === "png" ? "png" : "tif")
+}
+// The chosen file with the extension of the format (an existing other extension is replaced).
+function targetFileName(path, format) {
+    var ext = extensionOf(format)
+    var slash = path.lastIndexOf("/")
+    var dot = path.lastIndexOf(".")
+    var base = dot > slash ? path.substring(0, dot) : path
+    return base + "." + ext
+}
+// A Save As target may not be the open image, its marker or its thumbnail.
+function isProtectedTarget(target, record) {
+    if (!target || !record)
+        return false
+    var own = [record.imageFile, record.imageWhiteFile, record.imageThumbFile]
+    for (var i = 0; i < own.length; ++i)
+        if (own[i] && own[i] === target)
+            return true
+    return false
+}
+
+// The catalogue list (oldest first) as strip entries, newest first, each file once.
+function stripOrder(images) {
+    var seen = {}
+    var out = []
+    for (var i = images.length - 1; i >= 0; --i) {
+        var file = images[i].imageFile
+        if (!file || seen[file])
+            continue
+        seen[file] = true
+        out.push(images[i])
+    }
+    return out
+}

@@ -1,0 +1,456 @@
+// The image page inside the capture program's real window on the virtual cabinet, with a catalogue
+// of two written 16-bit TIFFs: the strip order, opening from the strip, the gray window reaching
+// the view and the right catalogue row, Save As, and deleting the shown entry.
+#include "ImageBuffer.h"
+#include "WzAnalysisLauncher.h"
+#include "LauncherHelper.h"
+#include "WzCaptureRegistration.h"
+#include "WzControlsSetup.h"
+#include "WzDatabaseService.h"
+#include "WzFileUrl.h"
+#include "WzIdentity.h"
+#include "WzImageService.h"
+#include "WzI18N.h"
+#include "WzImageView.h"
+#include "WzTiffWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestImagePage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stripListsNewestFirstAndClickOpens();
+    void windowChangeRedrawsAndSavesOnlyTheActiveRow();
+    void saveAsWritesTheChosenFormatAndRefusesTheSource();
+    void deletingTheShownEntryKeepsTheFileAndEmptiesThePage();
+    void analyzeWaitsForTheReplyAndGivesUp();
+    void openingAListedFileActivatesItsOwnEntry();
+    void holdingPlusMovesInGrowingStepsAndWritesOnRelease();
+    void exportOfTwoImagesTwiceGivesFourFilesAndASummary();
+    void deleteKeyAsksFirst();
+
+private:
+    bool load();
+    QQuickItem *item(const QString &name) const;
+    QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
+    void openFromStrip(int index);
+    static bool writeFixture(const QString &file, int base);
+
+    QTemporaryDir m_home;
+    QString m_older, m_newer;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<LauncherHelper> m_launcher;
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_page = nullptr;
+};
+
+bool TestImagePage::writeFixture(const QString &file, int base)
+{
+    ImageBuffer buffer;
+    if (!buffer.allocate(320, 240, 16))
+        return false;
+    for (uint32_t y = 0; y < buffer.height; ++y)
+        for (uint32_t x = 0; x < buffer.width; ++x)
+            buffer.data16[y * buffer.width + x] = uint16_t(base + int(x) * 60 + int(y) * 20);
+    buffer.exposureMs = 1500;
+    buffer.captureDate = QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30));
+    return WzTiffWriter::writeTiff(buffer, file);
+}
+
+void TestImagePage::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("QT_QUICK_BACKEND", "software");
+    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
+    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
+    registerCaptureTypes();
+}
+
+void TestImagePage::init()
+{
+    const QString images = m_home.path() + "/images";
+    QDir(images).removeRecursively();
+    QVERIFY(QDir().mkpath(images + "/out"));
+    m_older = images + "/older.tif";
+    m_newer = images + "/newer.tif";
+    QVERIFY(writeFixture(m_older, 1000));
+    QVERIFY(writeFixture(m_newer, 5000));
+
+    WzDatabaseService db;
+    QVERIFY(db.saveStrOption("image_path", images));
+    // The page keeps its window in the options when it closes; every case starts from the default.
+    QVERIFY(db.saveIntOption("gray_low", 0));
+    QVERIFY(db.saveIntOption("gray_high", 20000));
+    for (const QString &file : {m_older, m_newer})
+        db.deleteImageByFileName(file);
+    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"}, {"exposureMs", 1500},
+                          {"captureDate", QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))},
+                          {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
+                          {"grayLow", 0}, {"grayHigh", 20000}}));
+    QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
+                          {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
+                          {"grayLow", 0}, {"grayHigh", 20000}}));
+    const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
+    if (!language.isEmpty())
+        WzI18N().switchLanguage(language, false);
+    QVERIFY(load());
+}
+
+void TestImagePage::cleanup()
+{
+    m_engine.reset();
+    m_launcher.reset();
+    m_window = nullptr;
+    m_page = nullptr;
+}
+
+bool TestImagePage::load()
+{
+    m_launcher = std::make_unique<LauncherHelper>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().size() != 1)
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window)
+        return false;
+    m_window->setProperty("timeScale", 0.01);
+    m_page = item("pageImage");
+    return m_page != nullptr;
+}
+
+// Searches the visual tree: list delegates have no object parent, so findChild misses them.
+static QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem *TestImagePage::item(const QString &name) const
+{
+    if (auto *found = m_window->findChild<QQuickItem *>(name))
+        return found;
+    return findItem(m_window->contentItem(), name);
+}
+
+QVariant TestImagePage::call(const char *function, const QVariant &a, const QVariant &b)
+{
+    QVariant result;
+    if (!a.isValid())
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result));
+    else if (!b.isValid())
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a));
+    else
+        QMetaObject::invokeMethod(m_page, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                  Q_ARG(QVariant, b));
+    return result;
+}
+
+void TestImagePage::openFromStrip(int index)
+{
+    QTRY_VERIFY(m_window->isVisible());
+    QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 1));
+    QTRY_COMPARE(m_page->opacity(), 1.0);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = item(QStringLiteral("thumbnail%1").arg(index))) != nullptr);
+    QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
+    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestImagePage::stripListsNewestFirstAndClickOpens()
+{
+    QQuickItem *strip = item("thumbnail");
+    QVERIFY(strip);
+    const QVariantList entries = strip->property("entries").toList();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).toMap().value("imageFile").toString(), m_newer);
+    QCOMPARE(entries.at(1).toMap().value("imageFile").toString(), m_older);
+
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QVERIFY(service);
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QTRY_COMPARE(m_page->property("imageFile").toString(), m_older);
+    QCOMPARE(strip->property("activeIndex").toInt(), 1);
+    QCOMPARE(m_page->property("sampleName").toString(), QStringLiteral("older"));
+    QCOMPARE(m_page->property("captureDate").toString(), QStringLiteral("2026-03-04 10:20:30"));
+    QVERIFY(!item("infoExposure")->property("text").toString().isEmpty());
+    QVERIFY(service->lastDrawIsImageGray());
+
+    // A picture of the page for a person to look at, when asked for (run on a display).
+    const QString shotDir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (!shotDir.isEmpty()) {
+        item("imageView")->setProperty("zoom", 200);
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + WzI18N().language() + ".png"));
+        const QJsonArray palettes = service->pseudoList();
+        call("choosePalette", palettes.last().toObject().value("name").toString());
+        QQuickItem *colourBar = item("checkBoxColorBar");
+        const QPointF centre = colourBar->mapToScene(QPointF(10, colourBar->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::qWait(200);
+        QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_palette_" + WzI18N().language() + ".png"));
+    }
+}
+
+void TestImagePage::windowChangeRedrawsAndSavesOnlyTheActiveRow()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    QVERIFY(service && view);
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    const QImage before = view->renderDisplayPicture();
+    QVERIFY(!before.isNull());
+
+    call("highFieldFinished", QStringLiteral("3000"));
+    QCOMPARE(service->high(), 3000);
+    QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("3000"));
+    QVERIFY(view->renderDisplayPicture() != before);
+
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 3000);
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
+
+    // A palette goes to the view and the row; a name without palette shows Gray.
+    const QJsonArray palettes = service->pseudoList();
+    QVERIFY(palettes.size() > 1);
+    QString colour;
+    for (const auto &p : palettes)
+        if (p.toObject().value("name").toString() != QLatin1String("Gray"))
+            colour = p.toObject().value("name").toString();
+    QVERIFY(!colour.isEmpty());
+    const QVector<QRgb> grayTable = view->appliedColorTable();
+    call("choosePalette", colour);
+    QCOMPARE(m_page->property("paletteName").toString(), colour);
+    QVERIFY(service->isPseudoColor());
+    QVERIFY(view->appliedColorTable() != grayTable);
+    QCOMPARE(db.getImageByFileName(m_older).value("palette").toString(), colour);
+    QCOMPARE(db.getImageByFileName(m_newer).value("palette").toString(), QString());
+    call("choosePalette", QStringLiteral("no such palette"));
+    QCOMPARE(m_page->property("paletteName").toString(), QStringLiteral("Gray"));
+    QCOMPARE(view->appliedColorTable(), grayTable);
+
+    // A low value at the high one is kept below it.
+    call("lowFieldFinished", QStringLiteral("3000"));
+    QCOMPARE(service->low(), 2999);
+}
+
+void TestImagePage::saveAsWritesTheChosenFormatAndRefusesTheSource()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+
+    const QString out = m_home.path() + "/images/out/copy.tif";
+    QVERIFY(call("saveAsAccepted", WzFileUrl::fromLocalPath(out), 4).toBool());
+    const QString png = m_home.path() + "/images/out/copy.png";
+    QVERIFY(QFileInfo::exists(png));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QImage(png).size(), QSize(320, 240));
+
+    // Saving as 8-bit TIFF onto the open image itself would replace the capture: refused.
+    const QByteArray original = [&] { QFile f(m_newer); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(!call("saveAsAccepted", WzFileUrl::fromLocalPath(m_newer), 1).toBool());
+    QFile source(m_newer);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QCOMPARE(source.readAll(), original);
+}
+
+void TestImagePage::deletingTheShownEntryKeepsTheFileAndEmptiesThePage()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+
+    // Deleting the entry before the active one keeps the same image active.
+    call("deleteEntry", 0);
+    QCOMPARE(strip->property("activeIndex").toInt(), 0);
+    QCOMPARE(strip->property("entries").toList().value(0).toMap().value("imageFile").toString(), m_older);
+
+    call("deleteEntry", 0);
+    QCOMPARE(strip->property("activeIndex").toInt(), -1);
+    QCOMPARE(strip->property("entries").toList().size(), 0);
+    QCOMPARE(service->activeFile(), QString());
+    QCOMPARE(m_page->property("imageFile").toString(), QString());
+    QVERIFY(!item("buttonSaveAs")->isEnabled());
+    QVERIFY(QFileInfo::exists(m_older));
+    QVERIFY(QFileInfo::exists(m_newer));
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("isDeleted").toInt(), 1);
+    QCOMPARE(db.getImageByFileName(m_newer).value("isDeleted").toInt(), 1);
+    QCOMPARE(db.getImages(0, 100).size(), 0);
+}
+
+void TestImagePage::analyzeWaitsForTheReplyAndGivesUp()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *box = item("msgBox");
+    QVERIFY(box);
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    auto reply = [&](const char *action) {
+        service->localServerAction(QJsonDocument(QJsonObject{{"action", QLatin1String(action)}}));
+    };
+    auto waiting = [&] { return box->property("asking").toBool() && box->property("buttonCount").toInt() == 0; };
+    auto told = [&] { return box->property("asking").toBool() && box->property("buttonCount").toInt() == 1; };
+
+    // A program that is not there: its error, no waiting box.
+    WzAnalysisLauncher::setProgramPathForTesting(m_home.path() + "/missing-program");
+    call("analyze");
+    QVERIFY(told());
+    QMetaObject::invokeMethod(box, "close");
+
+    // Started: the box waits, and the program's reply closes it.
+    WzAnalysisLauncher::setProgramPathForTesting(QStringLiteral("/bin/true"));
+    call("analyze");
+    QVERIFY(waiting());
+    reply("imageOpened");
+    QVERIFY(!box->property("asking").toBool());
+
+    // The program could not open the image: the box closes with a message.
+    call("analyze");
+    QVERIFY(waiting());
+    reply("imageOpenFailed");
+    QVERIFY(told());
+    QMetaObject::invokeMethod(box, "close");
+
+    // No reply at all: the box gives up with a message; a late reply changes nothing.
+    m_page->setProperty("analysisTimeoutMs", 20);
+    call("analyze");
+    QVERIFY(waiting());
+    QTRY_VERIFY(told());
+    reply("imageOpened");
+    QVERIFY(told());
+    WzAnalysisLauncher::setProgramPathForTesting(QString());
+}
+
+void TestImagePage::openingAListedFileActivatesItsOwnEntry()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+
+    // Opened as after a capture, while the other entry is active: its own entry becomes active
+    // and the window goes to its own row.
+    call("openImage", m_older, QVariantMap{{"isNewImage", true}, {"autoFitOnce", true}});
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QTRY_COMPARE(strip->property("activeIndex").toInt(), 1);
+    QCOMPARE(strip->property("entries").toList().size(), 2);
+    call("highFieldFinished", QStringLiteral("4000"));
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 4000);
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), 20000);
+    // The options of the capture are used once.
+    QCOMPARE(m_page->property("imageShowOptions").toMap().value("isNewImage").toBool(), false);
+}
+
+void TestImagePage::holdingPlusMovesInGrowingStepsAndWritesOnRelease()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    QQuickItem *plus = item("buttonHighPlus");
+    QVERIFY(plus);
+    const QPoint centre = plus->mapToScene(QPointF(plus->width() / 2, plus->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(service->high(), 20001); // one step at once
+    QTRY_VERIFY(service->high() > 20050);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+    const int released = service->high();
+    QTest::qWait(50);
+    QCOMPARE(service->high(), released); // the repeat stops with the button
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHigh").toInt(), released);
+
+    // "-" of the low field never goes below 0.
+    QQuickItem *minus = item("buttonLowMinus");
+    const QPoint at = minus->mapToScene(QPointF(minus->width() / 2, minus->height() / 2)).toPoint();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(service->low(), 0);
+}
+
+void TestImagePage::exportOfTwoImagesTwiceGivesFourFilesAndASummary()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QQuickItem *first = item("thumbnail0");
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::ControlModifier,
+                      first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
+    QCOMPARE(strip->property("selectedFiles").toStringList(), (QStringList{m_older, m_newer}));
+
+    const QString folder = m_home.path() + "/images/export";
+    QVERIFY(QDir().mkpath(folder));
+    QQuickItem *box = item("msgBox");
+    QQuickItem *text = item("msgBoxText");
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(call("exportImages", WzFileUrl::fromLocalPath(folder), QStringLiteral("png")).toBool());
+        QTRY_VERIFY(box->property("asking").toBool());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2 * round);
+        QVERIFY(text->property("text").toString().contains("2"));
+        QMetaObject::invokeMethod(box, "close");
+    }
+    // A file that vanished is counted as failed, not as saved.
+    QVERIFY(QFile::remove(m_newer));
+    QVERIFY(call("exportImages", WzFileUrl::fromLocalPath(folder), QStringLiteral("png")).toBool());
+    QTRY_VERIFY(box->property("asking").toBool());
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+    const QString summary = text->property("text").toString();
+    QVERIFY2(summary.contains("1") && !summary.contains("2"), qPrintable(summary));
+}
+
+void TestImagePage::deleteKeyAsksFirst()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    QQuickItem *box = item("msgBox");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    QTRY_VERIFY(box->property("asking").toBool());
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2)); // "取消"
+    QCOMPARE(strip->property("entries").toList().size(), 2);
+
+    QTest::keyClick(m_window, Qt::Key_Delete);
+    QTRY_VERIFY(box->property("asking").toBool());
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 1));
+    QCOMPARE(strip->property("entries").toList().size(), 1);
+    QCOMPARE(service->activeFile(), QString());
+    QVERIFY(QFileInfo::exists(m_newer));
+}
+
+QTEST_MAIN(TestImagePage)
+#include "tst_image_page.moc"
