@@ -683,5 +683,9 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
 </context>
 </TS>
