@@ -1,7 +1,6 @@
 // Detection and quantification of the virtual cabinet's DNA gel, held to the scene's truth.
 #include "ImageBuffer.h"
-#include "SimOptics.h"
-#include "SimRenderer.h"
+#include "SceneShot.h"
 #include "SimScene.h"
 #include "WzAnalysisArea.h"
 #include "WzAnalysisAreaList.h"
@@ -19,33 +18,14 @@ namespace {
 
 std::shared_ptr<SimScene> loadScene(const QString &id)
 {
-    auto scene = std::make_shared<SimScene>();
     QString error;
-    if (!SimScene::loadBuiltin(id, scene.get(), &error))
+    auto scene = SceneShot::load(id, &error);
+    if (!scene)
         qFatal("%s", qPrintable(error));
     return scene;
 }
 
-// A 16-bit frame of the scene as the camera delivers it, at binning 1 and best focus.
-bool capture(const std::shared_ptr<SimScene> &scene, SimLight light, double ms, ImageBuffer &image)
-{
-    SimRenderer renderer;
-    renderer.setScene(scene);
-    SimFrameRequest request;
-    SimSegment segment;
-    segment.state.light = light;
-    segment.state.filter = 0;
-    segment.state.aperture = 6;
-    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
-    segment.durationMs = ms;
-    request.segments = {segment};
-    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
-        request.filterNm[i] = SimOptics::defaultFilterNm(i);
-    request.seed = 3;
-    if (!image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16))
-        return false;
-    return renderer.render(request, image.data16, size_t(image.width) * image.height);
-}
+using SceneShot::capture;
 
 const SimLane *truthLaneAt(const SimScene &scene, double x)
 {

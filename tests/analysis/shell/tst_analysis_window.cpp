@@ -1,9 +1,8 @@
 // The analysis window end to end, offscreen: a virtual-cabinet gel opened from the command line,
 // lanes found with the magic stick drawn by the mouse, the results table filled, the results
 // exported as CSV, and undo.
+#include "SceneShot.h"
 #include "ImageBuffer.h"
-#include "SimOptics.h"
-#include "SimRenderer.h"
 #include "SimScene.h"
 #include "WzAnalysisArea.h"
 #include "WzAnalysisAreaList.h"
@@ -100,25 +99,11 @@ void TestAnalysisWindow::reveal(const char *name)
 void TestAnalysisWindow::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    auto scene = std::make_shared<SimScene>();
     QString error;
-    QVERIFY2(SimScene::loadBuiltin("dna_gel", scene.get(), &error), qPrintable(error));
-    SimRenderer renderer;
-    renderer.setScene(scene);
-    SimFrameRequest request;
-    SimSegment segment;
-    segment.state.light = SimLight::UvPenetrate;
-    segment.state.filter = 0;
-    segment.state.aperture = 6;
-    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
-    segment.durationMs = 1000;
-    request.segments = {segment};
-    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
-        request.filterNm[i] = SimOptics::defaultFilterNm(i);
-    request.seed = 3;
+    const auto scene = SceneShot::load("dna_gel", &error);
+    QVERIFY2(scene, qPrintable(error));
     ImageBuffer image;
-    QVERIFY(image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16));
-    QVERIFY(renderer.render(request, image.data16, size_t(image.width) * image.height));
+    QVERIFY(SceneShot::capture(scene, SimLight::UvPenetrate, 1000, image));
     m_gel = m_dir.filePath("dna_gel_uv.tif");
     QVERIFY(WzAnalysisImageFile::writeTiff(image, m_gel));
     const SimRect &s = scene->sample;

@@ -1,9 +1,8 @@
 // Batch analysis end to end: the built program on a virtual-cabinet gel, its exit codes, its
 // reproducible output, and its CSV held to the model's own CSV for the same area.
+#include "SceneShot.h"
 #include "AnalysisProcess.h"
 #include "ImageBuffer.h"
-#include "SimOptics.h"
-#include "SimRenderer.h"
 #include "SimScene.h"
 #include "WzAnalysisArea.h"
 #include "WzAnalysisAreaList.h"
@@ -77,26 +76,11 @@ Run TestBatchAnalysis::run(const QStringList &args)
 void TestBatchAnalysis::initTestCase()
 {
     QVERIFY(QFileInfo(AnalysisProcess::program()).isExecutable());
-    auto scene = std::make_shared<SimScene>();
     QString error;
-    QVERIFY2(SimScene::loadBuiltin("dna_gel", scene.get(), &error), qPrintable(error));
-
-    SimRenderer renderer;
-    renderer.setScene(scene);
-    SimFrameRequest request;
-    SimSegment segment;
-    segment.state.light = SimLight::UvPenetrate;
-    segment.state.filter = 0;
-    segment.state.aperture = 6;
-    segment.state.focusPosition = SimOptics::bestFocusForFloor(0);
-    segment.durationMs = 1000;
-    request.segments = {segment};
-    for (int i = 0; i < SimGeometry::kFilterCount; ++i)
-        request.filterNm[i] = SimOptics::defaultFilterNm(i);
-    request.seed = 3;
+    const auto scene = SceneShot::load("dna_gel", &error);
+    QVERIFY2(scene, qPrintable(error));
     ImageBuffer image;
-    QVERIFY(image.allocate(uint32_t(request.outWidth()), uint32_t(request.outHeight()), 16));
-    QVERIFY(renderer.render(request, image.data16, size_t(image.width) * image.height));
+    QVERIFY(SceneShot::capture(scene, SimLight::UvPenetrate, 1000, image));
     m_gel = m_dir.filePath("dna_gel_uv.tif");
     QVERIFY(WzAnalysisImageFile::writeTiff(image, m_gel));
 
