@@ -349,6 +349,16 @@ Item {
                     onToggled: imageView.subtractBackground = checked
                 }
                 CheckBox {
+                    objectName: "enhancedDetectionBox"
+                    text: qsTr("增强检测（弱泳道与弱条带）")
+                    checked: imageView.enhancedDetection
+                    onToggled: {
+                        imageView.enhancedDetection = checked
+                        if (dbService)
+                            dbService.saveBoolOption("analysisEnhancedDetection", checked)
+                    }
+                }
+                CheckBox {
                     objectName: "grayPercentBox"
                     text: qsTr("显示灰度百分比")
                     onToggled: imageView.showGrayPercent = checked
@@ -421,6 +431,7 @@ Item {
         if (dbService) {
             invertBox.checked = dbService.readBoolOption("analysisImageInvert", true)
             bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
+            imageView.enhancedDetection = dbService.readBoolOption("analysisEnhancedDetection", false)
         }
     }
 

@@ -118,6 +118,10 @@
         <source>图片 (*.tif *.png *.jpg)</source>
         <translation>Images (*.tif *.png *.jpg)</translation>
     </message>
+    <message>
+        <source>增强检测（弱泳道与弱条带）</source>
+        <translation>Enhanced detection (faint lanes and bands)</translation>
+    </message>
 </context>
 <context>
     <name>ResultsTable</name>

@@ -558,3 +558,13 @@ void WzImageView::deleteActiveAreas()
     emit analysisResultsChanged();
     endEdit(tr("清除分析区域"));
 }
+
+bool WzImageView::enhancedDetection() const { return m_model->detectionMethod() == WzDetectionMethod::Enhanced; }
+
+void WzImageView::setEnhancedDetection(bool on)
+{
+    if (on == enhancedDetection())
+        return;
+    m_model->setDetectionMethod(on ? WzDetectionMethod::Enhanced : WzDetectionMethod::Classic);
+    emit enhancedDetectionChanged(on);
+}

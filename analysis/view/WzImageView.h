@@ -52,6 +52,8 @@ class WzImageView : public QQuickPaintedItem {
     Q_PROPERTY(QVariantList analysisResults READ analysisResults NOTIFY analysisResultsChanged)
     Q_PROPERTY(QVariantMap analysisOptions READ analysisOptions NOTIFY analysisOptionsChanged)
     Q_PROPERTY(bool subtractBackground READ subtractBackground WRITE setSubtractBackground)
+    // Which detector the next automatic detection uses: the enhanced one, or the classic one.
+    Q_PROPERTY(bool enhancedDetection READ enhancedDetection WRITE setEnhancedDetection NOTIFY enhancedDetectionChanged)
     Q_PROPERTY(bool molecularQuantityEnabled READ molecularQuantityEnabled WRITE setMolecularQuantityEnabled)
     Q_PROPERTY(bool showGrayPercent READ showGrayPercent WRITE setShowGrayPercent)
     Q_PROPERTY(bool showContent READ showContent WRITE setShowContent)
@@ -105,6 +107,8 @@ public:
     QVariantList analysisResults() const { return m_results; }
     QVariantMap analysisOptions() const { return m_options; }
     bool subtractBackground() const { return m_subtractBackground; }
+    bool enhancedDetection() const;
+    void setEnhancedDetection(bool on);
     void setSubtractBackground(bool on);
     bool molecularQuantityEnabled() const { return m_quantifier.molecularQuantityEnabled; }
     void setMolecularQuantityEnabled(bool on);
@@ -177,6 +181,7 @@ public:
     void restoreState(const State &state);
 
 signals:
+    void enhancedDetectionChanged(bool enhancedDetection);
     void showColorBarChanged(bool show);
     void zoomChanged(int zoom);
     void zoomChanging(int zoom);

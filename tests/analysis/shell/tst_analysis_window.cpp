@@ -36,6 +36,7 @@ private slots:
     void magicStickFindsLanesAndExportsThem();
     void cropDrawnUpLeftCropsThePicture();
     void openFromTheDialogAnswersEveryPicture();
+    void enhancedDetectionIsStoredAndFindsEveryLane();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -49,8 +50,12 @@ private:
         return scenePoint(view, QPointF(canvas - view->viewOrigin()));
     }
 
+    // Draws the gel's rectangle with the magic stick.
+    void drawGelArea(WzImageView *view);
+
     QTemporaryDir m_dir;
     QString m_gel;
+    int m_sceneLanes = 0; // lanes the scene put on the gel
     QRect m_area; // the gel inside its border, image pixels
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -108,6 +113,7 @@ void TestAnalysisWindow::initTestCase()
     QVERIFY(WzAnalysisImageFile::writeTiff(image, m_gel));
     const SimRect &s = scene->sample;
     m_area = QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20);
+    m_sceneLanes = scene->lanes.size();
 
     WzImageService::setCommandLine(WzCommandLine::parse({"NivoAnalysis", m_gel}));
     QCOMPARE(WzCommandLine::parse({"NivoAnalysis", m_gel}).mode, WzCommandLine::Mode::Window);
@@ -124,17 +130,9 @@ void TestAnalysisWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
-void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
+void TestAnalysisWindow::drawGelArea(WzImageView *view)
 {
-    auto *view = qobject_cast<WzImageView *>(item("imageView"));
-    QVERIFY(view);
-    // Opened from the command line and fitted into the scroller.
-    QTRY_VERIFY(view->imageWidth() > 1000);
-    QQuickItem *scroller = item("scroller");
-    QVERIFY(scroller);
-    QTRY_VERIFY2(view->showWidth() <= scroller->width() && view->showHeight() <= scroller->height(),
-                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(view->showWidth()).arg(view->showHeight()).arg(scroller->width()).arg(scroller->height())));
-
+    reveal("toolMagicStick");
     click("toolMagicStick");
     QCOMPARE(view->action(), WzEnum::AutoLane);
     QVERIFY(item("toolMagicStick")->property("highlighted").toBool());
@@ -146,6 +144,20 @@ void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
     for (int i = 1; i <= 8; ++i)
         QTest::mouseMove(m_window, from + (to - from) * i / 8);
     QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+void TestAnalysisWindow::magicStickFindsLanesAndExportsThem()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QVERIFY(view);
+    // Opened from the command line and fitted into the scroller.
+    QTRY_VERIFY(view->imageWidth() > 1000);
+    QQuickItem *scroller = item("scroller");
+    QVERIFY(scroller);
+    QTRY_VERIFY2(view->showWidth() <= scroller->width() && view->showHeight() <= scroller->height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(view->showWidth()).arg(view->showHeight()).arg(scroller->width()).arg(scroller->height())));
+
+    drawGelArea(view);
 
     WzAnalysisArea *area = view->model()->firstArea();
     QVERIFY(area);
@@ -271,6 +283,32 @@ void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
     QVERIFY2(low >= 0 && low < high && high <= 255, qPrintable(QStringLiteral("%1…%2").arg(low).arg(high)));
     QCOMPARE(low, 40);
     QCOMPARE(high, 139);
+}
+
+// The enhanced detector is a choice on the page, stored as the user makes it; with it the magic
+// stick finds every lane the scene put on the gel, the lightly loaded ones included.
+void TestAnalysisWindow::enhancedDetectionIsStoredAndFindsEveryLane()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *page = item("pageImage");
+    QVERIFY(view && page);
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(m_gel).toString())));
+    QTRY_VERIFY(view->imageWidth() > 1000);
+    QVERIFY(!view->enhancedDetection());
+    click("enhancedDetectionBox");
+    QVERIFY(view->enhancedDetection());
+    QCOMPARE(view->model()->detectionMethod(), WzDetectionMethod::Enhanced);
+    QVERIFY(WzDatabaseService().readBoolOption("analysisEnhancedDetection", false));
+
+    drawGelArea(view);
+    WzAnalysisArea *area = view->model()->firstArea();
+    QVERIFY(area);
+    QVERIFY(m_sceneLanes > 3);
+    QCOMPARE(area->lanes().size(), m_sceneLanes);
+
+    click("enhancedDetectionBox");
+    QVERIFY(!view->enhancedDetection());
+    QVERIFY(!WzDatabaseService().readBoolOption("analysisEnhancedDetection", true));
 }
 
 int main(int argc, char *argv[])
