@@ -22,12 +22,20 @@ Rectangle {
     }
     function closeAll() { checkedLight = "" }
 
-    readonly property var lights: [
-        { type: "white_up", text: qsTr("白光反射") },
-        { type: "uv_reflex1", text: qsTr("紫外反射") },
-        { type: "white_down", text: qsTr("蓝白光透射") },
-        { type: "uv_penetrate", text: qsTr("紫外透射") }
-    ]
+    component LightButton: WzButton {
+        property string lightType
+        property string title
+        readonly property bool on: root.checkedLight === lightType
+        width: (column.width - 8) / 2
+        height: 40
+        normalColor: on ? "#0f6add" : "#2a2a2a"
+        text: title + (on ? " ON" : " OFF")
+        onClicked: {
+            var open = !on
+            root.checkedLight = open ? lightType : ""
+            root.switchLight(lightType, open)
+        }
+    }
 
     Column {
         id: column
@@ -38,22 +46,10 @@ Rectangle {
         Grid {
             columns: 2
             spacing: 8
-            Repeater {
-                model: root.lights
-                WzButton {
-                    objectName: "light_" + modelData.type
-                    width: (column.width - 8) / 2
-                    height: 40
-                    readonly property bool on: root.checkedLight === modelData.type
-                    normalColor: on ? "#0f6add" : "#2a2a2a"
-                    text: modelData.text + (on ? " ON" : " OFF")
-                    onClicked: {
-                        var open = root.checkedLight !== modelData.type
-                        root.checkedLight = open ? modelData.type : ""
-                        root.switchLight(modelData.type, open)
-                    }
-                }
-            }
+            LightButton { objectName: "light_white_up"; lightType: "white_up"; title: qsTr("白光反射") }
+            LightButton { objectName: "light_uv_reflex1"; lightType: "uv_reflex1"; title: qsTr("紫外反射") }
+            LightButton { objectName: "light_white_down"; lightType: "white_down"; title: qsTr("蓝白光透射") }
+            LightButton { objectName: "light_uv_penetrate"; lightType: "uv_penetrate"; title: qsTr("紫外透射") }
         }
     }
 }
