@@ -345,6 +345,7 @@ Rectangle {
             WzSwitch {
                 id: switchPreview
                 objectName: "switchPreview"
+                width: 70
                 enabled: root.cameraConnected && !root.exposureRunning
                 onToggled: root.enablePreview(checked)
             }

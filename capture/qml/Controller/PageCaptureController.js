@@ -86,9 +86,12 @@ function previewExposureIsVisible(previewOn, plan) {
     return previewOn && (plan === "chemi" || plan === "fluor")
 }
 
-// Preview switch after a plan change: on for the gel plans, off for chemi and fluor.
+// Preview switch after a plan change: on for the gel plans; chemi and fluor start it when it is
+// off and stop it when it runs (their preview exposure differs from the running one).
 function previewAfterPlan(plan, previewOn) {
-    return plan === "rna" || plan === "protein"
+    if (plan === "rna" || plan === "protein")
+        return true
+    return !previewOn
 }
 
 // Parameters of a single capture.

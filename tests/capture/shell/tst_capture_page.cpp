@@ -147,8 +147,14 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     QCOMPARE(cabinet.filter(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 6, kWaitMs);
 
+    // The plan started the preview; the switch stops and restarts it.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));

@@ -138,6 +138,19 @@ TestCase {
             compare(actions[key], data.want[key], key)
     }
 
+    function test_previewAfterPlan_data() {
+        return [
+            { tag: "gel plan starts it", plan: "rna", on: false, want: true },
+            { tag: "gel plan keeps it", plan: "protein", on: true, want: true },
+            { tag: "chemi starts a stopped preview", plan: "chemi", on: false, want: true },
+            { tag: "chemi stops a running preview", plan: "chemi", on: true, want: false },
+            { tag: "fluor stops a running preview", plan: "fluor", on: true, want: false }
+        ]
+    }
+    function test_previewAfterPlan(data) {
+        compare(Controller.previewAfterPlan(data.plan, data.on), data.want)
+    }
+
     function test_progressText() {
         compare(Controller.progressText(1, 3, 40), { frames: "2/3", percent: "40%" })
         compare(Controller.progressText(0, 1, -1), { frames: "", percent: "" })
