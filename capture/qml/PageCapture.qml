@@ -84,6 +84,7 @@ Rectangle {
             switchPreview.checked = previewOn
             enablePreview(previewOn)
         } else if (isPreviewing) {
+            captureService.previewExposureMs = Controller.previewExposureMs(plan, adminParams, settings.exposureMs)
             captureService.resetPreview()
         }
         hardwareAdjusting = true
@@ -110,7 +111,8 @@ Rectangle {
 
     function enablePreview(on) {
         if (on) {
-            captureService.previewExposureMs = Math.max(1, Math.min(999, exposureTime.exposureMs))
+            captureService.previewExposureMs = Controller.previewExposureMs(planSettings.plan, adminParams,
+                                                                            exposureTime.exposureMs)
             if (!mcu.latestLightOpened && planSettings.light !== "" && !Controller.isUvLight(planSettings.light))
                 mcu.switchLight(planSettings.light, true)
             captureService.enableCameraPreview(true, planSettings.binning, false)

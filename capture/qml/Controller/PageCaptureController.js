@@ -82,6 +82,19 @@ function apertureToSend(settings, current, firstApplication) {
     return firstApplication || settings.aperture !== current ? settings.aperture : null
 }
 
+// Exposure of the preview frames: the plan's own preview time in chemi and fluor (their captures
+// last seconds to minutes), the capture exposure in the gel plans; always 1..999 ms.
+function previewExposureMs(plan, adminParams, exposureMs) {
+    var ms = exposureMs
+    if (plan === "chemi")
+        ms = adminParams && adminParams.chemi ? Number(adminParams.chemi.previewExposureMs) : NaN
+    else if (plan === "fluor")
+        ms = adminParams ? Number(adminParams.fluorPreviewExposureMs) : NaN
+    if (!(ms > 0))
+        ms = 10
+    return Math.max(1, Math.min(999, Math.round(ms)))
+}
+
 function previewExposureIsVisible(previewOn, plan) {
     return previewOn && (plan === "chemi" || plan === "fluor")
 }

@@ -151,6 +151,20 @@ TestCase {
         compare(Controller.previewAfterPlan(data.plan, data.on), data.want)
     }
 
+    function test_previewExposure_data() {
+        return [
+            { tag: "chemi own time", plan: "chemi", admin: { chemi: { previewExposureMs: 30 } }, ms: 5000, want: 30 },
+            { tag: "chemi missing", plan: "chemi", admin: {}, ms: 5000, want: 10 },
+            { tag: "fluor own time", plan: "fluor", admin: { fluorPreviewExposureMs: 80 }, ms: 10, want: 80 },
+            { tag: "gel uses exposure", plan: "rna", admin: {}, ms: 50, want: 50 },
+            { tag: "long gel exposure clamped", plan: "protein", admin: {}, ms: 60000, want: 999 },
+            { tag: "zero", plan: "rna", admin: {}, ms: 0, want: 10 }
+        ]
+    }
+    function test_previewExposure(data) {
+        compare(Controller.previewExposureMs(data.plan, data.admin, data.ms), data.want)
+    }
+
     function test_progressText() {
         compare(Controller.progressText(1, 3, 40), { frames: "2/3", percent: "40%" })
         compare(Controller.progressText(0, 1, -1), { frames: "", percent: "" })
