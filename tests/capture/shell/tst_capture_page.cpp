@@ -3,6 +3,7 @@
 // transmitted UV light, cancelling, and the lights an opened door or a quit switches off. The
 // checks read the cabinet's own state, the files written and the rows handed to the catalogue.
 #include "LauncherHelper.h"
+#include "SimCameraControl.h"
 #include "VirtualCabinet.h"
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
@@ -33,6 +34,8 @@ private slots:
     void dnaPlanNeverStartsUvAndCaptureLeavesItOff();
     void cancelledCaptureLeavesLightOffAndNoFile();
     void openedDoorSwitchesReflectedUvOff();
+    void lostCameraSwitchesLightsOffAndDisablesCapture();
+    void closingThePageSwitchesUvOff();
 
 private:
     bool load(int plan);
@@ -73,6 +76,7 @@ void TestCapturePage::init()
 
 void TestCapturePage::cleanup()
 {
+    SimCameraControl::resetFaults();
     m_engine.reset();
     m_launcher.reset();
     m_window = nullptr;
@@ -244,6 +248,41 @@ void TestCapturePage::openedDoorSwitchesReflectedUvOff()
     cabinet.setDoorOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
     QTRY_VERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+}
+
+// The camera notices its loss while idle; a UV light switched on by hand goes off with it.
+void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("light_uv_reflex1"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    SimCameraControl::setCameraStopsAnswering(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("cameraConnected").toBool(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QVERIFY(!item("switchPreview")->property("checked").toBool());
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QVERIFY(!item("switchPreview")->isEnabled());
+}
+
+// The program ending without the window's closing steps (the page destroyed with its engine).
+void TestCapturePage::closingThePageSwitchesUvOff()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    m_engine.reset();
+    m_window = nullptr;
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
 
 QTEST_MAIN(TestCapturePage)
