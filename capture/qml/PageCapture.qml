@@ -138,9 +138,9 @@ Rectangle {
         }
         if (blocker !== "")
             return false
-        restartPreviewAfterCapture = false
+        restartPreviewAfterCapture = isPreviewing && typeof dbService !== "undefined"
+                && dbService.readBoolOption("autoStartPreviewAfterCaptured", false)
         if (mcu.latestLightOpened && mcu.latestLightType === "white_up") {
-            restartPreviewAfterCapture = isPreviewing
             mcu.closeAllLight()
             switchPreview.checked = false
             captureService.enableCameraPreview(false, planSettings.binning)
@@ -185,8 +185,23 @@ Rectangle {
             for (var i = 0; i < devices.length; ++i)
                 if (devices[i].sn)
                     openable.push(devices[i])
-            if (openable.length === 1)
+            if (openable.length === 1) {
                 mcu.openDevice(openable[0].bus, openable[0].address)
+                return
+            }
+            // Several controllers: the one opened last time, none when it is not among them.
+            var saved = typeof dbService !== "undefined" ? dbService.readStrOption("opened_usb_sn", "") : ""
+            for (var j = 0; j < openable.length; ++j) {
+                if (saved !== "" && openable[j].sn === saved) {
+                    mcu.openDevice(openable[j].bus, openable[j].address)
+                    return
+                }
+            }
+            console.warn("Several controllers found and none chosen")
+        }
+        onOpened: {
+            if (typeof dbService !== "undefined")
+                dbService.saveStrOption("opened_usb_sn", sn)
         }
         onConnectedChanged: if (connected) firstPlanTimer.start()
         onLightSwitched: lightPanel.setLightChecked(lightType, isOpened)

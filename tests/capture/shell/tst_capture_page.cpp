@@ -181,6 +181,10 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     QVERIFY(!page()->property("exposureRunning").toBool());
     QVERIFY(!item("captureProgress")->isVisible());
     QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+    // No preview restart was asked for, so the white light stays off.
+    QTest::qWait(200);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    QVERIFY(!page()->property("isPreviewing").toBool());
     QList<int> order;
     for (const auto &s : states)
         order << s.at(0).toInt();
