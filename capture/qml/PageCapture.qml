@@ -228,6 +228,7 @@ Rectangle {
                 root.isPreviewing = true
             } else if (state === WzCameraState.PreviewStopped) {
                 root.isPreviewing = false
+                liveImageView.clearImage()
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false
                 root.isPreviewing = false
