@@ -9,15 +9,6 @@ var uvLights = ["uv_penetrate", "uv_penetrate_force", "uv_reflex1", "uv_reflex2"
 // Lights an opened door switches off. The full-power transilluminators of gel cutting stay as the
 // user set them.
 var doorLights = ["uv_penetrate", "blue_penetrate", "uv_reflex1", "uv_reflex2"]
-// Lights under which the plan's camera settings change (no series, fast readout).
-var transmittedOrExcitation = ["white_down", "uv_penetrate", "uv_penetrate_force", "blue_penetrate",
-                               "red", "green", "blue", "uv_reflex1", "uv_reflex2"]
-
-function planIndex(name) {
-    var index = planNames.indexOf(name)
-    return index < 0 ? 0 : index
-}
-
 function planName(index) {
     return planNames[index] || "chemi"
 }
@@ -93,10 +84,6 @@ function previewExposureMs(plan, adminParams, exposureMs) {
     if (!(ms > 0))
         ms = 10
     return Math.max(1, Math.min(999, Math.round(ms)))
-}
-
-function previewExposureIsVisible(previewOn, plan) {
-    return previewOn && (plan === "chemi" || plan === "fluor")
 }
 
 // Preview switch after a plan change: on for the gel plans; chemi and fluor start it when it is
