@@ -213,6 +213,17 @@
     </message>
 </context>
 <context>
+    <name>CaptureProgress</name>
+    <message>
+        <source>正在初始化</source>
+        <translation>Initializing</translation>
+    </message>
+    <message>
+        <source>取消拍摄</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ImagePathSelect</name>
     <message>
         <source>请选择一个图片存储目录:</source>
@@ -232,10 +243,125 @@
     </message>
 </context>
 <context>
+    <name>Light</name>
+    <message>
+        <source>辅助和透射光源</source>
+        <translation>Light Source</translation>
+    </message>
+    <message>
+        <source>白光反射</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>紫外反射</source>
+        <translation>UV</translation>
+    </message>
+    <message>
+        <source>蓝白光透射</source>
+        <translation>LED Plate</translation>
+    </message>
+    <message>
+        <source>紫外透射</source>
+        <translation>UV Plate</translation>
+    </message>
+</context>
+<context>
     <name>PageCapture</name>
     <message>
         <source>拍摄</source>
-        <translation>Capture</translation>
+        <translation type="vanished">Capture</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>相机未连接</source>
+        <translation>Camera not found</translation>
+    </message>
+    <message>
+        <source>拍摄失败</source>
+        <translation>The capture failed</translation>
+    </message>
+    <message>
+        <source>正在取消</source>
+        <translation>Canceling</translation>
+    </message>
+    <message>
+        <source>拍摄时柜门被打开</source>
+        <translation>The door was opened during the capture</translation>
+    </message>
+    <message>
+        <source>相机已连接</source>
+        <translation>Camera connected</translation>
+    </message>
+    <message>
+        <source>相机已断开</source>
+        <translation>Camera disconnected</translation>
+    </message>
+    <message>
+        <source>正在连接相机</source>
+        <translation>Camera connecting</translation>
+    </message>
+    <message>
+        <source>正在初始化</source>
+        <translation>Initializing</translation>
+    </message>
+    <message>
+        <source>正在自动曝光</source>
+        <translation>Auto exposing</translation>
+    </message>
+    <message>
+        <source>正在曝光</source>
+        <translation>Exposing</translation>
+    </message>
+    <message>
+        <source>正在处理图片</source>
+        <translation>Image processing</translation>
+    </message>
+    <message>
+        <source>图片已保存，但未能写入图片目录</source>
+        <translation>The image was saved but could not be added to the image list</translation>
+    </message>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>核酸胶</source>
+        <translation>DNA/RNA</translation>
+    </message>
+    <message>
+        <source>蛋白胶</source>
+        <translation>Protein</translation>
+    </message>
+    <message>
+        <source>荧光</source>
+        <translation>Fluorescence</translation>
+    </message>
+    <message>
+        <source>样品名</source>
+        <translation>Sample Name</translation>
+    </message>
+    <message>
+        <source>预览开关</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动曝光</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>正在调整硬件</source>
+        <translation>Hardwares adjusting</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,55 @@
+import QtQuick 2.15
+import WzControls 1.0
+
+// Light panel: exclusive toggle buttons for the reflected and transmitted lights. Reports the
+// user's choice through switchLight; setLightChecked and closeAll update it from outside without
+// reporting.
+Rectangle {
+    id: root
+    height: column.height + 20
+    color: "#1e1e1e"
+    radius: 5
+
+    signal switchLight(string lightType, bool isOpen)
+
+    property string checkedLight: ""
+
+    function setLightChecked(lightType, isOpen) {
+        if (isOpen)
+            checkedLight = lightType
+        else if (lightType === checkedLight || lightType === "")
+            checkedLight = ""
+    }
+    function closeAll() { checkedLight = "" }
+
+    component LightButton: WzButton {
+        property string lightType
+        property string title
+        readonly property bool on: root.checkedLight === lightType
+        width: (column.width - 8) / 2
+        height: 40
+        normalColor: on ? "#0f6add" : "#2a2a2a"
+        text: title + (on ? " ON" : " OFF")
+        onClicked: {
+            var open = !on
+            root.checkedLight = open ? lightType : ""
+            root.switchLight(lightType, open)
+        }
+    }
+
+    Column {
+        id: column
+        x: 10; y: 10
+        width: root.width - 20
+        spacing: 8
+        Text { text: qsTr("辅助和透射光源"); color: "#b4b4b4"; font.pixelSize: 16 }
+        Grid {
+            columns: 2
+            spacing: 8
+            LightButton { objectName: "light_white_up"; lightType: "white_up"; title: qsTr("白光反射") }
+            LightButton { objectName: "light_uv_reflex1"; lightType: "uv_reflex1"; title: qsTr("紫外反射") }
+            LightButton { objectName: "light_white_down"; lightType: "white_down"; title: qsTr("蓝白光透射") }
+            LightButton { objectName: "light_uv_penetrate"; lightType: "uv_penetrate"; title: qsTr("紫外透射") }
+        }
+    }
+}

@@ -1,0 +1,293 @@
+// The capture page in the real window on the virtual cabinet (scaled clocks, temporary data
+// home, image folder set): the plan's start-up state, preview, captures under white and
+// transmitted UV light, cancelling, and the lights an opened door or a quit switches off. The
+// checks read the cabinet's own state, the files written and the rows handed to the catalogue.
+#include "LauncherHelper.h"
+#include "SimCameraControl.h"
+#include "VirtualCabinet.h"
+#include "WzCaptureRegistration.h"
+#include "WzControlsSetup.h"
+#include "WzDatabaseService.h"
+#include "WzIdentity.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const int kWaitMs = 30000;
+}
+
+class TestCapturePage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void chemiStartsWithPlanHardwarePreviewsAndCaptures();
+    void dnaPlanNeverStartsUvAndCaptureLeavesItOff();
+    void cancelledCaptureLeavesLightOffAndNoFile();
+    void openedDoorSwitchesReflectedUvOff();
+    void lostCameraSwitchesLightsOffAndDisablesCapture();
+    void closingThePageSwitchesUvOff();
+
+private:
+    bool load(int plan);
+    QQuickItem *item(const char *name) const;
+    QObject *page() const { return item("pageCapture"); }
+    QObject *service() const { return page()->property("captureService").value<QObject *>(); }
+    bool waitReady();
+    bool click(const char *name);
+    QStringList tiffs() const;
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<LauncherHelper> m_launcher;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestCapturePage::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("NIVO_SIM_CLOCK_SCALE", "50");
+    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
+    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
+    registerCaptureTypes();
+}
+
+void TestCapturePage::init()
+{
+    QVERIFY(QDir(m_home.path() + "/images").removeRecursively() || true);
+    QVERIFY(QDir().mkpath(m_home.path() + "/images"));
+    WzDatabaseService options;
+    QVERIFY(options.saveStrOption("image_path", m_home.path() + "/images"));
+    VirtualCabinet::shared().setDoorOpen(false);
+    VirtualCabinet::shared().setLight(SimLight::Off);
+}
+
+void TestCapturePage::cleanup()
+{
+    SimCameraControl::resetFaults();
+    m_engine.reset();
+    m_launcher.reset();
+    m_window = nullptr;
+}
+
+bool TestCapturePage::load(int plan)
+{
+    {
+        WzDatabaseService options;
+        if (!options.saveIntOption("capture_plan", plan))
+            return false;
+    }
+    m_launcher = std::make_unique<LauncherHelper>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().size() != 1)
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (m_window)
+        m_window->setProperty("timeScale", 0.02);
+    return m_window != nullptr;
+}
+
+QQuickItem *TestCapturePage::item(const char *name) const
+{
+    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+// The controller open, the camera connected and the first plan's hardware steps done.
+bool TestCapturePage::waitReady()
+{
+    return QTest::qWaitFor([this]() {
+        return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
+            && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
+    }, kWaitMs);
+}
+
+// Clicks the named control in its middle; false when it is missing or disabled.
+bool TestCapturePage::click(const char *name)
+{
+    QQuickItem *target = item(name);
+    if (!target || !target->isEnabled() || !target->isVisible()) {
+        qWarning("cannot click %s", name);
+        return false;
+    }
+    const QPointF centre(target->width() / 2, target->height() / 2);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(centre).toPoint());
+    return true;
+}
+
+QStringList TestCapturePage::tiffs() const
+{
+    QStringList files;
+    QDirIterator it(m_home.path() + "/images", {"*.tif", "*.tiff"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setAperture(0);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    // The plan's white light, filter 0 and aperture 6 (sent even though the controller's cached
+    // value was never set).
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QCOMPARE(cabinet.filter(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 6, kWaitMs);
+
+    // The plan started the preview; the switch stops and restarts it.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 20000);
+    QVERIFY(click("buttonManual"));
+    QVERIFY(page()->property("exposureRunning").toBool());
+    // The reflected white light is off while the sample glows.
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    const QString file = images.at(0).at(0).toString();
+    QVERIFY(QFileInfo(file).isFile());
+    QCOMPARE(rows.count(), 1);
+    QVERIFY(rows.at(0).at(1).toBool());
+    QCOMPARE(rows.at(0).at(0).toMap().value("imageFile").toString(), file);
+    QVERIFY(QFileInfo(rows.at(0).at(0).toMap().value("imageThumbFile").toString()).isFile());
+    WzDatabaseService catalogue;
+    const QVariantMap row = catalogue.getImageByFileName(file);
+    QCOMPARE(row.value("exposureMs").toInt(), 20000);
+    QVERIFY(!page()->property("exposureRunning").toBool());
+    QVERIFY(!item("captureProgress")->isVisible());
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+    // No preview restart was asked for, so the white light stays off.
+    QTest::qWait(200);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    QVERIFY(!page()->property("isPreviewing").toBool());
+    QList<int> order;
+    for (const auto &s : states)
+        order << s.at(0).toInt();
+    QVERIFY(!order.isEmpty() && order.first() == 0 && order.contains(3) && order.last() == 5);
+    QVERIFY(order.indexOf(3) < order.indexOf(4));
+}
+
+void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    // The saved plan's UV transilluminator is not switched on by itself at start.
+    QTest::qWait(200);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    QCOMPARE(cabinet.filter(), 3);
+
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    item("exposureTime")->setProperty("exposureMs", 500);
+    QVERIFY(click("buttonManual"));
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    QVERIFY(QFileInfo(images.at(0).at(0).toString()).isFile());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(!page()->property("exposureRunning").toBool());
+}
+
+void TestCapturePage::cancelledCaptureLeavesLightOffAndNoFile()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 600000);
+    QVERIFY(click("buttonManual"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).toInt() == 3, kWaitMs);
+    QVERIFY(click("buttonCancelCapture"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QCOMPARE(states.last().at(0).toInt(), 6);
+    QVERIFY(!item("captureProgress")->isVisible());
+    QCOMPARE(images.count(), 0);
+    QCOMPARE(rows.count(), 0);
+    QVERIFY(tiffs().isEmpty());
+    QVERIFY(WzDatabaseService().getImages().isEmpty());
+    QCOMPARE(item("rootView")->property("activePageIndex").toInt(), 0);
+}
+
+void TestCapturePage::openedDoorSwitchesReflectedUvOff()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(2));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_reflex1"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_VERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+}
+
+// The camera notices its loss while idle; a UV light switched on by hand goes off with it.
+void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("light_uv_reflex1"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    SimCameraControl::setCameraStopsAnswering(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("cameraConnected").toBool(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QVERIFY(!item("switchPreview")->property("checked").toBool());
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QVERIFY(!item("switchPreview")->isEnabled());
+}
+
+// The program ending without the window's closing steps (the page destroyed with its engine).
+void TestCapturePage::closingThePageSwitchesUvOff()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    m_engine.reset();
+    m_window = nullptr;
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+QTEST_MAIN(TestCapturePage)
+#include "tst_capture_page.moc"
