@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>增强检测（弱泳道与弱条带）</source>
-        <translation>Enhanced detection (faint lanes and bands)</translation>
+        <translation>Enhanced detection</translation>
     </message>
 </context>
 <context>
