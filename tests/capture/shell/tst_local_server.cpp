@@ -261,7 +261,9 @@ bool waitFor(Condition done)
 // Runs in a child process with a small descriptor table: a connection that arrives while the table
 // is full makes the accept fail, which closes the listening socket. The server must notice, listen
 // again, and take the frame of a client that comes once descriptors are free. Exit code 0 on success.
-int descriptorExhaustionChild(int argc, char **argv)
+// The undefined-behaviour sanitizer's dynamic type check looks types up through files it cannot open
+// while the table is full and then reports a false "invalid vptr": that check is off in here.
+__attribute__((no_sanitize("vptr"))) int descriptorExhaustionChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(countServerMessages);
