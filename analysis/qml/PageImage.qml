@@ -6,6 +6,9 @@ import WzImage 1.0
 import WzEnum 1.0
 import WzUtils 1.0
 import WzAnalysisResultsModel 1.0
+import WzControls 1.0
+import "Components"
+import "Controller/OptionRules.js" as OptionRules
 import "Controller/GrayRules.js" as GrayRules
 import "Controller/Placement.js" as Placement
 
@@ -18,6 +21,10 @@ Item {
     property var dbService
     property alias imageView: imageView
     property alias resultsModel: resultsModel
+    property alias msgBox: msgBox
+    property alias textEditor: textEditor
+    // Scales the page's timers (tests run them fast).
+    property real timeScale: 1
     // The last message of a save, export or print, shown in the status bar.
     property string statusText: ""
     property int grayLow: 0
@@ -62,6 +69,8 @@ Item {
         } else {
             imageService.calculateLowHigh()
         }
+        // A new picture starts without the last one's markers shown.
+        imageView.molecularQuantityEnabled = false
         clearChoices()
         fitView()
     }
@@ -87,8 +96,42 @@ Item {
             imageView.contentLaneIndex = -1
         if (imageView.contentBandIndex !== -1)
             imageView.contentBandIndex = -1
-        resultsTable.selectedRow = -1
-        resultsTable.selectedColumn = -1
+        resultsTable.clearSelection()
+    }
+
+    // ---- Molecular weights and contents -----------------------------------------------------
+
+    function showMolecularPanel() {
+        markerOption.isShow = true
+        markerPanel.open()
+        markerOption.focusNumbers()
+    }
+
+    function molecularConfirmed(laneIndex, numbers, isShow) {
+        markerPanel.close()
+        imageView.molecularQuantityEnabled = isShow
+        imageView.setMolecularOption(laneIndex, numbers)
+    }
+
+    // The content standard is the band selected in the results table.
+    function showContentPanel() {
+        if (!OptionRules.canSetContent(resultsTable.laneIndex, resultsTable.bandIndex)) {
+            msgBox.show(qsTr("请点击分析结果中的任意一个条带再设置浓度"), qsTr("确定"))
+            return false
+        }
+        contentOption.showContent = true
+        contentPanel.open()
+        contentOption.focusInput()
+        return true
+    }
+
+    function contentConfirmed(content, isShowContent) {
+        imageView.showContent = isShowContent
+        // Each of these recomputes, so a confirm always counts against the band chosen now.
+        imageView.contentLaneIndex = resultsTable.laneIndex
+        imageView.contentBandIndex = resultsTable.bandIndex
+        imageView.content = content
+        contentPanel.close()
     }
 
     // The picture fits the scroller from an open (or the fit button) on, also while the window
@@ -180,6 +223,11 @@ Item {
         imageView.cropImageCancel()
     }
 
+    // The analysis tools (0) or the annotation tools (1).
+    function showToolBar(index) {
+        switcher.currentIndex = index
+    }
+
     // ---- Layout -----------------------------------------------------------------------------
 
     ColumnLayout {
@@ -250,27 +298,18 @@ Item {
                         cropButtons.visible = true
                     }
                     onCropImageUnselect: cropButtons.visible = false
-                    onShowTextEditor: {
-                        if (!params.isShow) {
-                            textEditor.visible = false
-                            return
-                        }
+                    // The view speaks in canvas coordinates; the editor lives in the view item.
+                    function editorParams(params) {
                         var p = Placement.toItem(params.x, params.y, imageView)
-                        textEditor.x = p.x
-                        textEditor.y = p.y
-                        textEditor.width = Math.max(120, params.width)
-                        textEditor.text = params.text
-                        textEditor.color = params.fontColor !== undefined ? params.fontColor : "#202020"
-                        if (params.fontFamily !== undefined)
-                            textEditor.font.family = params.fontFamily
-                        textEditor.visible = true
-                        textEditor.forceActiveFocus()
+                        var out = {}
+                        for (var key in params)
+                            out[key] = params[key]
+                        out.x = p.x
+                        out.y = p.y
+                        return out
                     }
-                    onMoveTextEditor: {
-                        var p = Placement.toItem(params.x, params.y, imageView)
-                        textEditor.x = p.x
-                        textEditor.y = p.y
-                    }
+                    onShowTextEditor: textEditor.show(editorParams(params))
+                    onMoveTextEditor: textEditor.move(editorParams(params))
                     onPopupLaneMenu: {
                         var p = Placement.toItem(x, y, imageView)
                         laneMenu.popup(imageView, p.x, p.y)
@@ -292,16 +331,10 @@ Item {
                         Button { objectName: "cropCancel"; text: qsTr("取消"); onClicked: page.cancelCrop() }
                     }
 
-                    TextField {
+                    AnnotationTextEditor {
                         id: textEditor
                         objectName: "textEditor"
-                        visible: false
-                        // Written over the picture: its own light background, whatever the theme.
-                        background: Rectangle { color: "white"; border.color: "#3070e0" }
-                        onAccepted: {
-                            visible = false
-                            imageView.textEditingFinished(text)
-                        }
+                        imageView: imageView
                     }
 
                     Menu {
@@ -384,6 +417,49 @@ Item {
     }
 
     property string pointerText: ""
+
+    ToolBarSwitcher {
+        id: switcher
+        objectName: "toolBarSwitcher"
+        y: toolRow.height + 2
+        x: (page.width - width) / 2
+        dbService: page.dbService
+        timeScale: page.timeScale
+        zh: i18n.isZh
+        onCurrentIndexChanged: toolRow.barIndex = currentIndex
+    }
+
+    OptionPanel {
+        id: markerPanel
+        objectName: "markerPanel"
+        width: i18n.isZh ? 300 : 340
+        MolecularQuantityOption {
+            id: markerOption
+            objectName: "markerOption"
+            anchors.fill: parent
+            onConfirm: page.molecularConfirmed(laneIndex, numbers, isShow)
+            onCancel: markerPanel.close()
+        }
+    }
+
+    OptionPanel {
+        id: contentPanel
+        objectName: "contentPanel"
+        width: i18n.isZh ? 260 : 320
+        ContentOption {
+            id: contentOption
+            objectName: "contentOption"
+            anchors.fill: parent
+            onConfirm: page.contentConfirmed(content, isShowContent)
+            onCancel: contentPanel.close()
+        }
+    }
+
+    WzMsgBox {
+        id: msgBox
+        objectName: "msgBox"
+        z: 10000
+    }
 
     FileDialog {
         id: openDialog

@@ -3,6 +3,8 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import WzEnum 1.0
 import "Controller/GrayRules.js" as GrayRules
+import "Controller/AnnotationRules.js" as AnnotationRules
+import "Components"
 
 // The image page's tool row: one button per tool of the view (exactly one shown as chosen, the
 // view's current tool), the editing commands and the zoom box.
@@ -16,6 +18,11 @@ Item {
     property var imageView
     property var page
     property alias zoomField: zoomField
+    property alias annotationBar: annotationBar
+    // 0: the analysis tools, 1: the annotation tools (the switcher's choice).
+    property int barIndex: 0
+    readonly property Item currentBar: barIndex === 1 ? annotationBar : buttons
+    onBarIndexChanged: strip.contentX = 0
 
     // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.
     readonly property var tools: [
@@ -26,21 +33,17 @@ Item {
         { name: "toolAddBand", icon: "tool-add-band", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
         { name: "toolBackground", icon: "tool-background", action: WzEnum.SelectBackground, text: qsTr("背景") },
         { name: "toolCrop", icon: "tool-crop", action: WzEnum.CropImage, text: qsTr("裁剪") },
-        { name: "toolRotate", icon: "tool-rotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") },
-        { name: "toolRect", icon: "tool-rect", action: WzEnum.AddRectangle, text: qsTr("矩形") },
-        { name: "toolEllipse", icon: "tool-ellipse", action: WzEnum.AddEllipse, text: qsTr("椭圆") },
-        { name: "toolText", icon: "tool-text", action: WzEnum.AddText, text: qsTr("文字") },
-        { name: "toolArrow", icon: "tool-arrow", action: WzEnum.AddArrow, text: qsTr("箭头") }
+        { name: "toolRotate", icon: "tool-rotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") }
     ]
 
     function choose(action) {
-        imageView.action = (imageView.action === action) ? WzEnum.AnalysisActionNone : action
+        imageView.action = AnnotationRules.choose(imageView.action, action, WzEnum.AnalysisActionNone)
     }
 
     // Scroll arrows, shown when the buttons do not fit.
-    readonly property bool overflowing: buttons.width > row.width - zoomBox.width - 8
+    readonly property bool overflowing: currentBar.width > row.width - zoomBox.width - 8
     function scrollBy(dx) {
-        strip.contentX = Math.max(0, Math.min(buttons.width - strip.width, strip.contentX + dx))
+        strip.contentX = Math.max(0, Math.min(currentBar.width - strip.width, strip.contentX + dx))
     }
     ToolButton {
         id: leftArrow
@@ -61,7 +64,7 @@ Item {
         width: row.overflowing ? 24 : 0
         height: parent.height
         visible: row.overflowing
-        enabled: strip.contentX < buttons.width - strip.width
+        enabled: strip.contentX < row.currentBar.width - strip.width
         text: "›"
         onClicked: row.scrollBy(120)
     }
@@ -72,12 +75,27 @@ Item {
         anchors.left: leftArrow.right
         anchors.right: rightArrow.left
         height: parent.height
-        contentWidth: buttons.width
+        contentWidth: row.currentBar.width
         clip: true
         flickableDirection: Flickable.HorizontalFlick
 
+        ToolBarAnnotation {
+            id: annotationBar
+            objectName: "annotationBar"
+            visible: row.barIndex === 1
+            height: row.height
+            buttonHeight: row.height - 4
+            imageView: row.imageView
+            dbService: row.page.dbService
+            msgBox: row.page.msgBox
+            textEditor: row.page.textEditor
+            onBack: row.page.showToolBar(0)
+        }
+
         Row {
             id: buttons
+            objectName: "normalBar"
+            visible: row.barIndex === 0
             spacing: 2
             height: row.height
 
@@ -133,6 +151,31 @@ Item {
                 height: row.height - 4
                 enabled: row.imageView.canRedo
                 onClicked: row.imageView.redo()
+            }
+            ToolSeparator {}
+            ToolButton {
+                objectName: "molecularButton"
+                icon.source: row.iconUrl("tool-molecular")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("分子量")
+                height: row.height - 4
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("设置分子量标准")
+                onClicked: row.page.showMolecularPanel()
+            }
+            ToolButton {
+                objectName: "contentButton"
+                icon.source: row.iconUrl("tool-content")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("浓度")
+                height: row.height - 4
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("按选中的条带设置浓度")
+                onClicked: row.page.showContentPanel()
             }
             ToolSeparator {}
             ToolButton {

@@ -37,6 +37,7 @@ private slots:
     void cropDrawnUpLeftCropsThePicture();
     void openFromTheDialogAnswersEveryPicture();
     void enhancedDetectionIsStoredAndFindsEveryLane();
+    void markersAndContentReachTheTable();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -309,6 +310,80 @@ void TestAnalysisWindow::enhancedDetectionIsStoredAndFindsEveryLane()
     click("enhancedDetectionBox");
     QVERIFY(!view->enhancedDetection());
     QVERIFY(!WzDatabaseService().readBoolOption("analysisEnhancedDetection", true));
+}
+
+// Molecular weights from the first ladder and contents from a band chosen in the table, through
+// the two panels; a content without a chosen band is refused.
+void TestAnalysisWindow::markersAndContentReachTheTable()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *page = item("pageImage");
+    QQuickItem *table = item("resultsTable");
+    QVERIFY(view && page && table);
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(m_gel).toString())));
+    QTRY_VERIFY(view->imageWidth() > 1000);
+    drawGelArea(view);
+    WzAnalysisArea *area = view->model()->firstArea();
+    QVERIFY(area && area->lanes().size() >= 2);
+    QTRY_COMPARE(table->property("columns").toInt(), area->lanes().size());
+
+    // No band chosen: the content panel does not open, a message says why.
+    reveal("contentButton");
+    click("contentButton");
+    QQuickItem *msgBox = item("msgBox");
+    QVERIFY(msgBox);
+    QVERIFY(msgBox->property("asking").toBool());
+    QVERIFY(QMetaObject::invokeMethod(msgBox, "close"));
+    QVERIFY(!item("contentOption") || !item("contentOption")->isVisible());
+
+    // The first band of the second lane, clicked in the table.
+    const int columnWidth = table->property("columnWidth").toInt();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(table, QPointF(columnWidth * 1.5, 24 + 12)));
+    QCOMPARE(table->property("laneIndex").toInt(), 1);
+    QCOMPARE(table->property("bandIndex").toInt(), 0);
+
+    click("contentButton");
+    QQuickItem *contentOption = item("contentOption");
+    QVERIFY(contentOption);
+    QTRY_VERIFY(contentOption->isVisible());
+    contentOption->setProperty("contentText", "7");
+    click("contentConfirm");
+    QCOMPARE(view->content(), 7.0);
+    QCOMPARE(view->contentLaneIndex(), 1);
+    QCOMPARE(view->contentBandIndex(), 0);
+    QTRY_VERIFY(!contentOption->isVisible());
+    const WzBand *standard = area->lanes().at(1)->bands().first();
+    QCOMPARE(QLocale().toDouble(standard->contentStr()), 7.0);
+    QVERIFY(!area->lanes().at(0)->bands().first()->contentStr().isEmpty());
+
+    // The first lane is the ladder: one weight per band from the top, falling.
+    const int ladderBands = area->lanes().at(0)->bands().size();
+    QVERIFY(ladderBands >= 3);
+    QStringList weights;
+    for (int i = 0; i < ladderBands; ++i)
+        weights << QString::number(10000 / (i + 1));
+    click("molecularButton");
+    QQuickItem *markerOption = item("markerOption");
+    QVERIFY(markerOption);
+    QTRY_VERIFY(markerOption->isVisible());
+    markerOption->setProperty("laneText", "1");
+    auto *numbers = markerOption->property("textAreaMolecularNumber").value<QObject *>();
+    QVERIFY(numbers);
+    numbers->setProperty("text", weights.join('\n'));
+    click("markerConfirm");
+    QTRY_VERIFY(!markerOption->isVisible());
+    QVERIFY(view->molecularQuantityEnabled());
+    QCOMPARE(area->lanes().at(0)->bands().first()->molecularQuantity(), 10000.0);
+    QVERIFY(area->lanes().at(1)->bands().first()->molecularQuantity() > 0.0);
+    // The table shows the weight and the content under each lane title.
+    QTRY_COMPARE(table->property("subColumns").toStringList(), QStringList({"molecularQuantity", "contentStr"}));
+    QCOMPARE(table->property("columnWidth").toInt(), 200);
+
+    // A new picture: no weights shown and no band chosen any more.
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(m_gel).toString())));
+    QTRY_VERIFY(!view->molecularQuantityEnabled());
+    QCOMPARE(table->property("laneIndex").toInt(), -1);
+    QCOMPARE(view->contentLaneIndex(), -1);
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import WzEnum 1.0
+import WzControls 1.0
 import "../../../analysis/qml"
 
 // The image page's tool row against a stand-in view: one tool shown as chosen, the view's tool
@@ -16,6 +17,12 @@ Item {
         property int zoom: 100
         property bool canUndo: false
         property bool canRedo: false
+        property var colors: []
+        property var fonts: []
+        property int deletedAll: 0
+        function updateAnnotationColor(c) { colors.push(String(c)) }
+        function updateAnnotationFont(family, size, color) { fonts.push([family, size, String(color)]) }
+        function deleteAllAnnotations() { ++deletedAll }
     }
     QtObject {
         id: fakePage
@@ -24,9 +31,14 @@ Item {
         function setZoomText(t) {}
         function fitView() {}
         function showOpenDialog() {}
+        function showToolBar(i) { row.barIndex = i }
+        property var dbService: null
+        property var msgBox: msgBox
+        property var textEditor: null
     }
 
     ToolRow { id: row; width: parent.width; imageView: fakeView; page: fakePage }
+    WzMsgBox { id: msgBox }
 
     TestCase {
         name: "AnalysisToolRow"
@@ -37,17 +49,23 @@ Item {
             verify(found, name)
             return found
         }
+        readonly property var annotationTools: ["toolRect", "toolEllipse", "toolArrow", "toolText", "toolDeleteAnnotation"]
+        // The chosen buttons of both bars.
         function chosen() {
             var names = []
             for (var i = 0; i < row.tools.length; ++i)
                 if (button(row.tools[i].name).highlighted)
                     names.push(row.tools[i].name)
+            for (var j = 0; j < annotationTools.length; ++j)
+                if (button(annotationTools[j]).highlighted)
+                    names.push(annotationTools[j])
             return names
         }
 
         function init() {
             row.width = harness.width
             fakeView.action = WzEnum.AnalysisActionNone
+            row.barIndex = 0
         }
 
         function test_exactlyOneToolShown() {
@@ -55,10 +73,10 @@ Item {
             mouseClick(button("toolMagicStick"))
             compare(fakeView.action, WzEnum.AutoLane)
             compare(chosen(), ["toolMagicStick"])
-            mouseClick(button("toolArrow"))
-            compare(chosen(), ["toolArrow"])
+            mouseClick(button("toolRotate"))
+            compare(chosen(), ["toolRotate"])
             // The chosen tool again puts the tool down.
-            mouseClick(button("toolArrow"))
+            mouseClick(button("toolRotate"))
             compare(fakeView.action, WzEnum.AnalysisActionNone)
             compare(chosen(), ["toolSelect"])
             // The view ends a tool by itself (a finished drawing): the row follows.
@@ -83,6 +101,57 @@ Item {
             mouseClick(button("toolScrollRight"))
             verify(button("toolStrip").contentX > 0)
             verify(button("toolScrollLeft").enabled)
+        }
+
+        // One map over both bars: an annotation tool replaces an analysis tool and back.
+        function test_annotationToolsShareTheOneChoice() {
+            mouseClick(button("toolMagicStick"))
+            row.barIndex = 1
+            verify(button("annotationBar").visible)
+            verify(!button("normalBar").visible)
+            mouseClick(button("toolArrow"))
+            compare(fakeView.action, WzEnum.AddArrow)
+            compare(chosen(), ["toolArrow"])
+            mouseClick(button("toolText"))
+            compare(chosen(), ["toolText"])
+            fakeView.action = WzEnum.AnalysisActionNone
+            compare(chosen(), ["toolSelect"])
+            mouseClick(button("annotationBack"))
+            compare(row.barIndex, 0)
+        }
+
+        // The stored line colour and font reach the view at start (blue unless stored).
+        function test_startColourAndFontReachTheView() {
+            verify(fakeView.colors.length > 0)
+            verify(Qt.colorEqual(fakeView.colors[fakeView.colors.length - 1], "#0000ff"))
+            verify(fakeView.fonts.length > 0)
+            var last = fakeView.fonts[fakeView.fonts.length - 1]
+            compare(last[1], 12)
+            verify(Qt.colorEqual(last[2], "#0000ff"))
+        }
+
+        function test_clearAnnotationsOnlyOnConfirm_data() {
+            return [
+                { tag: "Enter keeps", key: Qt.Key_Return, deleted: 0 },
+                { tag: "Esc keeps", key: Qt.Key_Escape, deleted: 0 },
+                { tag: "confirm deletes", key: -1, deleted: 1 }
+            ]
+        }
+        function test_clearAnnotationsOnlyOnConfirm(data) {
+            fakeView.deletedAll = 0
+            row.barIndex = 1
+            mouseClick(button("clearAnnotations"))
+            verify(msgBox.asking)
+            if (data.key >= 0)
+                keyClick(data.key)
+            else
+                msgBox.answer(2)
+            verify(!msgBox.asking)
+            compare(fakeView.deletedAll, data.deleted)
+            // Answered once: a later answer of the box deletes nothing.
+            msgBox.show("?", "a", "b")
+            msgBox.answer(2)
+            compare(fakeView.deletedAll, data.deleted)
         }
     }
 }
