@@ -247,6 +247,10 @@ Item {
             Layout.fillHeight: true
             spacing: 4
 
+            ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 6
             Flickable {
                 id: scroller
                 objectName: "scroller"
@@ -346,6 +350,17 @@ Item {
                 }
             }
 
+            // The results under the picture, as wide as the picture's scroller.
+            ResultsTable {
+                id: resultsTable
+                objectName: "resultsTable"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 170
+                Layout.bottomMargin: 4
+                model: WzGelAnalysisResultsModel { id: resultsModel }
+            }
+            }
+
             ColumnLayout {
                 Layout.preferredWidth: 300
                 Layout.maximumWidth: 300
@@ -397,14 +412,7 @@ Item {
                     onToggled: imageView.showGrayPercent = checked
                 }
 
-                Label { text: qsTr("分析结果"); font.bold: true }
-                ResultsTable {
-                    id: resultsTable
-                    objectName: "resultsTable"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    model: WzGelAnalysisResultsModel { id: resultsModel }
-                }
+                Item { Layout.fillHeight: true }
                 Flow {
                     Layout.fillWidth: true
                     spacing: 4

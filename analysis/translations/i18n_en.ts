@@ -2,6 +2,40 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>ContentOption</name>
+    <message>
+        <source>浓度值</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>在分析结果中显示</source>
+        <translation>Show in Results</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>FontOption</name>
+    <message>
+        <source>字体</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>字号</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>文字颜色</source>
+        <translation>Text colour</translation>
+    </message>
+</context>
+<context>
     <name>GrayPanel</name>
     <message>
         <source>灰度范围</source>
@@ -18,6 +52,29 @@
     <message>
         <source>自动</source>
         <translation>Auto</translation>
+    </message>
+</context>
+<context>
+    <name>MolecularQuantityOption</name>
+    <message>
+        <source>所在泳道</source>
+        <translation>Lane No.</translation>
+    </message>
+    <message>
+        <source>分子量标准（每行一个，从上到下）</source>
+        <translation>Marker weights (one per line, top band first)</translation>
+    </message>
+    <message>
+        <source>在分析结果中显示</source>
+        <translation>Show in Results</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>
@@ -88,7 +145,7 @@
     </message>
     <message>
         <source>分析结果</source>
-        <translation>Results</translation>
+        <translation type="vanished">Results</translation>
     </message>
     <message>
         <source>导出结果</source>
@@ -122,6 +179,10 @@
         <source>增强检测（弱泳道与弱条带）</source>
         <translation>Enhanced detection</translation>
     </message>
+    <message>
+        <source>请点击分析结果中的任意一个条带再设置浓度</source>
+        <translation>Please click on any band of the analysis results to set the content</translation>
+    </message>
 </context>
 <context>
     <name>ResultsTable</name>
@@ -132,6 +193,96 @@
     <message>
         <source>复制表格</source>
         <translation>Copy table</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>MW</translation>
+    </message>
+    <message>
+        <source>百分比</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>浓度</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>信号累积</source>
+        <translation>Gray</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBarAnnotation</name>
+    <message>
+        <source>确定删除所有标注吗？</source>
+        <translation>Are you sure to delete all the remarks?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>方框</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>圆</source>
+        <translation>Ellipse</translation>
+    </message>
+    <message>
+        <source>箭头</source>
+        <translation>Arrow</translation>
+    </message>
+    <message>
+        <source>线条颜色:</source>
+        <translation>Line Color:</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>清理</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>删除所有标注</source>
+        <translation>Delete all remarks</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>返回常用功能</source>
+        <translation>Back to the analysis tools</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBarSwitcher</name>
+    <message>
+        <source>常用功能</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>批注</source>
+        <translation>Remark</translation>
+    </message>
+    <message>
+        <source>取消固定</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>固定</source>
+        <translation>Pin</translation>
     </message>
 </context>
 <context>
@@ -170,19 +321,19 @@
     </message>
     <message>
         <source>矩形</source>
-        <translation>Rectangle</translation>
+        <translation type="vanished">Rectangle</translation>
     </message>
     <message>
         <source>椭圆</source>
-        <translation>Ellipse</translation>
+        <translation type="vanished">Ellipse</translation>
     </message>
     <message>
         <source>文字</source>
-        <translation>Text</translation>
+        <translation type="vanished">Text</translation>
     </message>
     <message>
         <source>箭头</source>
-        <translation>Arrow</translation>
+        <translation type="vanished">Arrow</translation>
     </message>
     <message>
         <source>删除</source>
@@ -203,6 +354,22 @@
     <message>
         <source>适合窗口</source>
         <translation>Fit</translation>
+    </message>
+    <message>
+        <source>分子量</source>
+        <translation>Mol. Weight</translation>
+    </message>
+    <message>
+        <source>设置分子量标准</source>
+        <translation>Set the molecular-weight markers</translation>
+    </message>
+    <message>
+        <source>浓度</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>按选中的条带设置浓度</source>
+        <translation>Set the content of the selected band</translation>
     </message>
 </context>
 <context>
@@ -333,7 +500,7 @@ Batch analysis (no window):
   --backgroundRect=X,Y,W,H  subtract the mean gray of this rectangle
   --marker=lane:W1,W2,...  molecular weights from a ladder lane (lanes count from 1, at least three weights)
   --method=enhanced|specified  lane and band detection method (default specified)
-  --report=file.json     write version, the image's SHA-256, parameters, detection method, lanes, bands and results
+  --report=file.json     write version, the image&apos;s SHA-256, parameters, detection method, lanes, bands and results
   --version              show the version
   --help                 show this help
   --                     end of options: every further argument is an image

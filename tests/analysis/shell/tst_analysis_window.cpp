@@ -334,6 +334,7 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QVERIFY(msgBox);
     QVERIFY(msgBox->property("asking").toBool());
     QVERIFY(QMetaObject::invokeMethod(msgBox, "close"));
+    QTRY_VERIFY(!msgBox->isVisible());
     QVERIFY(!item("contentOption") || !item("contentOption")->isVisible());
 
     // The first band of the second lane, clicked in the table.
@@ -380,7 +381,9 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QCOMPARE(table->property("columnWidth").toInt(), 200);
 
     // A new picture: no weights shown and no band chosen any more.
-    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(m_gel).toString())));
+    const QString other = m_dir.filePath("dna_gel_copy.tif");
+    QVERIFY(QFile::copy(m_gel, other));
+    QVERIFY(QMetaObject::invokeMethod(page, "openFile", Q_ARG(QVariant, QUrl::fromLocalFile(other).toString())));
     QTRY_VERIFY(!view->molecularQuantityEnabled());
     QCOMPARE(table->property("laneIndex").toInt(), -1);
     QCOMPARE(view->contentLaneIndex(), -1);
