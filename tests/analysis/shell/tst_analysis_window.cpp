@@ -17,6 +17,8 @@
 #include "WzImageView.h"
 #include "WzBand.h"
 #include "WzLane.h"
+#include "WzAnnotationArrow.h"
+#include "WzAnnotationText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,11 +40,16 @@ private slots:
     void openFromTheDialogAnswersEveryPicture();
     void enhancedDetectionIsStoredAndFindsEveryLane();
     void markersAndContentReachTheTable();
+    void annotationBarDrawsAndEditsRemarks();
 
 private:
     QQuickItem *item(const char *name) const;
     QPoint scenePoint(QQuickItem *target, const QPointF &itemPoint) const { return target->mapToScene(itemPoint).toPoint(); }
     void click(const char *name);
+    // With NIVO_SHOT_DIR set (a run under a real display), saves the window as <name>.png there
+    // so the screens can be looked at.
+    void shot(const char *name) const;
+    void drag(const QPoint &from, const QPoint &to);
     // Scrolls the tool row with its arrows until the button is inside the visible strip.
     void reveal(const char *name);
     QPoint imageToScene(WzImageView *view, const QPoint &image) const
@@ -87,6 +94,23 @@ void TestAnalysisWindow::click(const char *name)
     QVERIFY2(target, name);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
                       scenePoint(target, QPointF(target->width() / 2, target->height() / 2)));
+}
+
+void TestAnalysisWindow::shot(const char *name) const
+{
+    const QString dir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (dir.isEmpty() || !m_window)
+        return;
+    QTest::qWait(400); // fades and the repaint of the picture
+    m_window->grabWindow().save(dir + '/' + QLatin1String(name) + ".png");
+}
+
+void TestAnalysisWindow::drag(const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(m_window, from + (to - from) * i / 8);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 void TestAnalysisWindow::reveal(const char *name)
@@ -326,6 +350,7 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     WzAnalysisArea *area = view->model()->firstArea();
     QVERIFY(area && area->lanes().size() >= 2);
     QTRY_COMPARE(table->property("columns").toInt(), area->lanes().size());
+    shot("lanes_and_results");
 
     // No band chosen: the content panel does not open, a message says why.
     reveal("contentButton");
@@ -348,6 +373,7 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QVERIFY(contentOption);
     QTRY_VERIFY(contentOption->isVisible());
     contentOption->setProperty("contentText", "7");
+    shot("content_panel");
     click("contentConfirm");
     QCOMPARE(view->content(), 7.0);
     QCOMPARE(view->contentLaneIndex(), 1);
@@ -371,6 +397,7 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     auto *numbers = markerOption->property("textAreaMolecularNumber").value<QObject *>();
     QVERIFY(numbers);
     numbers->setProperty("text", weights.join('\n'));
+    shot("marker_panel");
     click("markerConfirm");
     QTRY_VERIFY(!markerOption->isVisible());
     QVERIFY(view->molecularQuantityEnabled());
@@ -379,6 +406,7 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     // The table shows the weight and the content under each lane title.
     QTRY_COMPARE(table->property("subColumns").toStringList(), QStringList({"molecularQuantity", "contentStr"}));
     QCOMPARE(table->property("columnWidth").toInt(), 200);
+    shot("weights_and_contents");
 
     // A new picture: no weights shown and no band chosen any more.
     const QString other = m_dir.filePath("dna_gel_copy.tif");
@@ -387,6 +415,59 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QTRY_VERIFY(!view->molecularQuantityEnabled());
     QCOMPARE(table->property("laneIndex").toInt(), -1);
     QCOMPARE(view->contentLaneIndex(), -1);
+}
+
+// The annotation tools are reached through the switcher's tab; an arrow and a text are drawn,
+// the text is edited in place and kept by OK, and the tool buttons follow the view's tool.
+void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    QQuickItem *switcher = item("toolBarSwitcher");
+    QVERIFY(view && switcher);
+    view->deleteAllAnnotations();
+    // The switcher opens under the pointer.
+    QTest::mouseMove(m_window, scenePoint(switcher, QPointF(switcher->width() / 2, 4)));
+    QTRY_COMPARE(switcher->property("active").toBool(), true);
+    QTRY_COMPARE(switcher->width(), switcher->property("activeWidth").toReal());
+    click("switcherAnnotation");
+    QCOMPARE(item("toolRow")->property("barIndex").toInt(), 1);
+    QVERIFY(item("annotationBar")->isVisible());
+
+    const QPoint origin = scenePoint(view, QPointF(view->width() / 3, view->height() / 3));
+    click("toolArrow");
+    QCOMPARE(view->action(), WzEnum::AddArrow);
+    QVERIFY(item("toolArrow")->property("highlighted").toBool());
+    drag(origin + QPoint(0, 120), origin);
+    QCOMPARE(view->annotations().size(), 1);
+    QVERIFY(qobject_cast<WzAnnotationArrow *>(view->annotations().first()));
+
+    click("toolText");
+    QCOMPARE(view->action(), WzEnum::AddText);
+    QVERIFY(!item("toolArrow")->property("highlighted").toBool());
+    QVERIFY(item("toolText")->property("highlighted").toBool());
+    drag(origin + QPoint(40, 0), origin + QPoint(200, 50));
+    QCOMPARE(view->annotations().size(), 2);
+    auto *text = qobject_cast<WzAnnotationText *>(view->annotations().last());
+    QVERIFY(text);
+
+    // A double click opens the editor over the text; OK keeps the typed text.
+    QQuickItem *editor = item("textEditor");
+    QVERIFY(editor);
+    const QPoint inText = origin + QPoint(120, 25);
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, inText);
+    QTRY_VERIFY(editor->isVisible());
+    const QRectF placed = editor->mapRectToScene(QRectF(0, 0, editor->width(), editor->height()));
+    QVERIFY2(placed.contains(inText), qPrintable(QStringLiteral("%1,%2").arg(placed.x()).arg(placed.y())));
+    editor->setProperty("text", QStringLiteral("marker 1 kb"));
+    shot("annotation_bar");
+    click("annotationTextOk");
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(text->text(), QStringLiteral("marker 1 kb"));
+
+    reveal("annotationBack");
+    click("annotationBack");
+    QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
+    QCOMPARE(switcher->property("currentIndex").toInt(), 0);
 }
 
 int main(int argc, char *argv[])
