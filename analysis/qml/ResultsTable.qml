@@ -19,7 +19,8 @@ Item {
     readonly property int columns: view.columns
     readonly property var subColumns: OptionRules.subColumns(view.model ? view.model.options : null)
     readonly property int columnWidth: OptionRules.columnWidth(subColumns.length)
-    readonly property int grayWidth: columnWidth - 8 - 50 * subColumns.length
+    readonly property int subWidth: 60
+    readonly property int grayWidth: columnWidth - 8 - subWidth * subColumns.length
 
     function clearSelection() {
         selectedRow = -1
@@ -88,7 +89,7 @@ Item {
                 Label { width: table.grayWidth; color: "#909090"; font.pixelSize: 11; text: qsTr("信号累积") }
                 Repeater {
                     model: table.subColumns
-                    Label { width: 50; color: "#909090"; font.pixelSize: 11; text: table.subTitle(modelData) }
+                    Label { width: table.subWidth; color: "#909090"; font.pixelSize: 11; text: table.subTitle(modelData) }
                 }
             }
             Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: "black" }
@@ -117,6 +118,7 @@ Item {
                 Label {
                     width: table.grayWidth
                     height: parent.height
+                    font.pixelSize: 12
                     verticalAlignment: Text.AlignVCenter
                     color: "#b4b4b4"
                     elide: Text.ElideRight
@@ -125,8 +127,9 @@ Item {
                 Repeater {
                     model: table.subColumns
                     Label {
-                        width: 50
+                        width: table.subWidth
                         height: parent.height
+                        font.pixelSize: 12
                         verticalAlignment: Text.AlignVCenter
                         color: "#b4b4b4"
                         elide: Text.ElideRight

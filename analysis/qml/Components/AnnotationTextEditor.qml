@@ -62,6 +62,25 @@ Item {
             imageView.textEditingFinished(text)
     }
 
+    // Light round buttons: they sit on the picture, whatever its colours.
+    component EditorButton: Rectangle {
+        property string iconName
+        signal clicked()
+        width: editor.buttonHeight
+        height: editor.buttonHeight
+        radius: width / 2
+        color: mouse.pressed ? "#cccccc" : mouse.containsMouse ? "#ffffff" : "#dddddd"
+        border.color: "#333333"
+        Image {
+            anchors.centerIn: parent
+            width: 14
+            height: 14
+            sourceSize: Qt.size(14, 14)
+            source: Qt.resolvedUrl("../../images/" + parent.iconName + ".svg")
+        }
+        MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: parent.clicked() }
+    }
+
     ScrollView {
         anchors.fill: parent
         anchors.bottomMargin: editor.buttonHeight
@@ -92,25 +111,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         spacing: 2
-        RoundButton {
-            objectName: "annotationTextCancel"
-            width: editor.buttonHeight
-            height: editor.buttonHeight
-            padding: 2
-            icon.source: "../../images/button-cancel.svg"
-            icon.width: 14
-            icon.height: 14
-            onClicked: editor.finish(editor.originalText)
-        }
-        RoundButton {
-            objectName: "annotationTextOk"
-            width: editor.buttonHeight
-            height: editor.buttonHeight
-            padding: 2
-            icon.source: "../../images/button-confirm.svg"
-            icon.width: 14
-            icon.height: 14
-            onClicked: editor.finish(area.text)
-        }
+        EditorButton { objectName: "annotationTextCancel"; iconName: "button-cancel"; onClicked: editor.finish(editor.originalText) }
+        EditorButton { objectName: "annotationTextOk"; iconName: "button-confirm"; onClicked: editor.finish(area.text) }
     }
 }

@@ -78,8 +78,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             height: 30
             background: null
-            TabButton { objectName: "switcherNormal"; text: qsTr("常用功能"); font.pixelSize: 15; height: 30 }
-            TabButton { objectName: "switcherAnnotation"; text: qsTr("批注"); font.pixelSize: 15; height: 30 }
+            TabButton { objectName: "switcherNormal"; text: qsTr("常用功能"); font.pixelSize: 15; height: 30; leftPadding: 2; rightPadding: 2 }
+            TabButton { objectName: "switcherAnnotation"; text: qsTr("批注"); font.pixelSize: 15; height: 30; leftPadding: 2; rightPadding: 2 }
         }
         ToolButton {
             id: pin

@@ -66,6 +66,7 @@ private:
     int m_sceneLanes = 0; // lanes the scene put on the gel
     QRect m_area; // the gel inside its border, image pixels
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    WzAnalysisI18N *m_i18n = nullptr;
     QQuickWindow *m_window = nullptr;
 };
 
@@ -102,7 +103,12 @@ void TestAnalysisWindow::shot(const char *name) const
     if (dir.isEmpty() || !m_window)
         return;
     QTest::qWait(400); // fades and the repaint of the picture
-    m_window->grabWindow().save(dir + '/' + QLatin1String(name) + ".png");
+    m_window->grabWindow().save(dir + '/' + QLatin1String(name) + "_zh.png");
+    m_i18n->switchLanguage("en", true);
+    QTest::qWait(400);
+    m_window->grabWindow().save(dir + '/' + QLatin1String(name) + "_en.png");
+    m_i18n->switchLanguage("zh", true);
+    QTest::qWait(100);
 }
 
 void TestAnalysisWindow::drag(const QPoint &from, const QPoint &to)
@@ -145,9 +151,9 @@ void TestAnalysisWindow::initTestCase()
     WzDatabaseService::configure(WzDatabaseService::Program::Analysis);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Analysis);
-    auto *i18n = new WzAnalysisI18N(m_engine.get());
-    m_engine->rootContext()->setContextProperty("i18n", i18n);
-    i18n->switchLanguage("zh", false);
+    m_i18n = new WzAnalysisI18N(m_engine.get());
+    m_engine->rootContext()->setContextProperty("i18n", m_i18n);
+    m_i18n->switchLanguage("zh", false);
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
