@@ -59,10 +59,10 @@ ColumnLayout {
         }
     }
 
-    Button {
-        objectName: "autoGrayButton"
-        text: qsTr("自动")
-        enabled: panel.page.hasImage
-        onClicked: panel.page.imageService.calculateLowHigh()
+    CheckBox {
+        objectName: "autoGrayBox"
+        text: qsTr("自动调整")
+        checked: panel.page.autoGray
+        onToggled: panel.page.setAutoGray(checked)
     }
 }

@@ -30,6 +30,8 @@ Item {
     property int grayLow: 0
     property int grayHigh: 65535
     property int grayMax: 65535
+    // Each picture opens with its automatic window (the picture's smallest and largest value).
+    property bool autoGray: true
     // Bands look dark on the screen (the usual view of a gel); with the display inverted they are
     // bright in the stored picture.
     property bool bandsLookDark: true
@@ -44,6 +46,24 @@ Item {
         imageService.updateView()
     }
 
+    function setAutoGray(on) {
+        autoGray = on
+        if (dbService)
+            dbService.saveIntOption("auto_low_high", on ? 1 : 0)
+        if (on && hasImage)
+            imageService.calculateLowHigh()
+    }
+
+    // The gray window is kept when the window closes (the options store outlives the page
+    // only until then).
+    function saveOptions() {
+        if (!dbService)
+            return
+        dbService.saveIntOption("gray_low", grayLow)
+        dbService.saveIntOption("gray_high", grayHigh)
+        dbService.saveIntOption("gray_max", grayMax)
+    }
+
     // The automatic window (the picture's smallest and largest value), never empty.
     function applyAutoGray(low, high) {
         var w = GrayRules.rescale(low, high, grayMax, grayMax)
@@ -55,20 +75,13 @@ Item {
     function imageOpened(openParams) {
         var max = GrayRules.maxGray(imageService.imageBitDepth)
         applyPolarity()
-        if (openParams.grayLow !== undefined || openParams.grayHigh !== undefined) {
-            var w = GrayRules.rescale(openParams.grayLow !== undefined ? openParams.grayLow : 0,
-                                      openParams.grayHigh !== undefined ? openParams.grayHigh : max, max, max)
-            grayMax = max
-            applyGray(w.low, w.high)
-        } else if (grayMax !== max) {
-            var r = GrayRules.rescale(grayLow, grayHigh, grayMax, max)
-            // The old window scaled to the new range until the automatic one arrives.
-            grayMax = max
-            applyGray(r.low, r.high)
+        var w = GrayRules.openWindow(openParams, autoGray, { low: grayLow, high: grayHigh, max: grayMax }, max)
+        if (autoGray && !w.auto)
+            setAutoGray(false)
+        grayMax = max
+        applyGray(w.low, w.high)
+        if (w.auto)
             imageService.calculateLowHigh()
-        } else {
-            imageService.calculateLowHigh()
-        }
         // A new picture starts without the last one's markers shown.
         imageView.molecularQuantityEnabled = false
         clearChoices()
@@ -516,6 +529,12 @@ Item {
             invertBox.checked = dbService.readBoolOption("analysisImageInvert", true)
             bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
             imageView.enhancedDetection = dbService.readBoolOption("analysisEnhancedDetection", false)
+            autoGray = dbService.readIntOption("auto_low_high", 1) === 1
+            var max = dbService.readIntOption("gray_max", 65535)
+            var w = GrayRules.rescale(dbService.readIntOption("gray_low", 0), dbService.readIntOption("gray_high", 20000), max, max)
+            grayMax = max
+            grayLow = w.low
+            grayHigh = w.high
         }
     }
 

@@ -133,6 +133,7 @@ ApplicationWindow {
     }
 
     onClosing: {
+        pageImage.saveOptions()
         if (window.visibility === Window.Windowed) {
             dbService.saveIntOption("analysisWindowWidth", window.width)
             dbService.saveIntOption("analysisWindowHeight", window.height)

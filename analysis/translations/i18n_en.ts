@@ -51,6 +51,10 @@
     </message>
     <message>
         <source>自动</source>
+        <translation type="vanished">Auto</translation>
+    </message>
+    <message>
+        <source>自动调整</source>
         <translation>Auto</translation>
     </message>
 </context>

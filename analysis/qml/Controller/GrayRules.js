@@ -68,3 +68,18 @@ function stepZoom(zoom, up) {
             return zoomSteps[j]
     return zoomSteps[0]
 }
+
+// The window a picture opens with: {low, high, auto}. The window of the command line wins (and
+// puts the automatic window aside); else with the automatic window on, the current window scaled
+// to the picture's range until the computed one arrives; else the current window scaled.
+// params: the open parameters ({grayLow, grayHigh} when given); current: {low, high, max}.
+function openWindow(params, auto, current, max) {
+    var given = params && (params.grayLow !== undefined || params.grayHigh !== undefined)
+    if (given) {
+        var w = rescale(params.grayLow !== undefined ? params.grayLow : 0,
+                        params.grayHigh !== undefined ? params.grayHigh : max, max, max)
+        return { low: w.low, high: w.high, auto: false }
+    }
+    var r = rescale(current.low, current.high, current.max, max)
+    return { low: r.low, high: r.high, auto: auto }
+}

@@ -41,6 +41,8 @@ private slots:
     void enhancedDetectionIsStoredAndFindsEveryLane();
     void markersAndContentReachTheTable();
     void annotationBarDrawsAndEditsRemarks();
+    // Last: closes the window.
+    void grayOptionsAreKeptWhenTheWindowCloses();
 
 private:
     QQuickItem *item(const char *name) const;
@@ -474,6 +476,26 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     click("annotationBack");
     QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
     QCOMPARE(switcher->property("currentIndex").toInt(), 0);
+}
+
+// The automatic-window switch is stored as it changes; the gray window and the placement are
+// stored when the window closes, while the options store is still there.
+void TestAnalysisWindow::grayOptionsAreKeptWhenTheWindowCloses()
+{
+    QQuickItem *page = item("pageImage");
+    QVERIFY(page);
+    QVERIFY(page->property("autoGray").toBool());
+    click("autoGrayBox");
+    QVERIFY(!page->property("autoGray").toBool());
+    QCOMPARE(WzDatabaseService().readIntOption("auto_low_high", -1), 0);
+    QVERIFY(QMetaObject::invokeMethod(page, "applyGray", Q_ARG(QVariant, 123), Q_ARG(QVariant, 4567)));
+    QCOMPARE(WzDatabaseService().readIntOption("gray_low", -1), -1);
+
+    m_window->resize(1100, 720);
+    QVERIFY(m_window->close());
+    QCOMPARE(WzDatabaseService().readIntOption("gray_low", -1), 123);
+    QCOMPARE(WzDatabaseService().readIntOption("gray_high", -1), 4567);
+    QCOMPARE(WzDatabaseService().readIntOption("analysisWindowWidth", -1), 1100);
 }
 
 int main(int argc, char *argv[])

@@ -55,6 +55,25 @@ TestCase {
         compare(GrayRules.rescale(data.low, data.high, data.from, data.to), data.want)
     }
 
+    function test_openWindow_data() {
+        var cur = { low: 500, high: 20000, max: 65535 }
+        return [
+            { tag: "command line wins over automatic", params: { grayLow: 100, grayHigh: 9000 }, auto: true, cur: cur, max: 65535,
+              want: { low: 100, high: 9000, auto: false } },
+            { tag: "command line high only", params: { grayHigh: 9000 }, auto: false, cur: cur, max: 65535,
+              want: { low: 0, high: 9000, auto: false } },
+            { tag: "automatic keeps the scaled window meanwhile", params: {}, auto: true, cur: cur, max: 255,
+              want: { low: 2, high: 78, auto: true } },
+            { tag: "saved window scaled to 8 bits", params: {}, auto: false, cur: cur, max: 255,
+              want: { low: 2, high: 78, auto: false } },
+            { tag: "saved window on the same range", params: {}, auto: false, cur: cur, max: 65535,
+              want: { low: 500, high: 20000, auto: false } }
+        ]
+    }
+    function test_openWindow(data) {
+        compare(GrayRules.openWindow(data.params, data.auto, data.cur, data.max), data.want)
+    }
+
     function test_grayFields_data() {
         return [
             { tag: "low accepted", low: true, text: "100", other: 500, want: { ok: true, value: 100 } },
