@@ -223,6 +223,16 @@ Item {
         }
     }
 
+    // Back to the picture as it was opened: the areas measured on the changed one go.
+    function resetImage() {
+        if (!hasImage || !imageService.resetImage())
+            return
+        imageView.deleteActiveAreas()
+        imageService.updateView()
+        clearChoices()
+        fitView()
+    }
+
     // Esc: a crop waiting for its answer is cancelled, else the tool is put down.
     function cancelTool() {
         if (cropButtons.visible)

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import WzEnum 1.0
 import "Controller/GrayRules.js" as GrayRules
 import "Controller/AnnotationRules.js" as AnnotationRules
+import "Controller/OptionRules.js" as OptionRules
 import "Components"
 
 // The image page's tool row: one button per tool of the view (exactly one shown as chosen, the
@@ -31,13 +32,27 @@ Item {
         { name: "toolAddArea", icon: "tool-add-area", action: WzEnum.ManualAddArea, text: qsTr("添加区域") },
         { name: "toolAddLane", icon: "tool-add-lane", action: WzEnum.ManualAddLane, text: qsTr("添加泳道") },
         { name: "toolAddBand", icon: "tool-add-band", action: WzEnum.ManualAddBand, text: qsTr("添加条带") },
+        { name: "toolRemoveLane", icon: "tool-remove-lane", action: WzEnum.RemoveLane, text: qsTr("删除泳道") },
+        { name: "toolRemoveBand", icon: "tool-remove-band", action: WzEnum.RemoveBand, text: qsTr("删除条带") },
         { name: "toolBackground", icon: "tool-background", action: WzEnum.SelectBackground, text: qsTr("背景") },
         { name: "toolCrop", icon: "tool-crop", action: WzEnum.CropImage, text: qsTr("裁剪") },
         { name: "toolRotate", icon: "tool-rotate", action: WzEnum.HorizontalRotate, text: qsTr("旋转") }
     ]
 
     function choose(action) {
+        if (action === WzEnum.ManualAddArea)
+            applyLaneInputs()
         imageView.action = AnnotationRules.choose(imageView.action, action, WzEnum.AnalysisActionNone)
+    }
+
+    // Lanes drawn in one go: how many, and how much of each lane's share of the area they cover.
+    function applyLaneInputs() {
+        var count = OptionRules.intInRange(laneCountField.text, 1, 99)
+        var percent = OptionRules.intInRange(laneWidthField.text, 10, 100)
+        if (count !== null)
+            imageView.manualAddAreaLaneCount = count
+        if (percent !== null)
+            imageView.manualAddAreaLanePercent = percent
     }
 
     // Scroll arrows, shown when the buttons do not fit.
@@ -116,7 +131,59 @@ Item {
                     onClicked: row.choose(modelData.action)
                 }
             }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0
+                Row {
+                    spacing: 4
+                    Label { width: 70; anchors.verticalCenter: parent.verticalCenter; text: qsTr("泳道数量:"); font.pixelSize: 12 }
+                    TextField {
+                        id: laneCountField
+                        objectName: "laneCountField"
+                        width: 44
+                        height: 24
+                        padding: 0
+                        font.pixelSize: 13
+                        horizontalAlignment: TextInput.AlignHCenter
+                        text: "5"
+                        validator: IntValidator { bottom: 1; top: 99 }
+                        onEditingFinished: row.applyLaneInputs()
+                    }
+                }
+                Row {
+                    spacing: 4
+                    Label { width: 70; anchors.verticalCenter: parent.verticalCenter; text: qsTr("泳道宽度:"); font.pixelSize: 12 }
+                    TextField {
+                        id: laneWidthField
+                        objectName: "laneWidthField"
+                        width: 44
+                        height: 24
+                        padding: 0
+                        font.pixelSize: 13
+                        horizontalAlignment: TextInput.AlignHCenter
+                        text: "90%"
+                        validator: RegularExpressionValidator { regularExpression: /[0-9]{0,3}%?/ }
+                        onEditingFinished: {
+                            if (!text.endsWith("%"))
+                                text = text + "%"
+                            row.applyLaneInputs()
+                        }
+                    }
+                }
+            }
             ToolSeparator {}
+            ToolButton {
+                objectName: "resetButton"
+                icon.source: row.iconUrl("action-reset")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("还原")
+                height: row.height - 4
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("还原图片（撤销裁剪和旋转）")
+                onClicked: row.page.resetImage()
+            }
             ToolButton {
                 objectName: "deleteButton"
                 icon.source: row.iconUrl("action-delete")

@@ -375,6 +375,30 @@
         <source>按选中的条带设置浓度</source>
         <translation>Set the content of the selected band</translation>
     </message>
+    <message>
+        <source>删除泳道</source>
+        <translation>Delete Lane</translation>
+    </message>
+    <message>
+        <source>删除条带</source>
+        <translation>Delete Band</translation>
+    </message>
+    <message>
+        <source>泳道数量:</source>
+        <translation>Lane Quantity:</translation>
+    </message>
+    <message>
+        <source>泳道宽度:</source>
+        <translation>Lane Width:</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>还原图片（撤销裁剪和旋转）</source>
+        <translation>Reset the image (undo crops and rotations)</translation>
+    </message>
 </context>
 <context>
     <name>WzCommandLine</name>

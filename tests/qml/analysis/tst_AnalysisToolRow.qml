@@ -20,6 +20,8 @@ Item {
         property var colors: []
         property var fonts: []
         property int deletedAll: 0
+        property int manualAddAreaLaneCount: 0
+        property int manualAddAreaLanePercent: 0
         function updateAnnotationColor(c) { colors.push(String(c)) }
         function updateAnnotationFont(family, size, color) { fonts.push([family, size, String(color)]) }
         function deleteAllAnnotations() { ++deletedAll }
@@ -101,6 +103,26 @@ Item {
             mouseClick(button("toolScrollRight"))
             verify(button("toolStrip").contentX > 0)
             verify(button("toolScrollLeft").enabled)
+        }
+
+        // Lanes drawn in one go take the typed count and width; a width without "%" gets it.
+        function test_laneInputsReachTheViewWithTheTool() {
+            var count = button("laneCountField")
+            var width = button("laneWidthField")
+            count.text = "12"
+            width.text = "80"
+            width.editingFinished()
+            compare(width.text, "80%")
+            mouseClick(button("toolAddArea"))
+            compare(fakeView.action, WzEnum.ManualAddArea)
+            compare(fakeView.manualAddAreaLaneCount, 12)
+            compare(fakeView.manualAddAreaLanePercent, 80)
+            // A width out of its range is not handed on.
+            width.text = "5%"
+            width.editingFinished()
+            compare(fakeView.manualAddAreaLanePercent, 80)
+            count.text = "5"
+            width.text = "90%"
         }
 
         // One map over both bars: an annotation tool replaces an analysis tool and back.
