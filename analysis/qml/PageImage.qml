@@ -9,6 +9,7 @@ import WzAnalysisResultsModel 1.0
 import WzControls 1.0
 import "Components"
 import "Controller/OptionRules.js" as OptionRules
+import "Controller/RecentFiles.js" as RecentFiles
 import "Controller/GrayRules.js" as GrayRules
 import "Controller/Placement.js" as Placement
 
@@ -165,6 +166,28 @@ Item {
         if (z !== null && z !== imageView.zoom)
             setZoom(z)
         toolRow.zoomField.text = imageView.zoom + " %"
+    }
+
+    // The pictures opened last, newest first (the open button's menu).
+    property var recentFiles: []
+    readonly property int recentMax: 8
+
+    // An opened picture: recorded in the catalogue when it is not yet there, and first among
+    // the recent files.
+    function rememberOpened(fileName) {
+        var info = imageService.getActiveImageInfo()
+        var file = info.imageFile !== undefined && info.imageFile !== "" ? info.imageFile
+                 : String(fileName).startsWith("file:") ? WzUtils.toLocalFile(fileName) : String(fileName)
+        if (file === "")
+            return
+        if (dbService && info.imageFile !== undefined) {
+            var record = dbService.getImageByFileName(info.imageFile)
+            if (record.imageFile === undefined)
+                dbService.saveImage(info)
+        }
+        recentFiles = RecentFiles.push(recentFiles, file, recentMax)
+        if (dbService)
+            dbService.saveStrOption("analysisRecentFiles", JSON.stringify(recentFiles))
     }
 
     // ---- Files ------------------------------------------------------------------------------
@@ -540,6 +563,7 @@ Item {
             bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
             imageView.enhancedDetection = dbService.readBoolOption("analysisEnhancedDetection", false)
             autoGray = dbService.readIntOption("auto_low_high", 1) === 1
+            recentFiles = RecentFiles.parse(dbService.readStrOption("analysisRecentFiles", "[]"))
             var max = dbService.readIntOption("gray_max", 65535)
             var w = GrayRules.rescale(dbService.readIntOption("gray_low", 0), dbService.readIntOption("gray_high", 20000), max, max)
             grayMax = max

@@ -5,6 +5,7 @@ import WzEnum 1.0
 import "Controller/GrayRules.js" as GrayRules
 import "Controller/AnnotationRules.js" as AnnotationRules
 import "Controller/OptionRules.js" as OptionRules
+import "Controller/RecentFiles.js" as RecentFiles
 import "Components"
 
 // The image page's tool row: one button per tool of the view (exactly one shown as chosen, the
@@ -254,6 +255,30 @@ Item {
                 text: qsTr("打开")
                 height: row.height - 4
                 onClicked: row.page.showOpenDialog()
+            }
+            ToolButton {
+                id: recentButton
+                objectName: "recentButton"
+                text: "▾"
+                width: 24
+                height: row.height - 4
+                enabled: row.page.recentFiles !== undefined && row.page.recentFiles.length > 0
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("最近打开的图片")
+                onClicked: recentMenu.popup(recentButton, 0, recentButton.height)
+                Menu {
+                    id: recentMenu
+                    objectName: "recentMenu"
+                    width: 460
+                    Repeater {
+                        model: row.page.recentFiles
+                        MenuItem {
+                            objectName: "recentFile" + index
+                            text: RecentFiles.title(modelData)
+                            onTriggered: row.page.openFile(modelData)
+                        }
+                    }
+                }
             }
         }
     }

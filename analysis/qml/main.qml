@@ -33,6 +33,7 @@ ApplicationWindow {
             }
             pageImage.statusText = fileName
             pageImage.imageOpened(openParams)
+            pageImage.rememberOpened(fileName)
             if (openParams.openByCommand === true)
                 imageService.sendMsgToCapture({"action": "imageOpened"})
         }

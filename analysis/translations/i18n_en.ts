@@ -399,6 +399,10 @@
         <source>还原图片（撤销裁剪和旋转）</source>
         <translation>Reset the image (undo crops and rotations)</translation>
     </message>
+    <message>
+        <source>最近打开的图片</source>
+        <translation>Recent images</translation>
+    </message>
 </context>
 <context>
     <name>WzCommandLine</name>

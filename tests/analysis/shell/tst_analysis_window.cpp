@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -423,6 +424,14 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QTRY_VERIFY(!view->molecularQuantityEnabled());
     QCOMPARE(table->property("laneIndex").toInt(), -1);
     QCOMPARE(view->contentLaneIndex(), -1);
+    // The opened pictures are in the catalogue and first among the recent files.
+    QVariant recentValue = page->property("recentFiles");
+    if (recentValue.userType() == qMetaTypeId<QJSValue>())
+        recentValue = recentValue.value<QJSValue>().toVariant();
+    const QStringList recent = recentValue.toStringList();
+    QVERIFY(recent.size() >= 2);
+    QCOMPARE(recent.mid(0, 2), QStringList({other, m_gel}));
+    QCOMPARE(WzDatabaseService().getImageByFileName(other).value("imageFile").toString(), other);
 }
 
 // The annotation tools are reached through the switcher's tab; an arrow and a text are drawn,

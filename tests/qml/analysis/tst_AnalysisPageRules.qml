@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "../../../analysis/qml/Controller/RecentFiles.js" as RecentFiles
 import "../../../analysis/qml/Controller/WindowGeometry.js" as WindowGeometry
 import "../../../analysis/qml/Controller/GrayRules.js" as GrayRules
 import "../../../analysis/qml/Controller/Placement.js" as Placement
@@ -72,6 +73,30 @@ TestCase {
     }
     function test_openWindow(data) {
         compare(GrayRules.openWindow(data.params, data.auto, data.cur, data.max), data.want)
+    }
+
+    function test_recentFiles_data() {
+        return [
+            { tag: "new file first", list: ["/a.tif", "/b.tif"], file: "/c.tif", max: 8, want: ["/c.tif", "/a.tif", "/b.tif"] },
+            { tag: "reopened moves up once", list: ["/a.tif", "/b.tif", "/c.tif"], file: "/c.tif", max: 8, want: ["/c.tif", "/a.tif", "/b.tif"] },
+            { tag: "oldest falls off", list: ["/a.tif", "/b.tif"], file: "/c.tif", max: 2, want: ["/c.tif", "/a.tif"] },
+            { tag: "first ever", list: [], file: "/a.tif", max: 8, want: ["/a.tif"] }
+        ]
+    }
+    function test_recentFiles(data) {
+        compare(RecentFiles.push(data.list, data.file, data.max), data.want)
+    }
+
+    function test_recentStored_data() {
+        return [
+            { tag: "list", text: "[\"/a.tif\",\"/b.tif\"]", want: ["/a.tif", "/b.tif"] },
+            { tag: "not json", text: "/a.tif", want: [] },
+            { tag: "not a list", text: "{\"a\":1}", want: [] },
+            { tag: "odd entries dropped", text: "[\"/a.tif\", 3, \"\"]", want: ["/a.tif"] }
+        ]
+    }
+    function test_recentStored(data) {
+        compare(RecentFiles.parse(data.text), data.want)
     }
 
     function test_grayFields_data() {
