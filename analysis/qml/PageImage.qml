@@ -225,6 +225,16 @@ Item {
         return statusText
     }
 
+    // The picture at full resolution with lanes, bands and remarks drawn in (for publishing).
+    function saveAnnotated(path) {
+        var file = WzUtils.toLocalFile(path)
+        if (imageView.saveAnnotatedImage(file))
+            statusText = qsTr("标注图片已保存到 %1").arg(file)
+        else
+            statusText = qsTr("无法保存图片 %1").arg(file)
+        return statusText
+    }
+
     function copyResults() {
         return resultsTable.copyAll()
     }
@@ -464,6 +474,7 @@ Item {
                     spacing: 4
                     Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.showExportDialog() }
                     Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.showSaveDialog() }
+                    Button { objectName: "saveAnnotatedButton"; text: qsTr("导出标注图片"); enabled: page.hasImage; onClicked: page.showAnnotatedDialog() }
                     Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
                 }
             }
@@ -535,6 +546,16 @@ Item {
         }
     }
     FileDialog {
+        id: annotatedDialog
+        title: qsTr("导出标注图片")
+        selectExisting: false
+        nameFilters: [qsTr("图片 (*.png *.tif *.jpg)")]
+        onAccepted: {
+            page.rememberFolder("analysisSaveFolder", folder)
+            page.saveAnnotated(fileUrl.toString())
+        }
+    }
+    FileDialog {
         id: saveDialog
         title: qsTr("保存图片")
         selectExisting: false
@@ -574,6 +595,7 @@ Item {
 
     function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
     function showExportDialog() { if (hasImage) openIn(csvDialog, "analysisExportFolder") }
+    function showAnnotatedDialog() { if (hasImage) openIn(annotatedDialog, "analysisSaveFolder") }
     function showSaveDialog() { if (hasImage) openIn(saveDialog, "analysisSaveFolder") }
     function zoomStep(up) { setZoom(GrayRules.stepZoom(imageView.zoom, up)) }
 }

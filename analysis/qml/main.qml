@@ -150,6 +150,7 @@ ApplicationWindow {
     Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
     Shortcut { sequences: [StandardKey.Save]; onActivated: pageImage.showSaveDialog() }
     Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
+    Shortcut { sequence: "Ctrl+Shift+S"; onActivated: pageImage.showAnnotatedDialog() }
     Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
     Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
     Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }

@@ -187,6 +187,18 @@
         <source>请点击分析结果中的任意一个条带再设置浓度</source>
         <translation>Please click on any band of the analysis results to set the content</translation>
     </message>
+    <message>
+        <source>标注图片已保存到 %1</source>
+        <translation>Annotated image saved to %1</translation>
+    </message>
+    <message>
+        <source>导出标注图片</source>
+        <translation>Export Annotated Image</translation>
+    </message>
+    <message>
+        <source>图片 (*.png *.tif *.jpg)</source>
+        <translation>Images (*.png *.tif *.jpg)</translation>
+    </message>
 </context>
 <context>
     <name>ResultsTable</name>

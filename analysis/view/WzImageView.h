@@ -136,6 +136,11 @@ public:
     QPoint viewOrigin() const;
     // Renders what paint() draws into a picture of the item's size (for printing and checks).
     QImage renderToImage();
+    // The whole picture at one screen pixel per image pixel with the lanes, bands, annotations
+    // and colour bar drawn over it; a null image when no picture is shown.
+    QImage renderFullResolution();
+    // Writes renderFullResolution() in the format its suffix names; false when nothing was written.
+    Q_INVOKABLE bool saveAnnotatedImage(const QString &fileName);
     QList<WzPaintedItem *> annotations() const;
     QUndoStack *undoStack() { return &m_undo; }
 

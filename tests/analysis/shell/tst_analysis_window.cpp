@@ -481,6 +481,27 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     QVERIFY(!editor->isVisible());
     QCOMPARE(text->text(), QStringLiteral("marker 1 kb"));
 
+    // Saved at full resolution with the remarks drawn in: the arrow's middle is blue there.
+    QQuickItem *page = item("pageImage");
+    const QString annotated = m_dir.filePath("annotated.png");
+    QVariant message;
+    QVERIFY(QMetaObject::invokeMethod(page, "saveAnnotated", Q_RETURN_ARG(QVariant, message),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(annotated).toString())));
+    QVERIFY2(message.toString().contains(annotated), qPrintable(message.toString()));
+    QImage saved(annotated);
+    QCOMPARE(saved.size(), QSize(view->imageWidth(), view->imageHeight()));
+    auto *arrow = qobject_cast<WzAnnotationArrow *>(view->annotations().first());
+    QVERIFY(arrow);
+    const QPointF mid = (arrow->start() + arrow->end()) / 2 * (100.0 / view->zoom());
+    const QColor onArrow = saved.pixelColor(mid.toPoint());
+    QVERIFY2(onArrow.blue() > onArrow.red() + 80, qPrintable(onArrow.name()));
+    // Nothing is written to a folder that is not there.
+    const QString nowhere = m_dir.filePath("missing/annotated.png");
+    QVERIFY(QMetaObject::invokeMethod(page, "saveAnnotated", Q_RETURN_ARG(QVariant, message),
+                                      Q_ARG(QVariant, QUrl::fromLocalFile(nowhere).toString())));
+    QVERIFY(!QFile::exists(nowhere));
+    QCOMPARE(message.toString(), QStringLiteral("无法保存图片 %1").arg(nowhere));
+
     reveal("annotationBack");
     click("annotationBack");
     QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
