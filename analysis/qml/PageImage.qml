@@ -376,11 +376,15 @@ Item {
                     }
                     onAnalysisResultsChanged: {
                         resultsModel.grays = analysisResults
+                        charts.refresh()
                         // No areas left: nothing to name by lane and band any more.
                         if (analysisResults.length === 0)
                             page.clearChoices()
                     }
-                    onAnalysisOptionsChanged: resultsModel.options = analysisOptions
+                    onAnalysisOptionsChanged: {
+                        resultsModel.options = analysisOptions
+                        charts.refresh()
+                    }
 
                     Row {
                         id: cropButtons
@@ -468,7 +472,15 @@ Item {
                     onToggled: imageView.showGrayPercent = checked
                 }
 
-                Item { Layout.fillHeight: true }
+                AnalysisCharts {
+                    id: charts
+                    objectName: "analysisCharts"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 120
+                    imageView: imageView
+                    laneIndex: resultsTable.selectedColumn
+                }
                 Flow {
                     Layout.fillWidth: true
                     spacing: 4

@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>AnalysisCharts</name>
+    <message>
+        <source>泳道剖面</source>
+        <translation>Lane Profile</translation>
+    </message>
+    <message>
+        <source>标准曲线</source>
+        <translation>Standard Curve</translation>
+    </message>
+    <message>
+        <source>没有泳道</source>
+        <translation>No lanes</translation>
+    </message>
+    <message>
+        <source>泳道 %1</source>
+        <translation>Lane %1</translation>
+    </message>
+    <message>
+        <source>设置分子量标准后显示</source>
+        <translation>Shown once the molecular-weight markers are set</translation>
+    </message>
+    <message>
+        <source>分子量（对数）对迁移距离</source>
+        <translation>Molecular weight (log) against migration</translation>
+    </message>
+</context>
+<context>
     <name>ContentOption</name>
     <message>
         <source>浓度值</source>

@@ -2,6 +2,7 @@
 
 #include "ImageBuffer.h"
 #include "WzAnalysisAreaList.h"
+#include "WzAnalysisCharts.h"
 #include "WzAnalysisMath.h"
 #include "WzAnalysisPainter.h"
 #include "WzColorBar.h"
@@ -435,6 +436,16 @@ bool WzImageView::saveAnnotatedImage(const QString &fileName)
         return false;
     }
     return true;
+}
+
+QVariantMap WzImageView::laneProfile(int laneIndex) const
+{
+    return WzAnalysisCharts::laneProfile(m_model, laneIndex, m_buffer, m_blackBand);
+}
+
+QVariantMap WzImageView::standardCurve() const
+{
+    return WzAnalysisCharts::standardCurve(m_model, m_quantifier);
 }
 
 void WzImageView::updateViewRect(const QRect &viewRect)

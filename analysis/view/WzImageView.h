@@ -141,6 +141,9 @@ public:
     QImage renderFullResolution();
     // Writes renderFullResolution() in the format its suffix names; false when nothing was written.
     Q_INVOKABLE bool saveAnnotatedImage(const QString &fileName);
+    // The profile of the active lane and the molecular-weight standard curve (see WzAnalysisCharts).
+    Q_INVOKABLE QVariantMap laneProfile(int laneIndex) const;
+    Q_INVOKABLE QVariantMap standardCurve() const;
     QList<WzPaintedItem *> annotations() const;
     QUndoStack *undoStack() { return &m_undo; }
 

@@ -415,7 +415,24 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     // The table shows the weight and the content under each lane title.
     QTRY_COMPARE(table->property("subColumns").toStringList(), QStringList({"molecularQuantity", "contentStr"}));
     QCOMPARE(table->property("columnWidth").toInt(), 200);
+
+    // The profile follows the lane chosen in the table: one mean per row of that lane, its bands
+    // marked; the standard curve holds the ladder's points and places the other bands on it.
+    QQuickItem *charts = item("analysisCharts");
+    QVERIFY(charts);
+    const QVariantMap profile = charts->property("profile").toMap();
+    QCOMPARE(profile.value("lane").toInt(), 1);
+    QCOMPARE(profile.value("values").toList().size(), area->lanes().at(1)->imageRect().normalized().height());
+    QCOMPARE(profile.value("bands").toList().size(), area->lanes().at(1)->bands().size());
+    const QVariantMap curve = charts->property("curve").toMap();
+    QCOMPARE(curve.value("markers").toList().size(), ladderBands);
+    QCOMPARE(curve.value("markers").toList().first().toMap().value("weight").toDouble(), 10000.0);
+    QVERIFY(!curve.value("bands").toList().isEmpty());
     shot("weights_and_contents");
+    QVERIFY(QMetaObject::invokeMethod(charts, "refresh"));
+    charts->setProperty("currentIndex", 1);
+    shot("standard_curve");
+    charts->setProperty("currentIndex", 0);
 
     // A new picture: no weights shown and no band chosen any more.
     const QString other = m_dir.filePath("dna_gel_copy.tif");
