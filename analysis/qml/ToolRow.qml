@@ -143,7 +143,11 @@ Item {
                         objectName: "laneCountField"
                         width: 44
                         height: 24
-                        padding: 0
+                        topPadding: 0
+                        bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
+                        verticalAlignment: TextInput.AlignVCenter
                         font.pixelSize: 13
                         horizontalAlignment: TextInput.AlignHCenter
                         text: "5"
@@ -159,7 +163,11 @@ Item {
                         objectName: "laneWidthField"
                         width: 44
                         height: 24
-                        padding: 0
+                        topPadding: 0
+                        bottomPadding: 0
+                        leftPadding: 0
+                        rightPadding: 0
+                        verticalAlignment: TextInput.AlignVCenter
                         font.pixelSize: 13
                         horizontalAlignment: TextInput.AlignHCenter
                         text: "90%"
