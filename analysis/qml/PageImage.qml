@@ -266,9 +266,12 @@ Item {
         fitView()
     }
 
-    // Esc: a crop waiting for its answer is cancelled, else the tool is put down.
+    // Esc: a text being edited keeps its old text, a crop waiting for its answer is cancelled,
+    // else the tool is put down.
     function cancelTool() {
-        if (cropButtons.visible)
+        if (textEditor.visible)
+            textEditor.finish(textEditor.originalText)
+        else if (cropButtons.visible)
             cancelCrop()
         else
             imageView.action = WzEnum.AnalysisActionNone
