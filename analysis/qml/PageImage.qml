@@ -256,6 +256,14 @@ Item {
         }
     }
 
+    // Every area, lane and band goes (undo brings them back); the weights are no longer shown.
+    function clearAnalysis() {
+        imageView.action = WzEnum.AnalysisActionNone
+        imageView.deleteActiveAreas()
+        imageView.molecularQuantityEnabled = false
+        clearChoices()
+    }
+
     // Back to the picture as it was opened: the areas measured on the changed one go.
     function resetImage() {
         if (!hasImage || !imageService.resetImage())

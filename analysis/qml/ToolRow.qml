@@ -199,12 +199,11 @@ Item {
                 icon.width: 20
                 icon.height: 20
                 display: AbstractButton.TextUnderIcon
-                text: qsTr("删除")
+                text: qsTr("清理")
                 height: row.height - 4
-                onClicked: {
-                    row.imageView.deleteActivePaintedItem()
-                    row.imageView.deleteActiveAreas()
-                }
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("清除所有泳道和条带（可撤销）")
+                onClicked: row.page.clearAnalysis()
             }
             ToolButton {
                 objectName: "undoButton"

@@ -380,7 +380,7 @@
     </message>
     <message>
         <source>删除</source>
-        <translation>Delete</translation>
+        <translation type="vanished">Delete</translation>
     </message>
     <message>
         <source>撤销</source>
@@ -441,6 +441,14 @@
     <message>
         <source>最近打开的图片</source>
         <translation>Recent images</translation>
+    </message>
+    <message>
+        <source>清理</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除所有泳道和条带（可撤销）</source>
+        <translation>Clear all lanes and bands (undo brings them back)</translation>
     </message>
 </context>
 <context>

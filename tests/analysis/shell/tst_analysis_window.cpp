@@ -434,6 +434,19 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     shot("standard_curve");
     charts->setProperty("currentIndex", 0);
 
+    // Clearing takes every lane away and the weights out of the table; undo brings the lanes back.
+    const int lanes = area->lanes().size();
+    reveal("deleteButton");
+    click("deleteButton");
+    QVERIFY(!view->model()->firstArea() || view->model()->firstArea()->lanes().isEmpty());
+    QVERIFY(!view->molecularQuantityEnabled());
+    QTRY_COMPARE(table->property("columns").toInt(), 0);
+    QCOMPARE(table->property("laneIndex").toInt(), -1);
+    reveal("undoButton");
+    click("undoButton");
+    QVERIFY(view->model()->firstArea());
+    QCOMPARE(view->model()->firstArea()->lanes().size(), lanes);
+
     // A new picture: no weights shown and no band chosen any more.
     const QString other = m_dir.filePath("dna_gel_copy.tif");
     QVERIFY(QFile::copy(m_gel, other));
