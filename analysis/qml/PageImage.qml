@@ -392,6 +392,13 @@ Item {
                         if (analysisResults.length === 0)
                             page.clearChoices()
                     }
+                    // And back: a band clicked in the picture is chosen in the table.
+                    onActiveBandChanged: {
+                        if (laneIndex >= 0)
+                            resultsTable.select(bandIndex, laneIndex)
+                        else
+                            resultsTable.clearSelection()
+                    }
                     onAnalysisOptionsChanged: {
                         resultsModel.options = analysisOptions
                         charts.refresh()
@@ -429,6 +436,8 @@ Item {
                 Layout.preferredHeight: 170
                 Layout.bottomMargin: 4
                 model: WzGelAnalysisResultsModel { id: resultsModel }
+                // The band chosen in the table is the one shown active in the picture.
+                onBandClicked: imageView.selectBand(lane, band)
             }
             }
 

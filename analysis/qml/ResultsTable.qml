@@ -22,6 +22,9 @@ Item {
     readonly property int subWidth: 60
     readonly property int grayWidth: columnWidth - 8 - subWidth * subColumns.length
 
+    // A click chose this band (-1, -1: a cell without one).
+    signal bandClicked(int lane, int band)
+
     function clearSelection() {
         selectedRow = -1
         selectedColumn = -1
@@ -143,6 +146,7 @@ Item {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onClicked: {
                     table.select(row, column)
+                    table.bandClicked(table.laneIndex, table.bandIndex)
                     if (mouse.button === Qt.RightButton)
                         copyMenu.popup()
                 }

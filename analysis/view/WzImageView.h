@@ -144,6 +144,11 @@ public:
     // The profile of the active lane and the molecular-weight standard curve (see WzAnalysisCharts).
     Q_INVOKABLE QVariantMap laneProfile(int laneIndex) const;
     Q_INVOKABLE QVariantMap standardCurve() const;
+    // Makes band `bandIndex` of lane `laneIndex` (first area, 0-based) the one active band, as a
+    // click on it would; -1 for either leaves nothing active. Announces nothing.
+    Q_INVOKABLE void selectBand(int laneIndex, int bandIndex);
+    // (lane, band) of the first active band of the first area, (-1, -1) when none is.
+    QPoint activeBand() const;
     QList<WzPaintedItem *> annotations() const;
     QUndoStack *undoStack() { return &m_undo; }
 
@@ -209,6 +214,8 @@ signals:
     void moveTextEditor(QJsonObject params);
     void popupLaneMenu(int x, int y);
     void undoStateChanged();
+    // The user made another band the active one in the picture (-1, -1: none).
+    void activeBandChanged(int laneIndex, int bandIndex);
 
 protected:
     void hoverEnterEvent(QHoverEvent *event) override;
@@ -278,6 +285,8 @@ private:
     QVariantMap m_options;
     WzAnalysisQuantifier m_quantifier;
     bool m_blackBand = false;
+    QPoint m_reportedBand{-1, -1}; // the active band last announced or chosen from outside
+    WzEnum::AnalysisAction m_pressAction = WzEnum::AnalysisActionNone; // the tool at the last press
     bool m_subtractBackground = false;
     double m_rotationAngle = 0.0;
     bool m_cropSelected = false;

@@ -2,7 +2,10 @@
 #include "WzImageView.h"
 
 #include "ImageBuffer.h"
+#include "WzAnalysisArea.h"
 #include "WzAnalysisAreaList.h"
+#include "WzBand.h"
+#include "WzLane.h"
 #include "WzAnalysisMath.h"
 #include "WzPaintedItem.h"
 
@@ -127,6 +130,7 @@ void WzImageView::mousePressEvent(QMouseEvent *event)
 {
     forceActiveFocus();
     m_pressed = true;
+    m_pressAction = m_action;
     const WzAnalysisEvent e = toEvent(event->localPos(), event->button(), event->buttons(), event->modifiers());
     m_pressPoint = e.pos;
     // Every tool keeps its own points from its press on; nothing is taken over from painting.
@@ -269,6 +273,43 @@ void WzImageView::mouseReleaseEvent(QMouseEvent *event)
     if (!taken)
         m_model->mouseReleaseEvent(e);
     endEdit(tr("编辑"));
+    // Only a click that chooses (no drawing tool) changes the band chosen elsewhere.
+    const QPoint band = activeBand();
+    if (m_pressAction == WzEnum::AnalysisActionNone && (band.x() >= 0 || band != m_reportedBand)) {
+        m_reportedBand = band;
+        emit activeBandChanged(band.x(), band.y());
+    }
+}
+
+QPoint WzImageView::activeBand() const
+{
+    const WzAnalysisArea *area = m_model ? m_model->firstArea() : nullptr;
+    if (!area)
+        return QPoint(-1, -1);
+    for (int l = 0; l < area->lanes().size(); ++l) {
+        const QList<WzBand *> &bands = area->lanes().at(l)->bands();
+        for (int b = 0; b < bands.size(); ++b) {
+            if (bands.at(b)->isActive())
+                return QPoint(l, b);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+void WzImageView::selectBand(int laneIndex, int bandIndex)
+{
+    const WzAnalysisArea *area = m_model ? m_model->firstArea() : nullptr;
+    if (!area)
+        return;
+    for (int l = 0; l < area->lanes().size(); ++l) {
+        WzLane *lane = area->lanes().at(l);
+        const bool laneChosen = l == laneIndex && bandIndex >= 0 && bandIndex < lane->bands().size();
+        lane->setActive(laneChosen);
+        for (int b = 0; b < lane->bands().size(); ++b)
+            lane->bands().at(b)->setActive(laneChosen && b == bandIndex);
+    }
+    m_reportedBand = activeBand();
+    update();
 }
 
 void WzImageView::mouseDoubleClickEvent(QMouseEvent *event)

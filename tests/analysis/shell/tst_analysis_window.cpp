@@ -376,6 +376,20 @@ void TestAnalysisWindow::markersAndContentReachTheTable()
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(table, QPointF(columnWidth * 1.5, 24 + 12)));
     QCOMPARE(table->property("laneIndex").toInt(), 1);
     QCOMPARE(table->property("bandIndex").toInt(), 0);
+    // The band chosen in the table is the active one in the picture, and back: a click on another
+    // band in the picture chooses its cell.
+    QVERIFY(area->lanes().at(1)->bands().first()->isActive());
+    QCOMPARE(view->activeBand(), QPoint(1, 0));
+    const WzBand *third = area->lanes().at(2)->bands().at(1);
+    const QRect bandRect = third->imageRect().normalized();
+    const QPoint inBand = imageToScene(view, bandRect.center());
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, inBand);
+    QCOMPARE(view->activeBand(), QPoint(2, 1));
+    QCOMPARE(table->property("laneIndex").toInt(), 2);
+    QCOMPARE(table->property("bandIndex").toInt(), 1);
+    // The content standard is chosen from the table again.
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(table, QPointF(columnWidth * 1.5, 24 + 12)));
+    QCOMPARE(table->property("laneIndex").toInt(), 1);
 
     click("contentButton");
     QQuickItem *contentOption = item("contentOption");
