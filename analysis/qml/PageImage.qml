@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
-import QtQuick.Dialogs 1.3
 import WzImage 1.0
 import WzEnum 1.0
 import WzUtils 1.0
@@ -558,57 +557,11 @@ Item {
         z: 10000
     }
 
-    FileDialog {
-        id: openDialog
-        title: qsTr("打开图片")
-        nameFilters: [qsTr("图片 (*.tif *.tiff *.png *.jpg *.jpeg)")]
-        onAccepted: {
-            page.rememberFolder("analysisOpenFolder", folder)
-            page.openFile(fileUrl.toString())
-        }
-    }
-    FileDialog {
-        id: csvDialog
-        title: qsTr("导出结果")
-        selectExisting: false
-        nameFilters: [qsTr("CSV 文件 (*.csv)")]
-        onAccepted: {
-            page.rememberFolder("analysisExportFolder", folder)
-            page.exportCsv(fileUrl.toString())
-        }
-    }
-    FileDialog {
-        id: annotatedDialog
-        title: qsTr("导出标注图片")
-        selectExisting: false
-        nameFilters: [qsTr("图片 (*.png *.tif *.jpg)")]
-        onAccepted: {
-            page.rememberFolder("analysisSaveFolder", folder)
-            page.saveAnnotated(fileUrl.toString())
-        }
-    }
-    FileDialog {
-        id: saveDialog
-        title: qsTr("保存图片")
-        selectExisting: false
-        nameFilters: [qsTr("图片 (*.tif *.png *.jpg)")]
-        onAccepted: {
-            page.rememberFolder("analysisSaveFolder", folder)
-            page.saveImage(fileUrl.toString())
-        }
+    PageDialogs {
+        id: dialogs
+        page: page
     }
 
-    // Each dialog starts in the folder it was last accepted in (the folder, never the file).
-    function rememberFolder(option, folder) {
-        if (dbService)
-            dbService.saveStrOption(option, folder.toString())
-    }
-    function openIn(dialog, option) {
-        var folder = dbService ? dbService.readStrOption(option, "") : ""
-        if (folder !== "")
-            dialog.folder = folder
-        dialog.open()
-    }
     // The saved display options; called by the window before the first picture opens.
     function loadOptions() {
         if (dbService) {
@@ -625,9 +578,9 @@ Item {
         }
     }
 
-    function showOpenDialog() { openIn(openDialog, "analysisOpenFolder") }
-    function showExportDialog() { if (hasImage) openIn(csvDialog, "analysisExportFolder") }
-    function showAnnotatedDialog() { if (hasImage) openIn(annotatedDialog, "analysisSaveFolder") }
-    function showSaveDialog() { if (hasImage) openIn(saveDialog, "analysisSaveFolder") }
+    function showOpenDialog() { dialogs.openIn(dialogs.openDialog, "analysisOpenFolder") }
+    function showExportDialog() { if (hasImage) dialogs.openIn(dialogs.csvDialog, "analysisExportFolder") }
+    function showAnnotatedDialog() { if (hasImage) dialogs.openIn(dialogs.annotatedDialog, "analysisSaveFolder") }
+    function showSaveDialog() { if (hasImage) dialogs.openIn(dialogs.saveDialog, "analysisSaveFolder") }
     function zoomStep(up) { setZoom(GrayRules.stepZoom(imageView.zoom, up)) }
 }

@@ -109,6 +109,41 @@
     </message>
 </context>
 <context>
+    <name>PageDialogs</name>
+    <message>
+        <source>打开图片</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>图片 (*.tif *.tiff *.png *.jpg *.jpeg)</source>
+        <translation>Images (*.tif *.tiff *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>导出结果</source>
+        <translation>Export results</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>导出标注图片</source>
+        <translation>Export Annotated Image</translation>
+    </message>
+    <message>
+        <source>图片 (*.png *.tif *.jpg)</source>
+        <translation>Images (*.png *.tif *.jpg)</translation>
+    </message>
+    <message>
+        <source>保存图片</source>
+        <translation>Save image</translation>
+    </message>
+    <message>
+        <source>图片 (*.tif *.png *.jpg)</source>
+        <translation>Images (*.tif *.png *.jpg)</translation>
+    </message>
+</context>
+<context>
     <name>PageImage</name>
     <message>
         <source>没有可导出的结果</source>
@@ -192,19 +227,19 @@
     </message>
     <message>
         <source>打开图片</source>
-        <translation>Open image</translation>
+        <translation type="vanished">Open image</translation>
     </message>
     <message>
         <source>图片 (*.tif *.tiff *.png *.jpg *.jpeg)</source>
-        <translation>Images (*.tif *.tiff *.png *.jpg *.jpeg)</translation>
+        <translation type="vanished">Images (*.tif *.tiff *.png *.jpg *.jpeg)</translation>
     </message>
     <message>
         <source>CSV 文件 (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
+        <translation type="vanished">CSV files (*.csv)</translation>
     </message>
     <message>
         <source>图片 (*.tif *.png *.jpg)</source>
-        <translation>Images (*.tif *.png *.jpg)</translation>
+        <translation type="vanished">Images (*.tif *.png *.jpg)</translation>
     </message>
     <message>
         <source>增强检测（弱泳道与弱条带）</source>
@@ -224,7 +259,7 @@
     </message>
     <message>
         <source>图片 (*.png *.tif *.jpg)</source>
-        <translation>Images (*.png *.tif *.jpg)</translation>
+        <translation type="vanished">Images (*.png *.tif *.jpg)</translation>
     </message>
 </context>
 <context>
