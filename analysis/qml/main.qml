@@ -152,6 +152,7 @@ ApplicationWindow {
     Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
     Shortcut { sequence: "Ctrl+Shift+S"; onActivated: pageImage.showAnnotatedDialog() }
     Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
+    Shortcut { sequence: "Ctrl+M"; onActivated: pageImage.showMolecularPanel() }
     Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
     Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }
     Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }

@@ -40,6 +40,7 @@ ColumnLayout {
             font.pixelSize: 14
             validator: IntValidator { bottom: 1; top: 99 }
             KeyNavigation.tab: numbers
+            onAccepted: option.accept()
         }
     }
     Rectangle { Layout.fillWidth: true; height: 1; color: "#333333" }
@@ -60,6 +61,13 @@ ColumnLayout {
                 background: null
                 KeyNavigation.priority: KeyNavigation.BeforeItem
                 KeyNavigation.tab: showBox
+                // Enter starts the next weight; Ctrl+Enter confirms.
+                Keys.onPressed: {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && (event.modifiers & Qt.ControlModifier)) {
+                        event.accepted = true
+                        option.accept()
+                    }
+                }
             }
         }
     }

@@ -99,6 +99,20 @@ Item {
             mouseClick(findChild(marker, "markerShowBox"))
         }
 
+        // From the keyboard: Enter adds a line, Ctrl+Enter confirms.
+        function test_markerPanelByKeyboard() {
+            var numbers = findChild(marker, "markerNumbers")
+            numbers.text = ""
+            numbers.forceActiveFocus()
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            keyClick(Qt.Key_2)
+            compare(markerConfirm.count, 0)
+            keyClick(Qt.Key_Return, Qt.ControlModifier)
+            compare(markerConfirm.count, 1)
+            compare(markerConfirm.signalArguments[0][1], ["5", "2"])
+        }
+
         function test_markerPanelRefusesAnEmptyLane() {
             var lane = findChild(marker, "markerLaneInput")
             lane.text = ""
