@@ -245,7 +245,7 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
     // Transmitted UV on, preview frames in the live view.
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
-    if (!capturePage->property("isPreviewing").toBool())
+    if (!item("switchPreview")->property("checked").toBool())
         QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(capturePage->property("isPreviewing").toBool(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);

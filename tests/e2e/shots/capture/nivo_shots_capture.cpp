@@ -102,14 +102,27 @@ public:
         return true;
     }
 
-    // Switches the light on (unless it is on) and the preview on, and waits for a few frames.
-    bool preview(const char *lightButton)
+    // Switches the light on (unless it is on) and the preview on, with the preview exposure taken
+    // from `exposureMs` when given, and waits for a few frames.
+    bool preview(const char *lightButton, int exposureMs = 0)
     {
         QObject *page = item("pageCapture");
         if (lightButton && !item(lightButton)->property("text").toString().endsWith("ON") && !click(lightButton))
             return false;
-        if (!page->property("isPreviewing").toBool() && !click("switchPreview"))
+        QQuickItem *toggle = item("switchPreview");
+        if (exposureMs > 0) {
+            item("exposureTime")->setProperty("exposureMs", exposureMs);
+            if (toggle->property("checked").toBool() && !click("switchPreview"))
+                return false;
+            if (!QTest::qWaitFor([page] { return !page->property("isPreviewing").toBool(); }, kWaitMs))
+                return fail("the preview did not stop");
+            if (lightButton && !item(lightButton)->property("text").toString().endsWith("ON") && !click(lightButton))
+                return false;
+        }
+        if (!toggle->property("checked").toBool() && !click("switchPreview"))
             return false;
+        if (!QTest::qWaitFor([page] { return page->property("isPreviewing").toBool(); }, kWaitMs))
+            return fail("the preview did not start");
         if (!QTest::qWaitFor([&] { return item("liveImageView")->property("imageWidth").toInt() > 0; }, kWaitMs))
             return fail("no preview frame");
         QTest::qWait(1500); // a few frames more, so the picture has settled
@@ -145,6 +158,7 @@ struct ScenePreview {
     const char *scene;
     int plan;             // 0 chemiluminescence, 1 DNA, 2 protein, 3 fluorescence
     const char *light;    // the light button to switch on, or none for the plan's own light
+    int exposureMs;       // the preview's exposure, or 0 for the plan's
 };
 
 } // namespace
@@ -181,15 +195,15 @@ int main(int argc, char *argv[])
     VirtualCabinet &cabinet = VirtualCabinet::shared();
 
     const ScenePreview previews[] = {
-        {"dna_gel", 1, "light_uv_penetrate"},   {"dna_gel_hard", 1, "light_uv_penetrate"},
-        {"protein_gel", 2, "light_white_down"}, {"chemi_blot", 0, nullptr},
-        {"western_blot", 0, nullptr},           {"fluor_3colour", 3, nullptr},
+        {"dna_gel", 1, "light_uv_penetrate", 0},   {"dna_gel_hard", 1, "light_uv_penetrate", 0},
+        {"protein_gel", 2, "light_white_down", 100}, {"chemi_blot", 0, nullptr, 0},
+        {"western_blot", 0, nullptr, 0},           {"fluor_3colour", 3, nullptr, 10000},
     };
     for (const ScenePreview &p : previews) {
         QString why;
         if (!cabinet.loadScene(QLatin1String(p.scene), &why))
             return shooter.fail(why), 2;
-        if (!shooter.load(p.plan) || !shooter.preview(p.light) || !shooter.shoot(QStringLiteral("capture_%1").arg(p.scene)))
+        if (!shooter.load(p.plan) || !shooter.preview(p.light, p.exposureMs) || !shooter.shoot(QStringLiteral("capture_%1").arg(p.scene)))
             return 2;
     }
 
@@ -197,10 +211,10 @@ int main(int argc, char *argv[])
     cabinet.loadScene(QStringLiteral("dna_gel"));
     if (!shooter.load(1) || !shooter.preview("light_uv_penetrate"))
         return 2;
-    shooter.item("exposureTime")->setProperty("exposureMs", 600000);
+    shooter.item("exposureTime")->setProperty("exposureMs", 60000);
     if (!shooter.click("buttonManual"))
         return 2;
-    QTest::qWait(2500);
+    QTest::qWait(2000);
     if (!shooter.item("captureProgress")->isVisible())
         return shooter.fail("no capture in progress"), 2;
     if (!shooter.shoot(QStringLiteral("capture_in_progress")))
@@ -217,6 +231,7 @@ int main(int argc, char *argv[])
     const QString file = newImages.at(0).at(0).toString();
     if (!QTest::qWaitFor([&] { return service->activeFile() == file && imagePage->opacity() == 1.0; }, kWaitMs))
         return shooter.fail("the image page did not show the capture"), 2;
+    shooter.click("buttonZoomFit");
     if (!shooter.shoot(QStringLiteral("image_page")))
         return 2;
     // The last palette of the list, with its colour bar.
