@@ -321,7 +321,8 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
     const std::vector<GelScore::FoundLane> found = foundOf(image);
     // The enhanced method's measured accuracy: lanes within ±2 pixels (≥ 98 %, none false),
     // bands within ±2 rows (≥ 97 % found, ≥ 97 % right), integrals within 2 % (median) and
-    // 8 % (95th percentile) of the truth on the common scale.
+    // 8 % (95th percentile) of the truth on the common scale, weights of the bands off the ladders
+    // within 2 % (median) through the left ladder.
     const GelScore::Score score = GelScore::score(truth, found, 0.0, true);
     qInfo("end to end, binning %.0f: %s", binning, qPrintable(score.summary()));
     QVERIFY2(score.laneRecall() >= 0.98, qPrintable(score.summary()));
@@ -330,6 +331,7 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
     QVERIFY2(score.bandPrecision() >= 0.97, qPrintable(score.summary()));
     QVERIFY2(!score.integralErrors.empty() && score.integralMedian() <= 0.02 && score.integral95() <= 0.08,
              qPrintable(score.summary()));
+    QVERIFY2(!score.weightErrors.empty() && score.weightMedian() <= 0.02, qPrintable(score.summary()));
 
     // The CSV holds the same lanes and bands: a "Lane N" pair of columns per lane, one row per band.
     const QStringList rows = readText(csv).split('\n', Qt::SkipEmptyParts);
@@ -344,7 +346,13 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
         bandsInReport = std::max(bandsInReport, int(lane.bands.size()));
     QCOMPARE(rows.size() - 2, bandsInReport);
 
-    // NivoCapture quits through its window; every light of the cabinet stays off.
+    // NivoCapture quits through its window with the UV transilluminator on; the cabinet's lights
+    // go off.
+    QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 0));
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 0);
+    QTRY_COMPARE(item("pageCapture")->opacity(), 1.0);
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     m_window->close();
     QTRY_VERIFY(m_window->property("shutDownDone").toBool());
     m_engine.reset();
