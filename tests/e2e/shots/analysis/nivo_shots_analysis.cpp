@@ -122,28 +122,53 @@ int main(int argc, char *argv[])
     if (!view->enhancedDetection())
         click(item("enhancedDetectionBox"));
     QQuickItem *strip = item("toolStrip");
-    QQuickItem *stick = item("toolMagicStick");
-    if (!strip || !stick)
-        return fail("no magic stick");
-    const auto left = [&] { return stick->mapToScene(QPointF(0, 0)).x() - strip->mapToScene(QPointF(0, 0)).x(); };
-    for (int i = 0; i < 20 && left() + stick->width() > strip->width(); ++i)
-        click(item("toolScrollRight"));
-    click(stick);
-    if (view->action() != WzEnum::AutoLane)
-        return fail("the magic stick was not taken");
+    if (!strip)
+        return fail("no tool row");
+    // Takes a tool of the row, scrolling the row until its button is in sight.
+    const auto pick = [&](const char *name) {
+        QQuickItem *button = item(name);
+        if (!button)
+            return false;
+        const auto left = [&] { return button->mapToScene(QPointF(0, 0)).x() - strip->mapToScene(QPointF(0, 0)).x(); };
+        for (int i = 0; i < 20 && left() + button->width() > strip->width(); ++i)
+            click(item("toolScrollRight"));
+        for (int i = 0; i < 20 && left() < 0; ++i)
+            click(item("toolScrollLeft"));
+        click(button);
+        return true;
+    };
     const auto toScene = [view](const QPoint &p) {
         const QPoint canvas(p.x() * view->zoom() / 100, p.y() * view->zoom() / 100);
         return view->mapToScene(QPointF(canvas - view->viewOrigin())).toPoint();
     };
-    const QPoint from = toScene(area.topLeft()), to = toScene(area.bottomRight());
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    for (int i = 1; i <= 8; ++i)
-        QTest::mouseMove(window, from + (to - from) * i / 8);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    // Drags the mouse between two image points.
+    const auto drag = [&](const QPoint &imageFrom, const QPoint &imageTo) {
+        const QPoint from = toScene(imageFrom), to = toScene(imageTo);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(window, from + (to - from) * i / 8);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    if (!pick("toolMagicStick") || view->action() != WzEnum::AutoLane)
+        return fail("the magic stick was not taken");
+    drag(area.topLeft(), area.bottomRight());
     QQuickItem *table = item("resultsTable");
     if (!QTest::qWaitFor([table] { return table->property("columns").toInt() > 3; }, kWaitMs))
         return fail("no lanes found");
     if (!shoot(QStringLiteral("analysis_lanes_bands")))
+        return fail("cannot save a screenshot");
+
+    // Annotations: a rectangle around the strongest band of the first sample lane, an arrow to it.
+    const SimLane &lane = scene->lanes.at(1);
+    const SimBand &band = lane.bands.at(0);
+    const QRect around(int(band.rect.x) - 30, int(band.rect.y) - 30, int(band.rect.width) + 60, int(band.rect.height) + 60);
+    if (!pick("toolRect"))
+        return fail("no rectangle tool");
+    drag(around.topLeft(), around.bottomRight());
+    if (!pick("toolArrow"))
+        return fail("no arrow tool");
+    drag(around.topRight() + QPoint(220, -220), around.topRight() + QPoint(10, -10));
+    if (!shoot(QStringLiteral("analysis_annotations")))
         return fail("cannot save a screenshot");
     return 0;
 }
