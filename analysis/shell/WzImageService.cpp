@@ -352,11 +352,16 @@ QJsonObject WzImageService::openImageByCommand()
     }
     result.insert(QStringLiteral("code"), 0);
     result.insert(QStringLiteral("imageInvert"), line.imageInvert);
-    m_commandLow = line.grayLow.value_or(0);
-    m_commandHigh = line.grayHigh.value_or(65535);
-    if (line.grayLow)
+    // A window whose top is not above its bottom shows a black picture; a fresh capture's catalogue
+    // row still holds 0/0. Such a window counts as none given, and the picture opens on its own.
+    const bool emptyWindow = line.grayLow && line.grayHigh && *line.grayHigh <= *line.grayLow;
+    if (emptyWindow)
+        qInfo().noquote() << "openImageByCommand, empty gray window ignored:" << *line.grayLow << *line.grayHigh;
+    m_commandLow = emptyWindow ? 0 : line.grayLow.value_or(0);
+    m_commandHigh = emptyWindow ? 65535 : line.grayHigh.value_or(65535);
+    if (line.grayLow && !emptyWindow)
         result.insert(QStringLiteral("grayLow"), *line.grayLow);
-    if (line.grayHigh)
+    if (line.grayHigh && !emptyWindow)
         result.insert(QStringLiteral("grayHigh"), *line.grayHigh);
     result.insert(QStringLiteral("openByCommand"), true);
 

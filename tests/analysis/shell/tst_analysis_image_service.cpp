@@ -382,6 +382,9 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram_data()
     QTest::addColumn<int>("failCode");
 
     QTest::newRow("opened") << QStringList{"RAMP", "--grayLow=100", "--grayHigh=60000"} << 0 << "" << 0;
+    // A fresh capture hands over its catalogue row's 0/0: no window rather than a black picture.
+    QTest::newRow("empty window") << QStringList{"RAMP", "--grayLow=0", "--grayHigh=0"} << 0 << "" << 0;
+    QTest::newRow("upside-down window") << QStringList{"RAMP", "--grayLow=900", "--grayHigh=800"} << 0 << "" << 0;
     QTest::newRow("missing file") << QStringList{"/no/such/gel.tif"} << -1 << "imageOpenFailed" << int(WzEnum::FileNotFound);
     QTest::newRow("no image argument") << QStringList{"--imageInvert"} << -1 << "imageOpenFailed"
                                        << int(WzEnum::FileNotFound);
@@ -408,9 +411,12 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
     QSignalSpy opened(&service, &WzImageService::imageOpened);
     const QJsonObject result = service.openImageByCommand();
     QCOMPARE(result.value("code").toInt(), code);
-    if (QTest::currentDataTag() == QByteArray("opened")) {
-        const QJsonObject expected{{"code", 0}, {"imageInvert", false}, {"grayLow", 100}, {"grayHigh", 60000},
-                                   {"openByCommand", true}};
+    if (code == 0 && action.isEmpty()) {
+        QJsonObject expected{{"code", 0}, {"imageInvert", false}, {"openByCommand", true}};
+        if (QTest::currentDataTag() == QByteArray("opened")) {
+            expected.insert("grayLow", 100);
+            expected.insert("grayHigh", 60000);
+        }
         QCOMPARE(result, expected);
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.last().at(2).toJsonObject(), expected);
