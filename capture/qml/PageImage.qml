@@ -5,6 +5,7 @@ import WzControls 1.1
 import WzImage 1.0
 import WzEnum 1.0
 import WzUtils 1.0
+import WzI18N 1.0
 import WzFolderCheck 1.0
 import "Components"
 import "Controller/PageImageController.js" as PageImageController
@@ -25,6 +26,7 @@ Rectangle {
     property color overExposureHintColor: "red"
     property string currentImageFile: imageFile
     property string markerImageFile: imageWhiteFile
+    property alias captureProgress: captureProgressMini
 
     property string imageFile: ""
     property string imageWhiteFile: ""
@@ -39,6 +41,7 @@ Rectangle {
     property bool imageMergeVisible: true
     property bool chemiWhiteVisible: true
     property bool fluorRGBVisible: false
+    property int imageColorChannel: WzEnum.Null
     // Interval of the hand-over's waiting box before it gives up (scaled in tests).
     property int analysisTimeoutMs: 30000
 
@@ -62,6 +65,7 @@ Rectangle {
         onImageOpened: root.imageOpened(code)
         onLowHighCalculated: root.autoWindowArrived(code, low, high)
         onLowHighMarkerCalculated: root.autoWindowArrived(code, low, high)
+        onLowHighRGBCalculated: root.channelWindowArrived(code, low, high)
         onAnalysisImageOpened: root.analysisReplied(true)
         onAnalysisImageOpenFailed: root.analysisReplied(false)
     }
@@ -69,6 +73,9 @@ Rectangle {
     QtObject {
         id: d
         property int pendingDelete: -1
+        property bool askingMarker: false
+        // The open dialog chooses the marker of the shown image instead of an image.
+        property bool markerMode: false
         property bool waitingAnalysis: false
         property bool applying: false
     }
@@ -82,7 +89,7 @@ Rectangle {
     function chemiSwitchShown() { return imageMergeVisible && chemiWhiteVisible }
     function isOnlyShowWhiteImage() {
         if (fluorRGBVisible)
-            return switchMarker.checked
+            return switchMarker.checked && !channelPanel.anyChecked()
         return markerSwitchShown() && switchMarker.checked && !switchChemi.checked
     }
     function isOverlapShowMode() { return markerSwitchShown() && chemiSwitchShown() && switchMarker.checked && switchChemi.checked }
@@ -163,6 +170,12 @@ Rectangle {
         imageMergeVisible = plan.imageMergeVisible
         chemiWhiteVisible = plan.chemiWhiteVisible
         fluorRGBVisible = plan.fluorRGBVisible
+        var channel = Number(record.colorChannel || 0)
+        if (fluorRGBVisible && isNew && channel > 0) {
+            clearImageColorChannel(channel, record.imageFile)
+            imageService.setColorChannelFile(record.imageFile, channel)
+            saveFluorParams()
+        }
         if (record.imageWhiteFile)
             imageService.markerImageName = record.imageWhiteFile
         else
@@ -191,7 +204,9 @@ Rectangle {
         setSlider(low, high)
     }
     function calculateWindow() {
-        if (isOnlyShowWhiteImage())
+        if (fluorRGBVisible && imageColorChannel > 0)
+            imageService.calculateLowHighRGB(imageColorChannel)
+        else if (isOnlyShowWhiteImage())
             imageService.calculateLowHighMarker()
         else
             imageService.calculateLowHigh()
@@ -202,6 +217,18 @@ Rectangle {
             return
         }
         setSlider(low, PageImageController.autoHigh(low, high, grayHighAutoMiddle))
+        updateView()
+    }
+    // The automatic window of a colour channel goes to its row (and, unlike the other windows,
+    // comes back through the record); the slider shows it too.
+    function channelWindowArrived(code, low, high) {
+        if (code !== WzEnum.Success) {
+            clearNewImage()
+            return
+        }
+        var h = Math.round(PageImageController.autoHigh(low, high, grayHighAutoMiddle))
+        saveEntry({ grayLow: low, grayHigh: h })
+        setSlider(low, h)
         updateView()
     }
 
@@ -224,6 +251,12 @@ Rectangle {
         applyPalette(PageImageController.paletteOrGray(record.palette, paletteNames()))
         var tableInvert = isColorTableInvert()
         imageService.isColorChannel = false
+        if (fluorRGBVisible) {
+            updateFluorView(record, invert, tableInvert)
+            clearNewImage()
+            updatePseudoColorBarInImage()
+            return
+        }
         var branch = PageImageController.overlayBranch(imageMergeVisible && (chemiWhiteVisible || fluorRGBVisible),
                                                        switchChemi.checked || fluorRGBVisible, switchMarker.checked)
         var flags = PageImageController.branchFlags(branch, invert, tableInvert)
@@ -257,6 +290,143 @@ Rectangle {
         clearNewImage()
         updatePseudoColorBarInImage()
     }
+    // A fluorescence image: the composite when it is the file of its own channel, otherwise the
+    // image itself with the marker window on the slider while the marker is shown.
+    function updateFluorView(record, invert, tableInvert) {
+        imageColorChannel = Number(record.colorChannel || 0)
+        if (imageShowOptions && imageShowOptions.isNewImage) {
+            imageShowOptions.isNewImage = false
+            if (!checkboxAutoLowHigh.checked) {
+                record.grayLow = Math.round(grayRange.first.value)
+                record.grayHigh = Math.round(grayRange.second.value)
+            }
+        }
+        channelPanel.uncheckAll()
+        var m = PageImageController.markerWindow(record)
+        var slider = { low: Math.round(grayRange.first.value), high: Math.round(grayRange.second.value) }
+        var c = imageColorChannel
+        if (PageImageController.fluorBranch(c, c > 0 ? imageService.getColorChannelFile(c) : "", imageFile) === "1.1") {
+            var w = PageImageController.channelWindow(record)
+            imageService.setColorChannelLowHigh(c, w.low, w.high)
+            imageService.isColorChannel = true
+            imageService.showMarker = switchMarker.checked
+            imageService.low = w.low
+            imageService.high = w.high
+            imageService.lowMarker = m.low
+            imageService.highMarker = m.high
+            imageService.updateLowHigh(w.low, w.high)
+            setSlider(w.low, w.high)
+            imageService.updateView()
+            channelPanel.setChecked(c, true)
+            channelPanel.setActive(c, true)
+            return
+        }
+        imageService.invert = invert
+        imageService.showMarker = switchMarker.checked
+        imageService.showChemi = true
+        imageView.colorTableInvert = tableInvert
+        if (switchMarker.checked) {
+            imageService.lowMarker = slider.low
+            imageService.highMarker = slider.high
+            imageService.updateLowHighMarker(slider.low, slider.high)
+        } else {
+            imageService.lowMarker = m.low
+            imageService.highMarker = m.high
+            imageService.low = slider.low
+            imageService.high = slider.high
+            imageService.updateLowHigh(slider.low, slider.high)
+        }
+        imageService.updateView()
+    }
+
+    // ---- colour channels ----
+    function channelFiles() {
+        return ["", imageService.getColorChannelFile(1), imageService.getColorChannelFile(2), imageService.getColorChannelFile(3)]
+    }
+    function saveFluorParams() {
+        dbService.saveIntOption("activeImageColorChannel", imageColorChannel)
+        dbService.saveStrOption("redImageFile", imageService.getColorChannelFile(1))
+        dbService.saveStrOption("greenImageFile", imageService.getColorChannelFile(2))
+        dbService.saveStrOption("blueImageFile", imageService.getColorChannelFile(3))
+    }
+    // Before `activeImageFile` becomes `channel`: it leaves the other channels, and the file that
+    // held `channel` before loses it in its row and its strip entry.
+    function clearImageColorChannel(channel, activeImageFile) {
+        var change = PageImageController.channelChanges(channel, activeImageFile, channelFiles())
+        for (var i = 0; i < change.emptied.length; ++i) {
+            imageService.setColorChannelFile("", change.emptied[i])
+            channelPanel.setChecked(change.emptied[i], false)
+            channelPanel.setActive(change.emptied[i], false)
+        }
+        if (change.previousFile) {
+            dbService.saveImage({ imageFile: change.previousFile, colorChannel: 0 })
+            thumbnail.setColorChannel(change.previousFile, 0)
+        }
+    }
+    function channelToggled(c, on) {
+        if (on && !activeEntry()) {
+            channelPanel.setChecked(c, false)
+            msgBox.show(qsTr("请先选择一张图片"), qsTr("确定"))
+            return
+        }
+        if (on) {
+            clearImageColorChannel(c, imageFile)
+            saveEntry({ colorChannel: c })
+            imageColorChannel = c
+            imageService.isColorChannel = true
+            imageService.setColorChannelFile(imageFile, c)
+            imageService.setColorChannelLowHigh(c, Math.round(grayRange.first.value), Math.round(grayRange.second.value))
+            imageService.updateView()
+            channelPanel.setActive(c, true)
+        } else {
+            imageService.setColorChannelFile("", c)
+            saveEntry({ colorChannel: 0 })
+            imageColorChannel = WzEnum.Null
+            updateView()
+            channelPanel.setActive(c, false)
+        }
+        saveFluorParams()
+    }
+    function cancelColorChannels() {
+        imageColorChannel = WzEnum.Null
+        channelPanel.deactivateAll()
+        channelPanel.uncheckAll()
+        thumbnail.clearColorChannel()
+        imageService.isColorChannel = false
+        for (var c = 1; c <= 3; ++c)
+            imageService.setColorChannelFile("", c)
+        updateView()
+        saveFluorParams()
+    }
+    // A deleted entry gives up its channel.
+    function releaseChannelOf(entry) {
+        var c = Number(entry.colorChannel || 0)
+        if (c <= 0 || imageService.getColorChannelFile(c) !== entry.imageFile)
+            return
+        channelPanel.setChecked(c, false)
+        channelPanel.setActive(c, false)
+        imageService.setColorChannelFile("", c)
+        if (imageColorChannel === c && entry.imageFile === imageFile)
+            imageColorChannel = WzEnum.Null
+        saveFluorParams()
+        if (imageFile !== "" && entry.imageFile !== imageFile)
+            updateView()
+    }
+    function loadColorChannels() {
+        imageColorChannel = dbService.readIntOption("activeImageColorChannel", 0)
+        imageService.isColorChannel = false
+        var keys = ["", "redImageFile", "greenImageFile", "blueImageFile"]
+        for (var c = 1; c <= 3; ++c) {
+            var file = dbService.readStrOption(keys[c], "")
+            imageService.setColorChannelFile(file, c)
+            if (!file)
+                continue
+            channelPanel.setActive(c, true)
+            var w = PageImageController.channelWindow(dbService.getImageByFileName(file))
+            imageService.setColorChannelLowHigh(c, w.low, w.high)
+        }
+    }
+
     function applyPalette(name) {
         var palette = imageService.getPaletteByName(name)
         if (!palette || !palette.rgbList)
@@ -287,7 +457,14 @@ Rectangle {
         if (!imageFile)
             return
         var low = Math.round(grayRange.first.value), high = Math.round(grayRange.second.value)
-        if (isOnlyShowWhiteImage()) {
+        if (imageService.isColorChannel && imageColorChannel > 0) {
+            imageService.setColorChannelLowHigh(imageColorChannel, low, high)
+            imageService.low = low
+            imageService.high = high
+            imageService.updateLowHigh(low, high)
+            if (save)
+                saveEntry({ grayLow: low, grayHigh: high })
+        } else if (isOnlyShowWhiteImage()) {
             imageService.lowMarker = low
             imageService.highMarker = high
             imageService.updateLowHighMarker(low, high)
@@ -342,10 +519,34 @@ Rectangle {
         holdTimer.stop()
         grayLowHighChanged(true)
     }
+    // The second button of the question about a missing marker, or the menu's item: the open
+    // dialog chooses the marker.
+    function selectWhiteImage(buttonID) {
+        if (buttonID !== 2 || imageFile === "")
+            return
+        d.markerMode = true
+        showOpenDialog()
+    }
+    function markerFileAccepted(local) {
+        if (!activeEntry())
+            return
+        saveEntry({ imageWhiteFile: local })
+        imageWhiteFile = local
+        imageService.markerImageName = local
+        if (!switchMarker.checked)
+            switchMarker.checked = true
+        updateView()
+    }
     function openFileAccepted(fileUrl) {
         var local = WzUtils.toLocalFile(fileUrl)
+        var markerMode = d.markerMode
+        d.markerMode = false
         if (!local)
             return
+        if (markerMode) {
+            markerFileAccepted(local)
+            return
+        }
         dbService.saveStrOption("open_image_path", local.substring(0, local.lastIndexOf("/")))
         imageService.openImage(local)
     }
@@ -375,6 +576,7 @@ Rectangle {
             return
         dbService.deleteImageByFileName(e.imageFile)
         thumbnail.removeAt(index)
+        releaseChannelOf(e)
         if (e.imageFile === imageFile)
             closeActiveImage()
     }
@@ -420,6 +622,11 @@ Rectangle {
         return ok
     }
 
+    function printImage() {
+        if (!activeEntry())
+            return false
+        return imageService.printImage(WzI18N.language)
+    }
     function analyze() {
         var e = activeEntry()
         if (!e)
@@ -453,6 +660,7 @@ Rectangle {
         repeat: true
         onTriggered: root.holdTick()
     }
+    Shortcut { sequence: StandardKey.Print; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.printImage() }
     Shortcut { sequence: StandardKey.Open; enabled: root.enabled && root.visible; onActivated: root.showOpenDialog() }
     Shortcut { sequence: StandardKey.Save; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.showSaveDialog() }
     Shortcut {
@@ -524,6 +732,10 @@ Rectangle {
     Connections {
         target: msgBox
         function onButtonClicked(buttonID) {
+            if (d.askingMarker) {
+                d.askingMarker = false
+                root.selectWhiteImage(buttonID)
+            }
             if (d.pendingDelete >= 0) {
                 var index = d.pendingDelete
                 d.pendingDelete = -1
@@ -539,7 +751,7 @@ Rectangle {
         imageService.low = Math.round(grayRange.first.value)
         imageService.high = Math.round(grayRange.second.value)
         checkBoxColorBar.checked = dbService.readIntOption("color_bar_in_image", 0) === 1
-        imageService.isColorChannel = false
+        loadColorChannels()
         // The options page pushes its limit at its own start; read the option itself first.
         readImagesnumber = dbService.readIntOption("onlyTheFirst100ImagesRead", 1) === 1 ? 1 : 0
         loadThumbnials()
@@ -620,6 +832,19 @@ Rectangle {
             validator: RegularExpressionValidator { regularExpression: /^\d{1,4}%?$/ }
             onEditingFinished: { var z = parseInt(text.replace("%", "")); if (z > 0) imageView.zoom = z }
         }
+    }
+
+    // A capture running on the capture page, seen from here.
+    CaptureProgressMini {
+        id: captureProgressMini
+        objectName: "captureProgressMini"
+        anchors.left: flick.left
+        anchors.bottom: flick.bottom
+        anchors.leftMargin: 6
+        anchors.bottomMargin: 44
+        source: typeof pageCapture !== "undefined" && pageCapture.captureProgress ? pageCapture.captureProgress : null
+        onCancel: pageCapture.cancelCapture()
+        onBack: root.pageChange(0)
     }
 
     ImageStrip {
@@ -729,7 +954,28 @@ Rectangle {
                     visible: root.chemiSwitchShown()
                     onToggled: root.updateView()
                 }
-                Text { text: qsTr("白光图"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchMarker.visible }
+                Text {
+                    id: labelMarker
+                    objectName: "labelMarker"
+                    text: qsTr("白光图") + " ▾"
+                    color: markerArea.containsMouse && root.imageFile !== "" ? "#e0e0e0" : "#b4b4b4"
+                    width: 100
+                    elide: Text.ElideRight
+                    visible: switchMarker.visible
+                    MouseArea {
+                        id: markerArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: if (root.imageFile !== "") markerMenu.popup(labelMarker, 0, labelMarker.height)
+                    }
+                    WzMenu {
+                        id: markerMenu
+                        objectName: "markerMenu"
+                        width: 200
+                        Action { objectName: "actionSetMarker"; text: qsTr("手动设置白光图"); onTriggered: root.selectWhiteImage(2) }
+                        Action { objectName: "actionRecaptureMarker"; text: qsTr("重新拍摄白光图"); onTriggered: root.captureWhiteImage(root.imageFile) }
+                    }
+                }
                 WzSwitch {
                     id: switchMarker
                     objectName: "switchMarker"
@@ -740,12 +986,20 @@ Rectangle {
                             return
                         if (checked && root.imageWhiteFile === "") {
                             checked = false
-                            msgBox.show(qsTr("没有指定白光图片, 所以无法显示"), qsTr("知道了"))
+                            d.askingMarker = true
+                            msgBox.show(qsTr("没有指定白光图片, 所以无法显示"), qsTr("知道了"), qsTr("现在指定"))
                             return
                         }
                         root.updateView()
                     }
                 }
+            }
+            ColorChannelPanel {
+                id: channelPanel
+                objectName: "channelPanel"
+                visible: root.fluorRGBVisible && root.imageMergeVisible
+                onChannelToggled: root.channelToggled(channel, on)
+                onCancelClicked: root.cancelColorChannels()
             }
             Text { text: qsTr("伪彩"); color: "#b4b4b4"; font.pixelSize: 15 }
             WzComboBox {
@@ -796,6 +1050,13 @@ Rectangle {
                     onClicked: root.analyze()
                 }
                 WzButton {
+                    objectName: "buttonPrint"
+                    width: 80; height: 32
+                    text: qsTr("打印")
+                    enabled: root.imageFile !== ""
+                    onClicked: root.printImage()
+                }
+                WzButton {
                     objectName: "buttonOpen"
                     width: 80; height: 32
                     text: qsTr("打开")
@@ -822,6 +1083,7 @@ Rectangle {
         fileMode: Platform.FileDialog.OpenFile
         nameFilters: ["TIFF(*.tif *.tiff)"]
         onAccepted: root.openFileAccepted(file.toString())
+        onRejected: d.markerMode = false
     }
     Platform.FileDialog {
         id: saveDialog

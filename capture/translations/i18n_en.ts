@@ -224,6 +224,25 @@
     </message>
 </context>
 <context>
+    <name>ColorChannelPanel</name>
+    <message>
+        <source>红色通道</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色通道</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色通道</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>取消叠加</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ImagePathSelect</name>
     <message>
         <source>请选择一个图片存储目录:</source>
@@ -529,6 +548,26 @@
     <message>
         <source>批量导出图片</source>
         <translation>Batch Export</translation>
+    </message>
+    <message>
+        <source>请先选择一张图片</source>
+        <translation>Please select a picture first</translation>
+    </message>
+    <message>
+        <source>手动设置白光图</source>
+        <translation>Set marker</translation>
+    </message>
+    <message>
+        <source>重新拍摄白光图</source>
+        <translation>Recapture marker</translation>
+    </message>
+    <message>
+        <source>现在指定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
     </message>
 </context>
 <context>

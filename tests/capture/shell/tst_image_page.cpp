@@ -43,12 +43,14 @@ private slots:
     void holdingPlusMovesInGrowingStepsAndWritesOnRelease();
     void exportOfTwoImagesTwiceGivesFourFilesAndASummary();
     void deleteKeyAsksFirst();
+    void colourChannelsComposeAndAreRemembered();
 
 private:
     bool load();
     QQuickItem *item(const QString &name) const;
     QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
     void openFromStrip(int index);
+    void clickItem(const QString &name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static bool writeFixture(const QString &file, int base);
 
     QTemporaryDir m_home;
@@ -181,6 +183,14 @@ void TestImagePage::openFromStrip(int index)
     QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
     const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestImagePage::clickItem(const QString &name, Qt::KeyboardModifiers modifiers)
+{
+    QQuickItem *target = item(name);
+    QVERIFY2(target && target->isVisible(), qPrintable(name));
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, modifiers, centre.toPoint());
 }
 
 void TestImagePage::stripListsNewestFirstAndClickOpens()
@@ -450,6 +460,86 @@ void TestImagePage::deleteKeyAsksFirst()
     QCOMPARE(strip->property("entries").toList().size(), 1);
     QCOMPARE(service->activeFile(), QString());
     QVERIFY(QFileInfo::exists(m_newer));
+}
+
+// Two fluorescence images become the red and the green channel of a composite; the page keeps the
+// channels in the options and in the rows, and brings them back at the next start.
+void TestImagePage::colourChannelsComposeAndAreRemembered()
+{
+    const QString red = m_home.path() + "/images/red.tif", green = m_home.path() + "/images/green.tif";
+    QVERIFY(writeFixture(red, 8000));
+    QVERIFY(writeFixture(green, 3000));
+    WzDatabaseService db;
+    QVERIFY(db.saveImage({{"imageFile", red}, {"sampleName", "red"}, {"openedLight", "red"}, {"isDeleted", 0},
+                          {"grayLow", 0}, {"grayHigh", 30000}, {"colorChannel", 0}}));
+    QVERIFY(db.saveImage({{"imageFile", green}, {"sampleName", "green"}, {"openedLight", "green"}, {"isDeleted", 0},
+                          {"grayLow", 0}, {"grayHigh", 30000}, {"colorChannel", 0}}));
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    QVERIFY(!item("channelPanel")->isVisible()); // a chemiluminescence image has no channels
+
+    call("openImage", red, QVariantMap());
+    QTRY_COMPARE(service->activeFile(), red);
+    QTRY_VERIFY(item("channelPanel")->isVisible());
+    clickItem("switchRed");
+    QVERIFY(service->isColorChannel());
+    QCOMPARE(service->getColorChannelFile(1), red);
+    QCOMPARE(db.getImageByFileName(red).value("colorChannel").toInt(), 1);
+    QCOMPARE(db.readStrOption("redImageFile", ""), red);
+    QCOMPARE(db.readIntOption("activeImageColorChannel", 0), 1);
+    QRgb px = view->renderDisplayPicture().pixel(160, 120);
+    QVERIFY(qRed(px) > 0 && qGreen(px) == 0 && qBlue(px) == 0);
+
+    // Another fluorescence image is shown by itself until it joins a channel.
+    call("openImage", green, QVariantMap());
+    QTRY_COMPARE(service->activeFile(), green);
+    QVERIFY(!service->isColorChannel());
+    QVERIFY(!item("switchRed")->property("checked").toBool());
+    QCOMPARE(item("rectFluorRed")->property("color").value<QColor>(), QColor("#dd0000"));
+    clickItem("switchGreen");
+    px = view->renderDisplayPicture().pixel(160, 120);
+    QVERIFY(qRed(px) > 0 && qGreen(px) > 0 && qBlue(px) == 0);
+    QCOMPARE(db.readStrOption("greenImageFile", ""), green);
+    QCOMPARE(item("thumbnail")->property("entries").toList().value(0).toMap().value("colorChannel").toInt(), 2);
+
+    // The same image as red instead: it leaves green, and the earlier red image loses its channel.
+    clickItem("switchRed");
+    QCOMPARE(service->getColorChannelFile(1), green);
+    QCOMPARE(service->getColorChannelFile(2), QString());
+    QVERIFY(!item("switchGreen")->property("checked").toBool());
+    QCOMPARE(db.getImageByFileName(red).value("colorChannel").toInt(), 0);
+    QCOMPARE(db.getImageByFileName(green).value("colorChannel").toInt(), 1);
+    clickItem("switchRed"); // off: the channel is emptied and the row forgets it
+    QCOMPARE(service->getColorChannelFile(1), QString());
+    QCOMPARE(db.getImageByFileName(green).value("colorChannel").toInt(), 0);
+    QVERIFY(service->lastDrawIsImageGray());
+    clickItem("switchRed");
+    QCOMPARE(service->getColorChannelFile(1), green);
+
+    // The next start shows the channels again, with the catalogue window of their file.
+    cleanup();
+    QVERIFY(load());
+    service = m_page->findChild<WzImageService *>("imageService");
+    QCOMPARE(service->getColorChannelFile(1), green);
+    QCOMPARE(service->getColorChannelFile(2), QString());
+    QCOMPARE(item("rectFluorRed")->property("color").value<QColor>(), QColor("#dd0000"));
+    QTRY_VERIFY(m_window->isVisible());
+    QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 1));
+    QTRY_COMPARE(m_page->opacity(), 1.0);
+    call("openImage", green, QVariantMap());
+    QTRY_COMPARE(service->activeFile(), green);
+    QTRY_VERIFY(service->isColorChannel());
+    QVERIFY(item("switchRed")->property("checked").toBool());
+
+    // "取消叠加" empties every channel, its rows and the options.
+    clickItem("buttonCancelChannels");
+    QVERIFY(!service->isColorChannel());
+    QCOMPARE(service->getColorChannelFile(1), QString());
+    QCOMPARE(db.getImageByFileName(green).value("colorChannel").toInt(), 0);
+    QCOMPARE(db.readStrOption("redImageFile", "x"), QString());
+    QVERIFY(service->lastDrawIsImageGray());
 }
 
 QTEST_MAIN(TestImagePage)
