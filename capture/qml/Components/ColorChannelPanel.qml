@@ -5,12 +5,16 @@ import "../Controller/PageImageController.js" as PageImageController
 // The red, green and blue switches of a fluorescence image with a marker per channel that shows
 // whether the channel holds a file, and the button that empties all three. A switch tells
 // whether the image shown is that channel; the page sets switches and markers without handlers.
+// The channel files live in the image service and in the options, each file's channel in its
+// catalogue row and strip entry.
 Column {
     id: root
     spacing: 6
 
-    signal channelToggled(int channel, bool on)
-    signal cancelClicked()
+    // The image page (its shown file, active entry, slider and redraw), its image service and strip.
+    property Item page: null
+    property var service: null
+    property Item strip: null
 
     readonly property var names: ["", qsTr("红色通道"), qsTr("绿色通道"), qsTr("蓝色通道")]
     readonly property var keys: ["", "Red", "Green", "Blue"]
@@ -23,6 +27,93 @@ Column {
     function anyChecked() { return isChecked(1) || isChecked(2) || isChecked(3) }
     function uncheckAll() { for (var c = 1; c <= 3; ++c) setChecked(c, false) }
     function deactivateAll() { for (var c = 1; c <= 3; ++c) setActive(c, false) }
+
+    function channelFiles() {
+        return ["", service.getColorChannelFile(1), service.getColorChannelFile(2), service.getColorChannelFile(3)]
+    }
+    function saveFluorParams() {
+        dbService.saveIntOption("activeImageColorChannel", page.imageColorChannel)
+        dbService.saveStrOption("redImageFile", service.getColorChannelFile(1))
+        dbService.saveStrOption("greenImageFile", service.getColorChannelFile(2))
+        dbService.saveStrOption("blueImageFile", service.getColorChannelFile(3))
+    }
+    // Before `activeImageFile` becomes `channel`: it leaves the other channels, and the file that
+    // held `channel` before loses it in its row and its strip entry.
+    function clearImageColorChannel(channel, activeImageFile) {
+        var change = PageImageController.channelChanges(channel, activeImageFile, channelFiles())
+        for (var i = 0; i < change.emptied.length; ++i) {
+            service.setColorChannelFile("", change.emptied[i])
+            root.setChecked(change.emptied[i], false)
+            root.setActive(change.emptied[i], false)
+        }
+        if (change.previousFile) {
+            dbService.saveImage({ imageFile: change.previousFile, colorChannel: 0 })
+            strip.setColorChannel(change.previousFile, 0)
+        }
+    }
+    function toggle(c, on) {
+        if (on && !page.activeEntry()) {
+            root.setChecked(c, false)
+            msgBox.show(qsTr("请先选择一张图片"), qsTr("确定"))
+            return
+        }
+        if (on) {
+            clearImageColorChannel(c, page.imageFile)
+            page.saveEntry({ colorChannel: c })
+            page.imageColorChannel = c
+            service.isColorChannel = true
+            service.setColorChannelFile(page.imageFile, c)
+            service.setColorChannelLowHigh(c, page.sliderWindow().low, page.sliderWindow().high)
+            service.updateView()
+            root.setActive(c, true)
+        } else {
+            service.setColorChannelFile("", c)
+            page.saveEntry({ colorChannel: 0 })
+            page.imageColorChannel = 0
+            page.updateView()
+            root.setActive(c, false)
+        }
+        saveFluorParams()
+    }
+    function cancelAll() {
+        page.imageColorChannel = 0
+        root.deactivateAll()
+        root.uncheckAll()
+        strip.clearColorChannel()
+        service.isColorChannel = false
+        for (var c = 1; c <= 3; ++c)
+            service.setColorChannelFile("", c)
+        page.updateView()
+        saveFluorParams()
+    }
+    // A deleted entry gives up its channel.
+    function releaseChannelOf(entry) {
+        var c = Number(entry.colorChannel || 0)
+        if (c <= 0 || service.getColorChannelFile(c) !== entry.imageFile)
+            return
+        root.setChecked(c, false)
+        root.setActive(c, false)
+        service.setColorChannelFile("", c)
+        if (page.imageColorChannel === c && entry.imageFile === page.imageFile)
+            page.imageColorChannel = 0
+        saveFluorParams()
+        if (page.imageFile !== "" && entry.imageFile !== page.imageFile)
+            page.updateView()
+    }
+    function loadColorChannels() {
+        page.imageColorChannel = dbService.readIntOption("activeImageColorChannel", 0)
+        service.isColorChannel = false
+        var optionKeys = ["", "redImageFile", "greenImageFile", "blueImageFile"]
+        for (var c = 1; c <= 3; ++c) {
+            var file = dbService.readStrOption(optionKeys[c], "")
+            service.setColorChannelFile(file, c)
+            if (!file)
+                continue
+            root.setActive(c, true)
+            var w = PageImageController.channelWindow(dbService.getImageByFileName(file))
+            service.setColorChannelLowHigh(c, w.low, w.high)
+        }
+    }
 
     Repeater {
         id: rows
@@ -51,7 +142,7 @@ Column {
                 id: channelSwitch
                 objectName: "switch" + root.keys[channel]
                 width: 80
-                onToggled: root.channelToggled(channel, checked)
+                onToggled: root.toggle(channel, checked)
             }
         }
     }
@@ -59,6 +150,6 @@ Column {
         objectName: "buttonCancelChannels"
         width: 100; height: 28
         text: qsTr("取消叠加")
-        onClicked: root.cancelClicked()
+        onClicked: root.cancelAll()
     }
 }

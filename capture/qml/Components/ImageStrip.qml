@@ -112,6 +112,16 @@ Rectangle {
         selectImage(e)
     }
 
+    // Left/Right: the neighbouring entry becomes the only selection and opens.
+    function step(delta) {
+        var index = PageImageController.stepIndex(activeIndex, entries.length, delta)
+        if (index < 0 || index === activeIndex)
+            return
+        keyControlPressed = false
+        clickEntry(index)
+        list.positionViewAtIndex(index, ListView.Contain)
+    }
+
     ListView {
         id: list
         objectName: "thumbnailList"
