@@ -665,6 +665,7 @@ Rectangle {
         anchors.leftMargin: 6
         anchors.bottomMargin: 44
         source: typeof pageCapture !== "undefined" && pageCapture.captureProgress ? pageCapture.captureProgress : null
+        running: typeof pageCapture !== "undefined" && pageCapture.exposureRunning === true
         onCancel: pageCapture.cancelCapture()
         onBack: root.pageChange(0)
     }

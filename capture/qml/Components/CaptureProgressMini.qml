@@ -3,7 +3,8 @@ import WzControls 1.1
 
 // A small copy of the capture page's progress, shown on the image page while a capture runs:
 // the state text with a busy circle until the exposure counts, then the bar with its percentage.
-// `source` is the capture page's progress (stateText, percent, visible).
+// `source` is the capture page's progress (stateText, percent); `running` whether a capture runs
+// (the progress item itself is hidden with its page).
 Rectangle {
     id: root
     width: 120
@@ -13,10 +14,10 @@ Rectangle {
     border.color: "#9a9a9a"
 
     property Item source: null
-    readonly property bool running: source !== null && source.visible
-    readonly property bool isProgress: running && source.percent > 0
-    readonly property int progress: running ? source.percent : 0
-    readonly property string text: running ? source.stateText : ""
+    property bool running: false
+    readonly property bool isProgress: running && source !== null && source.percent > 0
+    readonly property int progress: running && source !== null ? source.percent : 0
+    readonly property string text: running && source !== null ? source.stateText : ""
 
     signal cancel()
     signal back()

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -44,6 +45,11 @@ private slots:
     void exportOfTwoImagesTwiceGivesFourFilesAndASummary();
     void deleteKeyAsksFirst();
     void colourChannelsComposeAndAreRemembered();
+    void keysBrowseAndZoomKeepingThePlace();
+    void grayUnderThePointerAndDroppedFile();
+    void markerChosenAfterTheQuestionIsShown();
+    void exportCanBeCancelled();
+    void captureProgressShowsOnThisPage();
 
 private:
     bool load();
@@ -540,6 +546,157 @@ void TestImagePage::colourChannelsComposeAndAreRemembered()
     QCOMPARE(db.getImageByFileName(green).value("colorChannel").toInt(), 0);
     QCOMPARE(db.readStrOption("redImageFile", "x"), QString());
     QVERIFY(service->lastDrawIsImageGray());
+}
+
+// Left/Right move through the strip and open; the zoom keys change the zoom and the visible part
+// keeps its relative place.
+void TestImagePage::keysBrowseAndZoomKeepingThePlace()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    QQuickItem *strip = item("thumbnail");
+    QQuickItem *flick = item("imageFlick");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    QTest::keyClick(m_window, Qt::Key_Right);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QCOMPARE(strip->property("activeIndex").toInt(), 1);
+    QCOMPARE(strip->property("selectedFiles").toStringList(), QStringList{m_older});
+    QTest::keyClick(m_window, Qt::Key_Right); // the last entry stays
+    QCOMPARE(strip->property("activeIndex").toInt(), 1);
+    QTest::keyClick(m_window, Qt::Key_Left);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+
+    QTest::keyClick(m_window, Qt::Key_0);
+    QCOMPARE(view->zoom(), 100);
+    QTest::keyClick(m_window, Qt::Key_Plus);
+    QCOMPARE(view->zoom(), 110);
+    QTest::keyClick(m_window, Qt::Key_Minus);
+    QCOMPARE(view->zoom(), 100);
+
+    // At 480 % the picture is larger than the view: scrolled to a quarter, zooming in keeps the
+    // same middle of the picture in view.
+    view->setZoom(480);
+    const qreal width = flick->property("contentWidth").toReal(), visible = flick->width();
+    QVERIFY(width > visible + 100);
+    flick->setProperty("contentX", (width - visible) / 4);
+    const qreal middle = (flick->property("contentX").toReal() + visible / 2) / width;
+    QTest::keyClick(m_window, Qt::Key_Plus);
+    QCOMPARE(view->zoom(), 490);
+    const qreal newWidth = flick->property("contentWidth").toReal();
+    const qreal expected = (width - visible) / 4 / (width - visible) * (newWidth - visible);
+    QVERIFY(qAbs(flick->property("contentX").toReal() - expected) < 1.0);
+    QVERIFY(qAbs((flick->property("contentX").toReal() + visible / 2) / newWidth - middle) < 0.02);
+
+    QTest::keyClick(m_window, Qt::Key_F);
+    QVERIFY(view->width() <= flick->width() + 1 && view->height() <= flick->height() + 1);
+}
+
+void TestImagePage::grayUnderThePointerAndDroppedFile()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    view->setZoom(100);
+    QTest::qWait(20);
+    const QPoint at = view->mapToScene(QPointF(30.5, 10.5)).toPoint();
+    QTest::mouseMove(m_window, at - QPoint(3, 3));
+    QTest::mouseMove(m_window, at);
+    QTRY_VERIFY(!item("grayUnderPointer")->property("text").toString().isEmpty());
+    // The fixture's value at (x, y) is base + 60 x + 20 y.
+    const QPointF local = view->mapFromScene(at);
+    const int x = int(local.x()), y = int(local.y());
+    QCOMPARE(item("grayUnderPointer")->property("text").toString(),
+             QStringLiteral("(%1, %2)  %3").arg(x).arg(y).arg(1000 + 60 * x + 20 * y));
+    QCOMPARE(service->grayAt(320, 0), -1);
+    QCOMPARE(service->grayAt(0, -1), -1);
+
+    // A TIFF dropped on the image opens; other files are not taken.
+    auto drop = [&](const QString &file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &dropped);
+    };
+    drop(m_home.path() + "/images/out/none.png");
+    QCOMPARE(service->activeFile(), m_older);
+    drop(m_newer);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    QCOMPARE(item("thumbnail")->property("activeIndex").toInt(), 0);
+}
+
+// The marker switch without marker asks; "现在指定" chooses a file that becomes the image's marker.
+void TestImagePage::markerChosenAfterTheQuestionIsShown()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *box = item("msgBox");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    clickItem("switchMarker");
+    QTRY_VERIFY(box->property("asking").toBool());
+    QCOMPARE(box->property("buttonCount").toInt(), 2);
+    QVERIFY(!item("switchMarker")->property("checked").toBool());
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2));
+    call("openFileAccepted", WzFileUrl::fromLocalPath(m_older));
+    QCOMPARE(service->markerImageName(), m_older);
+    QVERIFY(item("switchMarker")->property("checked").toBool());
+    QVERIFY(service->showMarker());
+    WzDatabaseService db;
+    QCOMPARE(db.getImageByFileName(m_newer).value("imageWhiteFile").toString(), m_older);
+    // The same dialog afterwards opens images again.
+    call("openFileAccepted", WzFileUrl::fromLocalPath(m_older));
+    QTRY_COMPARE(service->activeFile(), m_older);
+    QCOMPARE(db.getImageByFileName(m_older).value("imageWhiteFile").toString(), QString());
+}
+
+void TestImagePage::exportCanBeCancelled()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    clickItem("thumbnail0", Qt::ControlModifier);
+    const QString folder = m_home.path() + "/images/export";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(call("exportImages", WzFileUrl::fromLocalPath(folder), QStringLiteral("png")).toBool());
+    QQuickItem *progress = item("exportProgress");
+    QVERIFY(progress && progress->isVisible());
+    QVERIFY(item("exportProgressText")->property("text").toString().contains("0/2"));
+    clickItem("buttonCancelExport");
+    QQuickItem *box = item("msgBox");
+    QTRY_VERIFY(box->property("asking").toBool());
+    QVERIFY(!progress->isVisible());
+    QVERIFY(QDir(folder).entryList(QDir::Files).size() < 2);
+    QCOMPARE(box->property("buttonCount").toInt(), 2); // "确定" and "打开文件夹"
+}
+
+// A capture running on the capture page shows its state and progress here; back returns to it.
+void TestImagePage::captureProgressShowsOnThisPage()
+{
+    QQuickItem *source = item("captureProgress");
+    QQuickItem *mini = item("captureProgressMini");
+    QVERIFY(source && mini);
+    openFromStrip(0);
+    QVERIFY(!mini->isVisible());
+    QQuickItem *capturePage = item("pageCapture");
+    QMetaObject::invokeMethod(source, "start");
+    source->setProperty("stateText", QStringLiteral("exposing"));
+    capturePage->setProperty("exposureRunning", true);
+    QTRY_VERIFY(mini->isVisible());
+    QCOMPARE(item("miniStateText")->property("text").toString(), QStringLiteral("exposing"));
+    QVERIFY(!item("miniBar")->isVisible());
+    source->setProperty("percent", 40);
+    QVERIFY(item("miniBar")->isVisible());
+    clickItem("miniBack");
+    QTRY_COMPARE(m_page->opacity(), 0.0);
+    capturePage->setProperty("exposureRunning", false);
+    source->setProperty("visible", false);
+    QVERIFY(!mini->property("running").toBool());
 }
 
 QTEST_MAIN(TestImagePage)
