@@ -49,6 +49,7 @@ Rectangle {
     property bool chemiWhiteVisible: true
     property bool fluorRGBVisible: false
     property int imageColorChannel: WzEnum.Null
+    property bool compositeShown: false
     // Interval of the hand-over's waiting box before it gives up (scaled in tests).
     property int analysisTimeoutMs: 30000
 
@@ -72,6 +73,7 @@ Rectangle {
         onLowHighCalculated: root.autoWindowArrived(code, low, high)
         onLowHighMarkerCalculated: root.autoWindowArrived(code, low, high)
         onLowHighRGBCalculated: root.channelWindowArrived(code, low, high)
+        onIsColorChannelChanged: root.compositeShown = isColorChannel
     }
 
     QtObject {
@@ -587,7 +589,8 @@ Rectangle {
             objectName: "imageView"
             x: Math.max(0, (flick.width - width) / 2)
             y: Math.max(0, (flick.height - height) / 2)
-            showColorBar: checkBoxColorBar.checked && root.imageFile !== ""
+            // The bar shows the gray window, which a colour composite does not use.
+            showColorBar: checkBoxColorBar.checked && root.imageFile !== "" && !root.compositeShown
             Component.onCompleted: imageService.updateView()
             // The stored value under the pointer (presses go on to the flickable).
             MouseArea {
@@ -642,7 +645,7 @@ Rectangle {
         tableInvert: imageView.colorTableInvert
         low: grayPanel.range.first.value
         high: grayPanel.range.second.value
-        visible: checkBoxColorBar.checked && root.imageFile !== "" && table.length === 256
+        visible: checkBoxColorBar.checked && root.imageFile !== "" && !root.compositeShown && table.length === 256
     }
 
     ImageZoomBar {

@@ -129,7 +129,7 @@ Column {
         WzButton {
             objectName: "buttonAutoOnce"
             anchors.verticalCenter: parent.verticalCenter
-            width: 60; height: 28
+            width: 90; height: 28
             text: qsTr("计算")
             enabled: root.hasImage
             onClicked: root.autoRequested()

@@ -57,6 +57,7 @@ private:
     QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
     void openFromStrip(int index);
     void clickItem(const QString &name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void shot(const QString &name);
     static bool writeFixture(const QString &file, int base);
 
     QTemporaryDir m_home;
@@ -108,11 +109,11 @@ void TestImagePage::init()
     QVERIFY(db.saveIntOption("gray_high", 20000));
     for (const QString &file : {m_older, m_newer})
         db.deleteImageByFileName(file);
-    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"}, {"exposureMs", 1500},
+    QVERIFY(db.saveImage({{"imageFile", m_older}, {"sampleName", "older"}, {"openedLight", "white_up"}, {"exposureMs", 1500}, {"groupId", 4},
                           {"captureDate", QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))},
                           {"updateDate", QDateTime(QDate(2026, 3, 4), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
-    QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"},
+    QVERIFY(db.saveImage({{"imageFile", m_newer}, {"sampleName", "newer"}, {"openedLight", "white_up"}, {"groupId", 4},
                           {"updateDate", QDateTime(QDate(2026, 3, 5), QTime(10, 0))}, {"isDeleted", 0}, {"palette", ""},
                           {"grayLow", 0}, {"grayHigh", 20000}}));
     const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
@@ -197,6 +198,16 @@ void TestImagePage::clickItem(const QString &name, Qt::KeyboardModifiers modifie
     QVERIFY2(target && target->isVisible(), qPrintable(name));
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, modifiers, centre.toPoint());
+}
+
+// A picture of the window for a person to look at, when asked for (run on a display).
+void TestImagePage::shot(const QString &name)
+{
+    const QString shotDir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (shotDir.isEmpty())
+        return;
+    QTest::qWait(700);
+    QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + name + "_" + WzI18N().language() + ".png"));
 }
 
 void TestImagePage::stripListsNewestFirstAndClickOpens()
@@ -476,9 +487,9 @@ void TestImagePage::colourChannelsComposeAndAreRemembered()
     QVERIFY(writeFixture(red, 8000));
     QVERIFY(writeFixture(green, 3000));
     WzDatabaseService db;
-    QVERIFY(db.saveImage({{"imageFile", red}, {"sampleName", "red"}, {"openedLight", "red"}, {"isDeleted", 0},
+    QVERIFY(db.saveImage({{"imageFile", red}, {"sampleName", "red"}, {"openedLight", "red"}, {"groupId", 5}, {"isDeleted", 0},
                           {"grayLow", 0}, {"grayHigh", 30000}, {"colorChannel", 0}}));
-    QVERIFY(db.saveImage({{"imageFile", green}, {"sampleName", "green"}, {"openedLight", "green"}, {"isDeleted", 0},
+    QVERIFY(db.saveImage({{"imageFile", green}, {"sampleName", "green"}, {"openedLight", "green"}, {"groupId", 5}, {"isDeleted", 0},
                           {"grayLow", 0}, {"grayHigh", 30000}, {"colorChannel", 0}}));
     auto *service = m_page->findChild<WzImageService *>("imageService");
     auto *view = m_page->findChild<WzImageView *>("imageView");
@@ -509,6 +520,7 @@ void TestImagePage::colourChannelsComposeAndAreRemembered()
     QVERIFY(qRed(px) > 0 && qGreen(px) > 0 && qBlue(px) == 0);
     QCOMPARE(db.readStrOption("greenImageFile", ""), green);
     QCOMPARE(item("thumbnail")->property("entries").toList().value(0).toMap().value("colorChannel").toInt(), 2);
+    shot("rgb");
 
     // The same image as red instead: it leaves green, and the earlier red image loses its channel.
     clickItem("switchRed");
@@ -647,6 +659,7 @@ void TestImagePage::markerChosenAfterTheQuestionIsShown()
     QCOMPARE(service->markerImageName(), m_older);
     QVERIFY(item("switchMarker")->property("checked").toBool());
     QVERIFY(service->showMarker());
+    shot("marker");
     WzDatabaseService db;
     QCOMPARE(db.getImageByFileName(m_newer).value("imageWhiteFile").toString(), m_older);
     // The same dialog afterwards opens images again.
@@ -692,6 +705,7 @@ void TestImagePage::captureProgressShowsOnThisPage()
     QVERIFY(!item("miniBar")->isVisible());
     source->setProperty("percent", 40);
     QVERIFY(item("miniBar")->isVisible());
+    shot("capture_progress");
     clickItem("miniBack");
     QTRY_COMPARE(m_page->opacity(), 0.0);
     capturePage->setProperty("exposureRunning", false);
