@@ -32,7 +32,8 @@ Rectangle {
     readonly property Item switchChemi: panel.switchChemi
     readonly property Item switchMarker: panel.switchMarker
     readonly property Item channelPanel: panel.channelPanel
-    readonly property Item comboPalette: panel.comboPalette
+    readonly property Item pseudoColor: panel.pseudoColor
+    readonly property Item pseudoBar: panel.pseudoBar
     readonly property Item checkBoxColorBar: panel.checkBoxColorBar
 
     property string imageFile: ""
@@ -358,18 +359,25 @@ Rectangle {
         if (palette && palette.rgbList) {
             imageView.colorTable = palette.rgbList
             pseudoColorInImage.table = palette.rgbList
+            pseudoBar.table = palette.rgbList
         }
-        var names = paletteNames()
-        comboPalette.currentIndex = names.indexOf(paletteName)
+        pseudoColor.setActive(paletteName)
     }
-    // The user's palette choice: shown at once and kept in the image's row (unknown names show Gray).
-    function choosePalette(name) {
+    // A palette from the list, shown at once (unknown names show Gray).
+    function previewPalette(name) {
         if (!activeEntry())
-            return
+            return false
         applyPalette(PageImageController.paletteOrGray(name, paletteNames()))
         imageView.colorTableInvert = isColorTableInvert()
-        saveEntry({ palette: paletteName })
-        imageService.updateView()
+        imageView.update()
+        if (!compositeShown)
+            imageService.updateView()
+        return true
+    }
+    // The palette kept: shown and written into the image's row.
+    function choosePalette(name) {
+        if (previewPalette(name))
+            saveEntry({ palette: paletteName })
     }
     function updatePseudoColorBarInImage() {
         imageView.grayHigh = Math.round(grayPanel.range.second.value)
@@ -493,6 +501,40 @@ Rectangle {
         channelPanel.releaseChannelOf(e)
         if (e.imageFile === imageFile)
             closeActiveImage()
+    }
+    // The chemiluminescence and marker switches: the slider shows the window of what is shown
+    // (the marker's when only the marker is), or the automatic window is computed.
+    function chemiSwitchChanged() {
+        if (!activeEntry())
+            return
+        if (grayPanel.autoCheck.checked) {
+            calculateWindow()
+            return
+        }
+        if (isOnlyShowWhiteImage()) {
+            var m = imageService.lowMarker >= 0 ? { low: imageService.lowMarker, high: imageService.highMarker }
+                                                : PageImageController.markerWindow(activeEntry())
+            setSlider(m.low, m.high)
+        } else {
+            setSlider(imageService.low, imageService.high)
+        }
+        updateView()
+    }
+    function markerSwitchChanged() {
+        var e = activeEntry()
+        if (!e)
+            return
+        if (!fluorRGBVisible || grayPanel.autoCheck.checked) {
+            chemiSwitchChanged()
+            return
+        }
+        var w = switchMarker.checked ? PageImageController.markerWindow(e) : PageImageController.channelWindow(e)
+        setSlider(w.low, w.high)
+        updateView()
+    }
+    function setSaveWhite(on) {
+        imageService.ChangedWhite = on
+        imageExporter.ImagesWhite = on
     }
     function setInvert(on) {
         if (!activeEntry())

@@ -455,6 +455,10 @@
         <source>打开</source>
         <translation>Open</translation>
     </message>
+    <message>
+        <source>另存为16位白底图</source>
+        <translation>Save as 16bit white background TIF</translation>
+    </message>
 </context>
 <context>
     <name>ImageZoomBar</name>
@@ -872,6 +876,17 @@
     <message>
         <source>阈值:</source>
         <translation>Threshold:</translation>
+    </message>
+</context>
+<context>
+    <name>PseudoColor</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -50,10 +50,15 @@ Item {
         request.format = format
         request.fileName = target
         request.isSaveMarker = page.isOverlapShowMode()
+        var options = typeof pageOption !== "undefined" ? pageOption : null
+        request.isMedFilTiff8 = WzUtils.isMedFilTiff8bit() && options !== null && options.isMedFilTiff8 === true
+        request.medFilSize = options !== null && options.medFilSize > 0 ? options.medFilSize : 9
         dbService.saveIntOption("save_image_filter", filterIndex)
         // The save dialog itself asks before replacing an existing file.
         var ok = service.saveAsImage(request)
         if (ok) {
+            if (page.isOverlapShowMode() && dbService.readIntOption("autoSaveChemiMarker", 0) !== 0)
+                service.saveChemiMarker(target, format)
             offerFolder(qsTr("保存成功"), target.substring(0, target.lastIndexOf("/")))
         } else {
             msgBox.show(qsTr("保存失败"), qsTr("确定"))
@@ -75,6 +80,9 @@ Item {
     function showSaveDialog() {
         saveDialog.currentFile = WzFolderCheck.fileUrl(dbService.readStrOption("save_image_path", WzUtils.desktopPath())
                                                        + "/" + (page.sampleName || "image"))
+        var filter = dbService.readIntOption("save_image_filter", 0)
+        if (filter >= 0 && filter < saveDialog.nameFilters.length)
+            saveDialog.selectedNameFilter.index = filter
         saveDialog.open()
     }
     function showOpenDialog() {

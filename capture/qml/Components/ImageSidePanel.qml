@@ -19,8 +19,17 @@ Flickable {
     readonly property alias switchChemi: switchChemi
     readonly property alias switchMarker: switchMarker
     readonly property alias channelPanel: channelPanel
-    readonly property alias comboPalette: comboPalette
+    readonly property alias pseudoColor: pseudoColor
+    readonly property alias pseudoBar: pseudoBar
     readonly property alias checkBoxColorBar: checkBoxColorBar
+
+    // Scrolls the open palette list into view (after the column has laid it out).
+    function showPaletteList() {
+        column.forceLayout()
+        var bottom = pseudoColor.y + pseudoColor.height + 10
+        if (bottom > contentY + height)
+            contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
+    }
 
     Column {
         id: column
@@ -58,7 +67,7 @@ Flickable {
                 width: 80
                 checked: true
                 visible: page.chemiSwitchShown()
-                onToggled: page.updateView()
+                onToggled: page.chemiSwitchChanged()
             }
             Text {
                 id: labelMarker
@@ -95,8 +104,16 @@ Flickable {
                         page.ask("marker", qsTr("没有指定白光图片, 所以无法显示"), qsTr("知道了"), qsTr("现在指定"))
                         return
                     }
-                    page.updateView()
+                    page.markerSwitchChanged()
                 }
+            }
+            Text { text: qsTr("另存为16位白底图"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchMarker.visible }
+            WzSwitch {
+                id: switchSaveWhite
+                objectName: "switchSaveWhite"
+                width: 80
+                visible: switchMarker.visible
+                onToggled: page.setSaveWhite(checked)
             }
         }
         ColorChannelPanel {
@@ -108,12 +125,40 @@ Flickable {
             strip: root.strip
         }
         Text { text: qsTr("伪彩"); color: "#b4b4b4"; font.pixelSize: 15 }
-        WzComboBox {
-            id: comboPalette
-            objectName: "comboPalette"
+        // The palette in use; a click opens the list.
+        Rectangle {
             width: parent.width
-            model: page.paletteNames()
-            onActivated: page.choosePalette(currentText)
+            height: 26
+            color: "transparent"
+            border.color: pseudoArea.containsMouse ? "#b4b4b4" : "#555555"
+            PaletteStrip {
+                id: pseudoBar
+                objectName: "pseudoBar"
+                anchors.fill: parent
+                anchors.margins: 3
+            }
+            MouseArea {
+                id: pseudoArea
+                objectName: "pseudoBarArea"
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    if (pseudoColor.visible) {
+                        pseudoColor.finish(false)
+                        return
+                    }
+                    pseudoColor.open()
+                    Qt.callLater(root.showPaletteList)
+                }
+            }
+        }
+        PseudoColor {
+            id: pseudoColor
+            objectName: "pseudoColor"
+            width: parent.width
+            pseudoList: root.service ? root.service.pseudoList : []
+            onPreview: page.previewPalette(palette.name)
+            onClose: if (isOk) page.choosePalette(page.paletteName)
         }
         WzCheckBox {
             id: checkBoxColorBar

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -50,6 +51,8 @@ private slots:
     void markerChosenAfterTheQuestionIsShown();
     void exportCanBeCancelled();
     void captureProgressShowsOnThisPage();
+    void paletteListPreviewsAndCancelGoesBack();
+    void chemiSwitchShowsTheWindowOfWhatIsShown();
 
 private:
     bool load();
@@ -208,6 +211,16 @@ void TestImagePage::shot(const QString &name)
         return;
     QTest::qWait(700);
     QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + name + "_" + WzI18N().language() + ".png"));
+}
+
+// The widget file dialog shown by the page, if any.
+static QFileDialog *openFileDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QFileDialog *>(w))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
 }
 
 void TestImagePage::stripListsNewestFirstAndClickOpens()
@@ -655,11 +668,16 @@ void TestImagePage::markerChosenAfterTheQuestionIsShown()
     QCOMPARE(box->property("buttonCount").toInt(), 2);
     QVERIFY(!item("switchMarker")->property("checked").toBool());
     QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2));
-    call("openFileAccepted", WzFileUrl::fromLocalPath(m_older));
-    QCOMPARE(service->markerImageName(), m_older);
+    // The open dialog comes up for the marker; choosing a file there makes it the marker.
+    QFileDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = openFileDialog()) != nullptr);
+    dialog->selectFile(m_older);
+    QMetaObject::invokeMethod(dialog, "accept");
+    QTRY_COMPARE(service->markerImageName(), m_older);
     QVERIFY(item("switchMarker")->property("checked").toBool());
     QVERIFY(service->showMarker());
     shot("marker");
+
     WzDatabaseService db;
     QCOMPARE(db.getImageByFileName(m_newer).value("imageWhiteFile").toString(), m_older);
     // The same dialog afterwards opens images again.
@@ -711,6 +729,68 @@ void TestImagePage::captureProgressShowsOnThisPage()
     capturePage->setProperty("exposureRunning", false);
     source->setProperty("visible", false);
     QVERIFY(!mini->property("running").toBool());
+}
+
+void TestImagePage::paletteListPreviewsAndCancelGoesBack()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    auto *view = m_page->findChild<WzImageView *>("imageView");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    const QVector<QRgb> gray = view->appliedColorTable();
+    WzDatabaseService db;
+    const int last = int(service->pseudoList().size()) - 1;
+    QVERIFY(last > 0);
+    const QString name = service->pseudoList().at(last).toObject().value("name").toString();
+
+    clickItem("pseudoBarArea");
+    QQuickItem *list = item("pseudoColor");
+    QTRY_VERIFY(list->isVisible() && list->height() > 100);
+    QMetaObject::invokeMethod(list, "choose", Q_ARG(QVariant, last));
+    QCOMPARE(m_page->property("paletteName").toString(), name);
+    QVERIFY(view->appliedColorTable() != gray);
+    QCOMPARE(db.getImageByFileName(m_newer).value("palette").toString(), QString()); // only previewed
+    clickItem("buttonPaletteCancel");
+    QCOMPARE(m_page->property("paletteName").toString(), QStringLiteral("Gray"));
+    QCOMPARE(view->appliedColorTable(), gray);
+    QVERIFY(!list->isVisible());
+
+    clickItem("pseudoBarArea");
+    QTRY_VERIFY(list->isVisible());
+    QMetaObject::invokeMethod(list, "choose", Q_ARG(QVariant, last));
+    clickItem("buttonPaletteOk");
+    QCOMPARE(db.getImageByFileName(m_newer).value("palette").toString(), name);
+    QVERIFY(service->isPseudoColor());
+    shot("palette_list");
+}
+
+// A marker saved by the capture page; chemiluminescence off shows the marker alone.
+void TestImagePage::chemiSwitchShowsTheWindowOfWhatIsShown()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    openFromStrip(0);
+    QTRY_COMPARE(service->activeFile(), m_newer);
+    call("updateMarkerImage", m_older);
+    QCOMPARE(service->markerImageName(), m_older);
+    QVERIFY(QFileInfo::exists(m_older)); // the earlier marker file is never deleted here
+    clickItem("switchMarker");
+    QVERIFY(service->showMarker());
+
+    // Chemiluminescence off: only the marker is shown, the slider moves its window (kept in the
+    // row) and shows it again whenever the marker is shown alone.
+    WzDatabaseService db;
+    call("highFieldFinished", QStringLiteral("9000"));
+    QCOMPARE(service->high(), 9000);
+    clickItem("switchChemi");
+    QVERIFY(!service->showChemi());
+    call("highFieldFinished", QStringLiteral("12000"));
+    QCOMPARE(service->highMarker(), 12000);
+    QCOMPARE(service->high(), 9000);
+    QCOMPARE(db.getImageByFileName(m_newer).value("grayHighMarker").toInt(), 12000);
+    clickItem("switchChemi");
+    QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("9000"));
+    clickItem("switchChemi");
+    QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("12000"));
 }
 
 QTEST_MAIN(TestImagePage)
