@@ -457,7 +457,7 @@
     </message>
     <message>
         <source>另存为16位白底图</source>
-        <translation>Save as 16bit white background TIF</translation>
+        <translation>Save 16-bit white bg</translation>
     </message>
 </context>
 <context>

@@ -52,7 +52,7 @@ Flickable {
             columnSpacing: 8
             rowSpacing: 6
             verticalItemAlignment: Grid.AlignVCenter
-            Text { text: qsTr("反色"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight }
+            Text { text: qsTr("反色"); color: "#b4b4b4"; width: 170; elide: Text.ElideRight }
             WzSwitch {
                 id: switchInvert
                 objectName: "switchInvert"
@@ -60,7 +60,7 @@ Flickable {
                 enabled: page.imageFile !== ""
                 onToggled: page.setInvert(checked)
             }
-            Text { text: qsTr("化学发光"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchChemi.visible }
+            Text { text: qsTr("化学发光"); color: "#b4b4b4"; width: 170; elide: Text.ElideRight; visible: switchChemi.visible }
             WzSwitch {
                 id: switchChemi
                 objectName: "switchChemi"
@@ -74,7 +74,7 @@ Flickable {
                 objectName: "labelMarker"
                 text: qsTr("白光图") + " ▾"
                 color: markerArea.containsMouse && page.imageFile !== "" ? "#e0e0e0" : "#b4b4b4"
-                width: 100
+                width: 170
                 elide: Text.ElideRight
                 visible: switchMarker.visible
                 MouseArea {
@@ -107,7 +107,7 @@ Flickable {
                     page.markerSwitchChanged()
                 }
             }
-            Text { text: qsTr("另存为16位白底图"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchMarker.visible }
+            Text { text: qsTr("另存为16位白底图"); color: "#b4b4b4"; width: 170; elide: Text.ElideRight; visible: switchMarker.visible }
             WzSwitch {
                 id: switchSaveWhite
                 objectName: "switchSaveWhite"

@@ -68,12 +68,15 @@ Rectangle {
             WzRadioButton {
                 id: radio
                 anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                autoExclusive: false
+                text: ""
                 checked: index === root.paletteIndex
                 onClicked: root.choose(index)
             }
             Text {
-                anchors { left: radio.right; verticalCenter: parent.verticalCenter; leftMargin: 4 }
-                width: 90
+                anchors { left: radio.right; verticalCenter: parent.verticalCenter; leftMargin: 2 }
+                width: parent.width - 160
                 text: palette ? palette.name : ""
                 color: "#d0d0d0"
                 elide: Text.ElideRight

@@ -758,10 +758,10 @@ void TestImagePage::paletteListPreviewsAndCancelGoesBack()
     clickItem("pseudoBarArea");
     QTRY_VERIFY(list->isVisible());
     QMetaObject::invokeMethod(list, "choose", Q_ARG(QVariant, last));
+    shot("palette_list_open");
     clickItem("buttonPaletteOk");
     QCOMPARE(db.getImageByFileName(m_newer).value("palette").toString(), name);
     QVERIFY(service->isPseudoColor());
-    shot("palette_list");
 }
 
 // A marker saved by the capture page; chemiluminescence off shows the marker alone.
