@@ -25,7 +25,10 @@ Rectangle {
     property color overExposureHintColor: "red"
     property string currentImageFile: imageFile
     property string markerImageFile: imageWhiteFile
-    property alias captureProgress: captureProgressMini
+    // The image area's parts, by the names the display rules use.
+    readonly property Item captureProgress: viewArea.captureProgress
+    readonly property Item imageView: viewArea.imageView
+    readonly property Item pseudoColorInImage: viewArea.pseudoColorInImage
     // The side panel's controls, by the names the display rules use.
     readonly property Item grayPanel: panel.grayPanel
     readonly property Item switchInvert: panel.switchInvert
@@ -84,7 +87,6 @@ Rectangle {
         property string question: ""
         // The open dialog chooses the marker of the shown image instead of an image.
         property bool markerMode: false
-        property var zoomFrom: null
     }
 
     function activeEntry() {
@@ -197,7 +199,7 @@ Rectangle {
             updateView()
         }
         if (imageShowOptions && imageShowOptions.autoFitOnce)
-            imageView.fit(flick.width, flick.height)
+            fitImage()
     }
     function restoreLowHigh(record) {
         if (chemiWhiteVisible && isOnlyShowWhiteImage()) {
@@ -462,25 +464,8 @@ Rectangle {
         imageService.markerImageName = fileName
         updateView()
     }
-    function showGrayAt(x, y) {
-        var px = Math.floor(x * 100 / imageView.zoom), py = Math.floor(y * 100 / imageView.zoom)
-        var gray = imageService.grayAt(px, py)
-        grayUnderPointer.text = gray < 0 ? "" : "(" + px + ", " + py + ")  " + gray
-    }
-    // Zoom keeps the scroll position's relative place; moves during the step are not recorded.
-    function zoomTo(zoom) { imageView.zoom = Math.max(10, Math.min(2000, zoom)) }
-    function zoomStarts() {
-        d.zoomFrom = { x: flick.visibleArea.xPosition, w: flick.visibleArea.widthRatio,
-                       y: flick.visibleArea.yPosition, h: flick.visibleArea.heightRatio }
-    }
-    function zoomEnds() {
-        var from = d.zoomFrom
-        d.zoomFrom = null
-        if (!from)
-            return
-        flick.contentX = PageImageController.keptPosition(from.x, from.w, flick.width / flick.contentWidth) * flick.contentWidth
-        flick.contentY = PageImageController.keptPosition(from.y, from.h, flick.height / flick.contentHeight) * flick.contentHeight
-    }
+    function zoomTo(zoom) { viewArea.zoomTo(zoom) }
+    function fitImage() { viewArea.fit() }
     function closeActiveImage() {
         imageFile = ""
         imageWhiteFile = ""
@@ -562,7 +547,7 @@ Rectangle {
     Shortcut { sequences: ["+", "="]; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(imageView.zoom + 10) }
     Shortcut { sequence: "-"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(imageView.zoom - 10) }
     Shortcut { sequence: "0"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(100) }
-    Shortcut { sequence: "F"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: imageView.fit(flick.width, flick.height) }
+    Shortcut { sequence: "F"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.fitImage() }
     Shortcut { sequence: StandardKey.Print; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.printImage() }
     Shortcut { sequence: StandardKey.Open; enabled: root.enabled && root.visible; onActivated: root.showOpenDialog() }
     Shortcut { sequence: StandardKey.Save; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.showSaveDialog() }
@@ -615,104 +600,15 @@ Rectangle {
         onLogoClicked: window.showAbout()
     }
 
-    Flickable {
-        id: flick
-        objectName: "imageFlick"
+    ImageViewArea {
+        id: viewArea
         anchors.top: nav.bottom
         anchors.left: parent.left
         anchors.right: panel.left
         anchors.bottom: thumbnail.top
         anchors.margins: 6
-        clip: true
-        contentWidth: Math.max(width, imageView.width)
-        contentHeight: Math.max(height, imageView.height)
-        WzImageView {
-            id: imageView
-            objectName: "imageView"
-            x: Math.max(0, (flick.width - width) / 2)
-            y: Math.max(0, (flick.height - height) / 2)
-            // The bar shows the gray window, which a colour composite does not use.
-            showColorBar: checkBoxColorBar.checked && root.imageFile !== "" && !root.compositeShown
-            Component.onCompleted: imageService.updateView()
-            // The stored value under the pointer (presses go on to the flickable).
-            MouseArea {
-                anchors.fill: parent
-                hoverEnabled: true
-                acceptedButtons: Qt.NoButton
-                onPositionChanged: root.showGrayAt(mouse.x, mouse.y)
-                onExited: grayUnderPointer.text = ""
-            }
-            onZoomChanging: root.zoomStarts()
-            onZoomChanged: root.zoomEnds()
-        }
-        Text {
-            anchors.centerIn: parent
-            visible: root.imageFile === ""
-            text: qsTr("没有打开的图片")
-            color: "#555555"
-            font.pixelSize: 30
-        }
-    }
-    DropArea {
-        anchors.fill: flick
-        keys: ["text/uri-list"]
-        onDropped: {
-            var url = PageImageController.droppedTiff(drop.urls)
-            if (url === "")
-                return
-            drop.accept(Qt.CopyAction)
-            root.openFileAccepted(url)
-        }
-    }
-    Text {
-        id: grayUnderPointer
-        objectName: "grayUnderPointer"
-        anchors.right: flick.right
-        anchors.bottom: flick.bottom
-        anchors.margins: 8
-        color: "#d0d0d0"
-        style: Text.Outline
-        styleColor: "#000000"
-        font.family: "Arial"
-        font.pixelSize: 13
-        visible: root.imageFile !== ""
-    }
-    // The palette beside the image with the window's high, middle and low values.
-    ImageColorBar {
-        id: pseudoColorInImage
-        objectName: "pseudoColorInImage"
-        anchors.right: flick.right
-        anchors.top: flick.top
-        anchors.margins: 16
-        tableInvert: imageView.colorTableInvert
-        low: grayPanel.range.first.value
-        high: grayPanel.range.second.value
-        visible: checkBoxColorBar.checked && root.imageFile !== "" && !root.compositeShown && table.length === 256
-    }
-
-    ImageZoomBar {
-        id: zoomBar
-        anchors.left: flick.left
-        anchors.bottom: flick.bottom
-        anchors.margins: 6
-        visible: root.imageFile !== ""
-        zoom: imageView.zoom
-        onZoomTo: root.zoomTo(zoom)
-        onFit: imageView.fit(flick.width, flick.height)
-    }
-
-    // A capture running on the capture page, seen from here.
-    CaptureProgressMini {
-        id: captureProgressMini
-        objectName: "captureProgressMini"
-        anchors.left: flick.left
-        anchors.bottom: flick.bottom
-        anchors.leftMargin: 6
-        anchors.bottomMargin: 44
-        source: typeof pageCapture !== "undefined" && pageCapture.captureProgress ? pageCapture.captureProgress : null
-        running: typeof pageCapture !== "undefined" && pageCapture.exposureRunning === true
-        onCancel: pageCapture.cancelCapture()
-        onBack: root.pageChange(0)
+        page: root
+        service: imageService
     }
 
     ImageStrip {

@@ -461,6 +461,13 @@
     </message>
 </context>
 <context>
+    <name>ImageViewArea</name>
+    <message>
+        <source>没有打开的图片</source>
+        <translation>No image open</translation>
+    </message>
+</context>
+<context>
     <name>ImageZoomBar</name>
     <message>
         <source>适合</source>
@@ -637,7 +644,7 @@
     </message>
     <message>
         <source>没有打开的图片</source>
-        <translation>No image open</translation>
+        <translation type="vanished">No image open</translation>
     </message>
     <message>
         <source>适合</source>
