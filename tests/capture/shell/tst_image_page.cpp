@@ -53,6 +53,7 @@ private slots:
     void captureProgressShowsOnThisPage();
     void paletteListPreviewsAndCancelGoesBack();
     void chemiSwitchShowsTheWindowOfWhatIsShown();
+    void captureOpensHereWithItsEntryActive();
 
 private:
     bool load();
@@ -791,6 +792,44 @@ void TestImagePage::chemiSwitchShowsTheWindowOfWhatIsShown()
     QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("9000"));
     clickItem("switchChemi");
     QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("12000"));
+}
+
+// The capture page's new image arrives here (through the window) and becomes the active front
+// entry; with "remember the window" its row takes the slider's window once. A file the catalogue
+// does not know gets a row with the raster's own range.
+void TestImagePage::captureOpensHereWithItsEntryActive()
+{
+    auto *service = m_page->findChild<WzImageService *>("imageService");
+    QQuickItem *strip = item("thumbnail");
+    QQuickItem *capturePage = item("pageCapture");
+    openFromStrip(1);
+    QTRY_COMPARE(service->activeFile(), m_older);
+    call("highFieldFinished", QStringLiteral("15000"));
+
+    const QString captured = m_home.path() + "/images/captured.tif";
+    QVERIFY(writeFixture(captured, 2000));
+    WzDatabaseService db;
+    QVERIFY(db.saveImage({{"imageFile", captured}, {"sampleName", "captured"}, {"openedLight", "white_up"},
+                          {"isDeleted", 0}, {"grayLow", 0}, {"grayHigh", 0}}));
+    m_page->setProperty("rememberLowHigh", true);
+    QMetaObject::invokeMethod(capturePage, "newImage", Q_ARG(QString, captured));
+    QTRY_COMPARE(service->activeFile(), captured);
+    QCOMPARE(strip->property("activeIndex").toInt(), 0);
+    QCOMPARE(strip->property("entries").toList().value(0).toMap().value("imageFile").toString(), captured);
+    QCOMPARE(db.getImageByFileName(captured).value("grayHigh").toInt(), 15000);
+    QCOMPARE(db.getImageByFileName(m_older).value("grayHigh").toInt(), 15000);
+    QCOMPARE(m_page->property("imageShowOptions").toMap().value("isNewImage").toBool(), false);
+
+    // A file from elsewhere: a new row with the raster's minimum and maximum, at the front.
+    const QString outside = m_home.path() + "/images/out/outside.tif";
+    QVERIFY(writeFixture(outside, 3000));
+    call("openFileAccepted", WzFileUrl::fromLocalPath(outside));
+    QTRY_COMPARE(service->activeFile(), outside);
+    const QVariantMap row = db.getImageByFileName(outside);
+    QCOMPARE(row.value("grayLow").toInt(), 3000);
+    QCOMPARE(row.value("grayHigh").toInt(), 3000 + 319 * 60 + 239 * 20);
+    QCOMPARE(strip->property("activeIndex").toInt(), 0);
+    QCOMPARE(strip->property("entries").toList().size(), 4);
 }
 
 QTEST_MAIN(TestImagePage)
