@@ -133,7 +133,7 @@ Column {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 80
+                width: 150
                 text: root.names[channel]
                 color: "#b4b4b4"
                 elide: Text.ElideRight

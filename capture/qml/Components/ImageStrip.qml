@@ -138,7 +138,7 @@ Rectangle {
             height: list.height
             color: "#2a2a2a"
             border.width: 2
-            border.color: index === root.activeIndex ? "#009be3" : (root.isSelected(index) ? "#0f6add" : "#2a2a2a")
+            border.color: root.isSelected(index) || index === root.activeIndex ? "#e2c495" : (entryArea.containsMouse ? "#d1c0a5" : "#aaaaaa")
             Image {
                 anchors.fill: parent
                 anchors.margins: 3
@@ -166,18 +166,31 @@ Rectangle {
                 anchors.margins: 6
                 color: PageImageController.channelDotColor(entry.colorChannel || 0)
             }
+            // The sample name, unfolded to several lines while the pointer is over the entry.
+            Rectangle {
+                anchors.fill: nameText
+                anchors.margins: -2
+                color: "#cc1e1e1e"
+                visible: entryArea.containsMouse && nameText.lineCount > 1
+            }
             Text {
+                id: nameText
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 4
+                visible: text !== ""
                 text: entry.sampleName || ""
                 color: "#d0d0d0"
-                elide: Text.ElideLeft
+                elide: entryArea.containsMouse ? Text.ElideNone : Text.ElideLeft
+                wrapMode: entryArea.containsMouse ? Text.WrapAnywhere : Text.NoWrap
+                maximumLineCount: entryArea.containsMouse ? 5 : 1
                 font.pixelSize: 12
             }
             MouseArea {
+                id: entryArea
                 anchors.fill: parent
+                hoverEnabled: true
                 onClicked: {
                     root.keyControlPressed = (mouse.modifiers & Qt.ControlModifier) !== 0
                     root.clickEntry(index)
