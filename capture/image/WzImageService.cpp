@@ -129,6 +129,11 @@ void WzImageService::showNeutralPicture()
 
 bool WzImageService::canSaveAsImage() const { return m_open && m_image.width != 0 && m_image.height != 0; }
 
+bool WzImageService::fileExists(const QString &path) const
+{
+    return !path.isEmpty() && QFileInfo(WzFileUrl::toLocalPathOrSelf(path)).isFile();
+}
+
 int WzImageService::grayAt(int x, int y) const
 {
     if (!m_open || !m_image.hasRaster() || x < 0 || y < 0 || uint32_t(x) >= m_image.width ||

@@ -82,6 +82,9 @@ public:
     // The stored value of the open image at pixel (x, y) (the first sample of a multi-sample
     // pixel); -1 outside the image or without one.
     Q_INVOKABLE int grayAt(int x, int y) const;
+    // Whether `path` (a path or "file:" URL) names an existing file; the page asks before a Save
+    // As replaces one the save dialog did not name.
+    Q_INVOKABLE bool fileExists(const QString &path) const;
 
     // Saving (see the request keys in the source). True only when every requested file was written.
     Q_INVOKABLE bool saveAsImage(const QJsonObject &params);

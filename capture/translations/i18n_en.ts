@@ -350,6 +350,14 @@
         <source>24位 TIFF(*.tif)</source>
         <translation>24bit TIFF(*.tif)</translation>
     </message>
+    <message>
+        <source>%1 已存在, 要替换吗？</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>ImageInfoBlock</name>

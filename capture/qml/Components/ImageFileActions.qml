@@ -26,6 +26,8 @@ Item {
         property bool waitingAnalysis: false
         // The folder of the last saved or exported files, offered by the message's second button.
         property string savedFolder: ""
+        // A Save As waiting for the answer about replacing its target.
+        property var pendingSave: null
     }
 
     // Save As: the dialog's accept handler. Refuses the open image, its marker and its thumbnail
@@ -39,7 +41,8 @@ Item {
             return false
         }
         var format = PageImageController.formatOfFilter(filterIndex)
-        var target = PageImageController.targetFileName(WzUtils.toLocalFile(fileUrl), format)
+        var chosen = WzUtils.toLocalFile(fileUrl)
+        var target = PageImageController.targetFileName(chosen, format)
         if (PageImageController.isProtectedTarget(target, e)) {
             msgBox.show(qsTr("不能覆盖正在显示的图片或它的白光图"), qsTr("确定"))
             return false
@@ -54,7 +57,18 @@ Item {
         request.isMedFilTiff8 = WzUtils.isMedFilTiff8bit() && options !== null && options.isMedFilTiff8 === true
         request.medFilSize = options !== null && options.medFilSize > 0 ? options.medFilSize : 9
         dbService.saveIntOption("save_image_filter", filterIndex)
-        // The save dialog itself asks before replacing an existing file.
+        // The save dialog asked about the name it showed; a file of the format's extension that
+        // already exists is asked about here.
+        if (target !== chosen && service.fileExists(target)) {
+            d.pendingSave = request
+            page.ask("replace", qsTr("%1 已存在, 要替换吗？").arg(target), qsTr("确定"), qsTr("取消"))
+            return false
+        }
+        return saveRequest(request)
+    }
+    function saveRequest(request) {
+        var target = request.fileName
+        var format = request.format
         var ok = service.saveAsImage(request)
         if (ok) {
             if (page.isOverlapShowMode() && dbService.readIntOption("autoSaveChemiMarker", 0) !== 0)
@@ -172,6 +186,12 @@ Item {
     Connections {
         target: root.page
         function onAnswered(question, buttonID) {
+            if (question === "replace") {
+                var request = d.pendingSave
+                d.pendingSave = null
+                if (buttonID === 1 && request)
+                    root.saveRequest(request)
+            }
             if (question === "openFolder" && buttonID === 2 && d.savedFolder)
                 WzUtils.openPath(d.savedFolder)
         }

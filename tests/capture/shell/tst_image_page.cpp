@@ -316,6 +316,23 @@ void TestImagePage::saveAsWritesTheChosenFormatAndRefusesTheSource()
     QVERIFY(!QFileInfo::exists(out));
     QCOMPARE(QImage(png).size(), QSize(320, 240));
 
+    // The dialog confirmed "copy.tif", not the existing "copy.png" the format leads to: asked here.
+    QQuickItem *box = item("msgBox");
+    QMetaObject::invokeMethod(box, "close");
+    auto emptyPng = [&] { QFile f(png); return f.open(QIODevice::WriteOnly | QIODevice::Truncate); };
+    QVERIFY(emptyPng());
+    QVERIFY(!call("saveAsAccepted", WzFileUrl::fromLocalPath(out), 4).toBool());
+    QVERIFY(box->property("asking").toBool());
+    QVERIFY(item("msgBoxText")->property("text").toString().contains(png));
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2));
+    QCOMPARE(QFileInfo(png).size(), 0);
+    call("saveAsAccepted", WzFileUrl::fromLocalPath(out), 4);
+    QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 1));
+    QCOMPARE(QImage(png).size(), QSize(320, 240));
+    QVERIFY(box->property("asking").toBool()); // "保存成功" with "打开文件夹"
+    QCOMPARE(box->property("buttonCount").toInt(), 2);
+    QMetaObject::invokeMethod(box, "close");
+
     // Saving as 8-bit TIFF onto the open image itself would replace the capture: refused.
     const QByteArray original = [&] { QFile f(m_newer); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     QVERIFY(!call("saveAsAccepted", WzFileUrl::fromLocalPath(m_newer), 1).toBool());
