@@ -589,6 +589,16 @@ void TestImagePage::colourChannelsComposeAndAreRemembered()
     QCOMPARE(db.getImageByFileName(green).value("colorChannel").toInt(), 0);
     QCOMPARE(db.readStrOption("redImageFile", "x"), QString());
     QVERIFY(service->lastDrawIsImageGray());
+
+    // A deleted entry gives up its channel.
+    clickItem("switchRed");
+    QCOMPARE(db.readStrOption("redImageFile", ""), green);
+    QVariant at;
+    QMetaObject::invokeMethod(item("thumbnail"), "indexOfFile", Q_RETURN_ARG(QVariant, at), Q_ARG(QVariant, green));
+    call("deleteEntry", at);
+    QCOMPARE(service->getColorChannelFile(1), QString());
+    QCOMPARE(db.readStrOption("redImageFile", "x"), QString());
+    QCOMPARE(item("rectFluorRed")->property("color").value<QColor>(), QColor(Qt::transparent));
 }
 
 // Left/Right move through the strip and open; the zoom keys change the zoom and the visible part
