@@ -261,7 +261,7 @@ Rectangle {
         var tableInvert = isColorTableInvert()
         imageService.isColorChannel = false
         if (fluorRGBVisible) {
-            updateFluorView(record, invert, tableInvert)
+            channelPanel.showFluorImage(record, invert, tableInvert)
             clearNewImage()
             updatePseudoColorBarInImage()
             return
@@ -298,54 +298,6 @@ Rectangle {
         imageService.updateView()
         clearNewImage()
         updatePseudoColorBarInImage()
-    }
-    // A fluorescence image: the composite when it is the file of its own channel, otherwise the
-    // image itself with the marker window on the slider while the marker is shown.
-    function updateFluorView(record, invert, tableInvert) {
-        imageColorChannel = Number(record.colorChannel || 0)
-        if (imageShowOptions && imageShowOptions.isNewImage) {
-            imageShowOptions.isNewImage = false
-            if (!grayPanel.autoCheck.checked) {
-                record.grayLow = Math.round(grayPanel.range.first.value)
-                record.grayHigh = Math.round(grayPanel.range.second.value)
-            }
-        }
-        channelPanel.uncheckAll()
-        var m = PageImageController.markerWindow(record)
-        var slider = { low: Math.round(grayPanel.range.first.value), high: Math.round(grayPanel.range.second.value) }
-        var c = imageColorChannel
-        if (PageImageController.fluorBranch(c, c > 0 ? imageService.getColorChannelFile(c) : "", imageFile) === "1.1") {
-            var w = PageImageController.channelWindow(record)
-            imageService.setColorChannelLowHigh(c, w.low, w.high)
-            imageService.isColorChannel = true
-            imageService.showMarker = switchMarker.checked
-            imageService.low = w.low
-            imageService.high = w.high
-            imageService.lowMarker = m.low
-            imageService.highMarker = m.high
-            imageService.updateLowHigh(w.low, w.high)
-            setSlider(w.low, w.high)
-            imageService.updateView()
-            channelPanel.setChecked(c, true)
-            channelPanel.setActive(c, true)
-            return
-        }
-        imageService.invert = invert
-        imageService.showMarker = switchMarker.checked
-        imageService.showChemi = true
-        imageView.colorTableInvert = tableInvert
-        if (switchMarker.checked) {
-            imageService.lowMarker = slider.low
-            imageService.highMarker = slider.high
-            imageService.updateLowHighMarker(slider.low, slider.high)
-        } else {
-            imageService.lowMarker = m.low
-            imageService.highMarker = m.high
-            imageService.low = slider.low
-            imageService.high = slider.high
-            imageService.updateLowHigh(slider.low, slider.high)
-        }
-        imageService.updateView()
     }
 
     // Colour channels (the panel keeps them; these are the page's names for its steps).

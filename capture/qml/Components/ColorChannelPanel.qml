@@ -28,6 +28,54 @@ Column {
     function uncheckAll() { for (var c = 1; c <= 3; ++c) setChecked(c, false) }
     function deactivateAll() { for (var c = 1; c <= 3; ++c) setActive(c, false) }
 
+    // A fluorescence image: the composite when it is the file of its own channel, otherwise the
+    // image itself with the marker window on the slider while the marker is shown.
+    function showFluorImage(record, invert, tableInvert) {
+        page.imageColorChannel = Number(record.colorChannel || 0)
+        if (page.imageShowOptions && page.imageShowOptions.isNewImage) {
+            page.imageShowOptions.isNewImage = false
+            if (!page.grayPanel.autoCheck.checked) {
+                record.grayLow = Math.round(page.grayPanel.range.first.value)
+                record.grayHigh = Math.round(page.grayPanel.range.second.value)
+            }
+        }
+        root.uncheckAll()
+        var m = PageImageController.markerWindow(record)
+        var slider = { low: Math.round(page.grayPanel.range.first.value), high: Math.round(page.grayPanel.range.second.value) }
+        var c = page.imageColorChannel
+        if (PageImageController.fluorBranch(c, c > 0 ? service.getColorChannelFile(c) : "", page.imageFile) === "1.1") {
+            var w = PageImageController.channelWindow(record)
+            service.setColorChannelLowHigh(c, w.low, w.high)
+            service.isColorChannel = true
+            service.showMarker = page.switchMarker.checked
+            service.low = w.low
+            service.high = w.high
+            service.lowMarker = m.low
+            service.highMarker = m.high
+            service.updateLowHigh(w.low, w.high)
+            page.setSlider(w.low, w.high)
+            service.updateView()
+            root.setChecked(c, true)
+            root.setActive(c, true)
+            return
+        }
+        service.invert = invert
+        service.showMarker = page.switchMarker.checked
+        service.showChemi = true
+        page.imageView.colorTableInvert = tableInvert
+        if (page.switchMarker.checked) {
+            service.lowMarker = slider.low
+            service.highMarker = slider.high
+            service.updateLowHighMarker(slider.low, slider.high)
+        } else {
+            service.lowMarker = m.low
+            service.highMarker = m.high
+            service.low = slider.low
+            service.high = slider.high
+            service.updateLowHigh(slider.low, slider.high)
+        }
+        service.updateView()
+    }
     function channelFiles() {
         return ["", service.getColorChannelFile(1), service.getColorChannelFile(2), service.getColorChannelFile(3)]
     }
