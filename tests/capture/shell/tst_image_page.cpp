@@ -819,6 +819,17 @@ void TestImagePage::chemiSwitchShowsTheWindowOfWhatIsShown()
     QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("9000"));
     clickItem("switchChemi");
     QCOMPARE(item("fieldHigh")->property("text").toString(), QStringLiteral("12000"));
+
+    // The label's menu: "重新拍摄白光图" takes the user to the capture page for a new marker.
+    clickItem("labelMarker");
+    auto *menu = m_window->findChild<QObject *>("markerMenu");
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QSignalSpy recapture(m_page, SIGNAL(captureWhiteImage(QString)));
+    QMetaObject::invokeMethod(m_window->findChild<QObject *>("actionRecaptureMarker"), "trigger");
+    QCOMPARE(recapture.count(), 1);
+    QCOMPARE(recapture.at(0).at(0).toString(), m_newer);
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 0);
 }
 
 // The capture page's new image arrives here (through the window) and becomes the active front
