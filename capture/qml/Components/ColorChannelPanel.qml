@@ -189,7 +189,7 @@ Column {
             WzSwitch {
                 id: channelSwitch
                 objectName: "switch" + root.keys[channel]
-                width: 80
+                width: 80; height: 30
                 onToggled: root.toggle(channel, checked)
             }
         }

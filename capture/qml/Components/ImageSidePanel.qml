@@ -56,7 +56,7 @@ Flickable {
             WzSwitch {
                 id: switchInvert
                 objectName: "switchInvert"
-                width: 80
+                width: 80; height: 30
                 enabled: page.imageFile !== ""
                 onToggled: page.setInvert(checked)
             }
@@ -64,7 +64,7 @@ Flickable {
             WzSwitch {
                 id: switchChemi
                 objectName: "switchChemi"
-                width: 80
+                width: 80; height: 30
                 checked: true
                 visible: page.chemiSwitchShown()
                 onToggled: page.chemiSwitchChanged()
@@ -94,7 +94,7 @@ Flickable {
             WzSwitch {
                 id: switchMarker
                 objectName: "switchMarker"
-                width: 80
+                width: 80; height: 30
                 visible: page.markerSwitchShown()
                 onToggled: {
                     if (page.imageFile === "")
@@ -111,7 +111,7 @@ Flickable {
             WzSwitch {
                 id: switchSaveWhite
                 objectName: "switchSaveWhite"
-                width: 80
+                width: 80; height: 30
                 visible: switchMarker.visible
                 onToggled: page.setSaveWhite(checked)
             }
