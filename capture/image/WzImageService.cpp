@@ -129,6 +129,24 @@ void WzImageService::showNeutralPicture()
 
 bool WzImageService::canSaveAsImage() const { return m_open && m_image.width != 0 && m_image.height != 0; }
 
+bool WzImageService::fileExists(const QString &path) const
+{
+    return !path.isEmpty() && QFileInfo(WzFileUrl::toLocalPathOrSelf(path)).isFile();
+}
+
+int WzImageService::grayAt(int x, int y) const
+{
+    if (!m_open || !m_image.hasRaster() || x < 0 || y < 0 || uint32_t(x) >= m_image.width ||
+        uint32_t(y) >= m_image.height)
+        return -1;
+    const quint64 at = (quint64(y) * m_image.width + quint64(x)) * m_image.samplesPerPixel;
+    if (m_image.bitDepth == 16 && m_image.data16 && (at + 1) * 2 <= m_image.bufferSize)
+        return m_image.data16[at];
+    if (m_image.bitDepth == 8 && m_image.data8 && at + 1 <= m_image.bufferSize)
+        return m_image.data8[at];
+    return -1;
+}
+
 // ---- windows ----
 
 void WzImageService::updateLowHigh(int low, int high)

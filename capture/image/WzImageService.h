@@ -79,6 +79,12 @@ public:
     Q_INVOKABLE void setColorChannelLowHigh(int colorChannel, int low, int high);
     Q_INVOKABLE QString getColorChannelFile(int colorChannel) const;
     Q_INVOKABLE QVariantMap getPaletteByName(const QString &paletteName);
+    // The stored value of the open image at pixel (x, y) (the first sample of a multi-sample
+    // pixel); -1 outside the image or without one.
+    Q_INVOKABLE int grayAt(int x, int y) const;
+    // Whether `path` (a path or "file:" URL) names an existing file; the page asks before a Save
+    // As replaces one the save dialog did not name.
+    Q_INVOKABLE bool fileExists(const QString &path) const;
 
     // Saving (see the request keys in the source). True only when every requested file was written.
     Q_INVOKABLE bool saveAsImage(const QJsonObject &params);

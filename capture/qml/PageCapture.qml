@@ -15,6 +15,7 @@ Rectangle {
     // Instrument controller of the cabinet; its lights are switched off when the window closes.
     property alias mcu: mcu
     property alias captureService: captureService
+    property alias captureProgress: captureProgress
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
     property string imagePath: ""

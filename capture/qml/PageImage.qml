@@ -1,10 +1,10 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Qt.labs.platform 1.1 as Platform
 import WzControls 1.1
 import WzImage 1.0
 import WzEnum 1.0
 import WzUtils 1.0
+import WzI18N 1.0
 import WzFolderCheck 1.0
 import "Components"
 import "Controller/PageImageController.js" as PageImageController
@@ -25,6 +25,19 @@ Rectangle {
     property color overExposureHintColor: "red"
     property string currentImageFile: imageFile
     property string markerImageFile: imageWhiteFile
+    // The image area's parts, by the names the display rules use.
+    readonly property Item captureProgress: viewArea.captureProgress
+    readonly property Item imageView: viewArea.imageView
+    readonly property Item pseudoColorInImage: viewArea.pseudoColorInImage
+    // The side panel's controls, by the names the display rules use.
+    readonly property Item grayPanel: panel.grayPanel
+    readonly property Item switchInvert: panel.switchInvert
+    readonly property Item switchChemi: panel.switchChemi
+    readonly property Item switchMarker: panel.switchMarker
+    readonly property Item channelPanel: panel.channelPanel
+    readonly property Item pseudoColor: panel.pseudoColor
+    readonly property Item pseudoBar: panel.pseudoBar
+    readonly property Item checkBoxColorBar: panel.checkBoxColorBar
 
     property string imageFile: ""
     property string imageWhiteFile: ""
@@ -39,6 +52,8 @@ Rectangle {
     property bool imageMergeVisible: true
     property bool chemiWhiteVisible: true
     property bool fluorRGBVisible: false
+    property int imageColorChannel: WzEnum.Null
+    property bool compositeShown: false
     // Interval of the hand-over's waiting box before it gives up (scaled in tests).
     property int analysisTimeoutMs: 30000
 
@@ -50,7 +65,6 @@ Rectangle {
     WzImageExporter {
         id: imageExporter
         objectName: "imageExporter"
-        onFinished: root.exportFinished(summary)
     }
 
     WzImageService {
@@ -62,15 +76,17 @@ Rectangle {
         onImageOpened: root.imageOpened(code)
         onLowHighCalculated: root.autoWindowArrived(code, low, high)
         onLowHighMarkerCalculated: root.autoWindowArrived(code, low, high)
-        onAnalysisImageOpened: root.analysisReplied(true)
-        onAnalysisImageOpenFailed: root.analysisReplied(false)
+        onLowHighRGBCalculated: root.channelWindowArrived(code, low, high)
+        onIsColorChannelChanged: root.compositeShown = isColorChannel
     }
 
     QtObject {
         id: d
         property int pendingDelete: -1
-        property bool waitingAnalysis: false
-        property bool applying: false
+        // What the message box asks for this page ("" when it asks nothing of ours).
+        property string question: ""
+        // The open dialog chooses the marker of the shown image instead of an image.
+        property bool markerMode: false
     }
 
     function activeEntry() {
@@ -82,7 +98,7 @@ Rectangle {
     function chemiSwitchShown() { return imageMergeVisible && chemiWhiteVisible }
     function isOnlyShowWhiteImage() {
         if (fluorRGBVisible)
-            return switchMarker.checked
+            return switchMarker.checked && !channelPanel.anyChecked()
         return markerSwitchShown() && switchMarker.checked && !switchChemi.checked
     }
     function isOverlapShowMode() { return markerSwitchShown() && chemiSwitchShown() && switchMarker.checked && switchChemi.checked }
@@ -94,12 +110,12 @@ Rectangle {
             names.push(list[i].name)
         return names
     }
-    function setSlider(low, high) {
-        d.applying = true
-        grayRange.setValues(low, high)
-        fieldLow.text = Math.round(low)
-        fieldHigh.text = Math.round(high)
-        d.applying = false
+    function setSlider(low, high) { grayPanel.setWindow(low, high) }
+    // A question of this page; its answer comes back as `answered(question, buttonID)`.
+    signal answered(string question, int buttonID)
+    function ask(question, message, button1, button2) {
+        d.question = question
+        msgBox.show(message, button1, button2)
     }
     function saveEntry(changes) {
         var e = activeEntry()
@@ -163,21 +179,27 @@ Rectangle {
         imageMergeVisible = plan.imageMergeVisible
         chemiWhiteVisible = plan.chemiWhiteVisible
         fluorRGBVisible = plan.fluorRGBVisible
+        var channel = Number(record.colorChannel || 0)
+        if (fluorRGBVisible && isNew && channel > 0) {
+            clearImageColorChannel(channel, record.imageFile)
+            imageService.setColorChannelFile(record.imageFile, channel)
+            saveFluorParams()
+        }
         if (record.imageWhiteFile)
             imageService.markerImageName = record.imageWhiteFile
         else
             imageService.showMarker = false
         if (!isNew && rememberLowHigh)
             restoreLowHigh(record)
-        if (checkboxAutoLowHigh.checked) {
+        if (grayPanel.autoCheck.checked) {
             calculateWindow()
         } else {
             if (isNew && rememberLowHigh)
-                saveEntry({ grayLow: Math.round(grayRange.first.value), grayHigh: Math.round(grayRange.second.value) })
+                saveEntry({ grayLow: Math.round(grayPanel.range.first.value), grayHigh: Math.round(grayPanel.range.second.value) })
             updateView()
         }
         if (imageShowOptions && imageShowOptions.autoFitOnce)
-            imageView.fit(flick.width, flick.height)
+            fitImage()
     }
     function restoreLowHigh(record) {
         if (chemiWhiteVisible && isOnlyShowWhiteImage()) {
@@ -191,7 +213,9 @@ Rectangle {
         setSlider(low, high)
     }
     function calculateWindow() {
-        if (isOnlyShowWhiteImage())
+        if (fluorRGBVisible && imageColorChannel > 0)
+            imageService.calculateLowHighRGB(imageColorChannel)
+        else if (isOnlyShowWhiteImage())
             imageService.calculateLowHighMarker()
         else
             imageService.calculateLowHigh()
@@ -202,6 +226,18 @@ Rectangle {
             return
         }
         setSlider(low, PageImageController.autoHigh(low, high, grayHighAutoMiddle))
+        updateView()
+    }
+    // The automatic window of a colour channel goes to its row (and, unlike the other windows,
+    // comes back through the record); the slider shows it too.
+    function channelWindowArrived(code, low, high) {
+        if (code !== WzEnum.Success) {
+            clearNewImage()
+            return
+        }
+        var h = Math.round(PageImageController.autoHigh(low, high, grayHighAutoMiddle))
+        saveEntry({ grayLow: low, grayHigh: h })
+        setSlider(low, h)
         updateView()
     }
 
@@ -224,6 +260,12 @@ Rectangle {
         applyPalette(PageImageController.paletteOrGray(record.palette, paletteNames()))
         var tableInvert = isColorTableInvert()
         imageService.isColorChannel = false
+        if (fluorRGBVisible) {
+            channelPanel.showFluorImage(record, invert, tableInvert)
+            clearNewImage()
+            updatePseudoColorBarInImage()
+            return
+        }
         var branch = PageImageController.overlayBranch(imageMergeVisible && (chemiWhiteVisible || fluorRGBVisible),
                                                        switchChemi.checked || fluorRGBVisible, switchMarker.checked)
         var flags = PageImageController.branchFlags(branch, invert, tableInvert)
@@ -231,7 +273,7 @@ Rectangle {
         imageService.showMarker = flags.showMarker
         imageService.showChemi = flags.showChemi
         imageView.colorTableInvert = flags.colorTableInvert
-        var low = Math.round(grayRange.first.value), high = Math.round(grayRange.second.value)
+        var low = Math.round(grayPanel.range.first.value), high = Math.round(grayPanel.range.second.value)
         if (branch === 7) {
             imageService.lowMarker = low
             imageService.highMarker = high
@@ -257,6 +299,12 @@ Rectangle {
         clearNewImage()
         updatePseudoColorBarInImage()
     }
+
+    // Colour channels (the panel keeps them; these are the page's names for its steps).
+    function saveFluorParams() { channelPanel.saveFluorParams() }
+    function clearImageColorChannel(channel, activeImageFile) { channelPanel.clearImageColorChannel(channel, activeImageFile) }
+    function sliderWindow() { return { low: grayPanel.low, high: grayPanel.high } }
+
     function applyPalette(name) {
         var palette = imageService.getPaletteByName(name)
         if (!palette || !palette.rgbList)
@@ -265,29 +313,43 @@ Rectangle {
         if (palette && palette.rgbList) {
             imageView.colorTable = palette.rgbList
             pseudoColorInImage.table = palette.rgbList
+            pseudoBar.table = palette.rgbList
         }
-        var names = paletteNames()
-        comboPalette.currentIndex = names.indexOf(paletteName)
+        pseudoColor.setActive(paletteName)
     }
-    // The user's palette choice: shown at once and kept in the image's row (unknown names show Gray).
-    function choosePalette(name) {
+    // A palette from the list, shown at once (unknown names show Gray).
+    function previewPalette(name) {
         if (!activeEntry())
-            return
+            return false
         applyPalette(PageImageController.paletteOrGray(name, paletteNames()))
         imageView.colorTableInvert = isColorTableInvert()
-        saveEntry({ palette: paletteName })
-        imageService.updateView()
+        imageView.update()
+        if (!compositeShown)
+            imageService.updateView()
+        return true
+    }
+    // The palette kept: shown and written into the image's row.
+    function choosePalette(name) {
+        if (previewPalette(name))
+            saveEntry({ palette: paletteName })
     }
     function updatePseudoColorBarInImage() {
-        imageView.grayHigh = Math.round(grayRange.second.value)
-        imageView.grayLow = Math.round(grayRange.first.value)
+        imageView.grayHigh = Math.round(grayPanel.range.second.value)
+        imageView.grayLow = Math.round(grayPanel.range.first.value)
         imageView.update()
     }
     function grayLowHighChanged(save) {
         if (!imageFile)
             return
-        var low = Math.round(grayRange.first.value), high = Math.round(grayRange.second.value)
-        if (isOnlyShowWhiteImage()) {
+        var low = Math.round(grayPanel.range.first.value), high = Math.round(grayPanel.range.second.value)
+        if (imageService.isColorChannel && imageColorChannel > 0) {
+            imageService.setColorChannelLowHigh(imageColorChannel, low, high)
+            imageService.low = low
+            imageService.high = high
+            imageService.updateLowHigh(low, high)
+            if (save)
+                saveEntry({ grayLow: low, grayHigh: high })
+        } else if (isOnlyShowWhiteImage()) {
             imageService.lowMarker = low
             imageService.highMarker = high
             imageService.updateLowHighMarker(low, high)
@@ -305,47 +367,43 @@ Rectangle {
     }
     // The fields: clamped, put on the slider and applied.
     function lowFieldFinished(text) {
-        var low = PageImageController.clampLowTyping(Number(text) || 0, Math.round(grayRange.second.value))
-        setSlider(low, grayRange.second.value)
+        var low = PageImageController.clampLowTyping(Number(text) || 0, Math.round(grayPanel.range.second.value))
+        setSlider(low, grayPanel.range.second.value)
         grayLowHighChanged(true)
     }
     function highFieldFinished(text) {
-        var high = PageImageController.clampHighFinished(Number(text) || 0, Math.round(grayRange.first.value))
-        setSlider(grayRange.first.value, high)
+        var high = PageImageController.clampHighFinished(Number(text) || 0, Math.round(grayPanel.range.first.value))
+        setSlider(grayPanel.range.first.value, high)
         grayLowHighChanged(true)
     }
-    // The "-"/"+" buttons: one step at once, then growing steps while held; the row is written
-    // when the button is let go.
-    function nudgeWindow(isLow, step) {
-        var w = PageImageController.moveWindow(Math.round(grayRange.first.value), Math.round(grayRange.second.value), isLow, step)
-        setSlider(w.low, w.high)
-        grayLowHighChanged(false)
-    }
-    function holdStart(isLow, up) {
-        if (!imageFile)
+    // The second button of the question about a missing marker, or the menu's item: the open
+    // dialog chooses the marker.
+    function selectWhiteImage(buttonID) {
+        if (buttonID !== 2 || imageFile === "")
             return
-        holdTimer.isLow = isLow
-        holdTimer.up = up
-        holdTimer.elapsed = 1000
-        holdTimer.interval = 500 * holdTimer.scale
-        nudgeWindow(isLow, up ? 1 : -1)
-        holdTimer.restart()
+        d.markerMode = true
+        showOpenDialog()
     }
-    function holdTick() {
-        holdTimer.elapsed += 100
-        holdTimer.interval = 100 * holdTimer.scale
-        nudgeWindow(holdTimer.isLow, PageImageController.holdStep(holdTimer.elapsed, holdTimer.up))
-    }
-    function holdStop() {
-        if (!holdTimer.running)
+    function markerFileAccepted(local) {
+        if (!activeEntry())
             return
-        holdTimer.stop()
-        grayLowHighChanged(true)
+        saveEntry({ imageWhiteFile: local })
+        imageWhiteFile = local
+        imageService.markerImageName = local
+        if (!switchMarker.checked)
+            switchMarker.checked = true
+        updateView()
     }
     function openFileAccepted(fileUrl) {
         var local = WzUtils.toLocalFile(fileUrl)
+        var markerMode = d.markerMode
+        d.markerMode = false
         if (!local)
             return
+        if (markerMode) {
+            markerFileAccepted(local)
+            return
+        }
         dbService.saveStrOption("open_image_path", local.substring(0, local.lastIndexOf("/")))
         imageService.openImage(local)
     }
@@ -358,6 +416,8 @@ Rectangle {
         imageService.markerImageName = fileName
         updateView()
     }
+    function zoomTo(zoom) { viewArea.zoomTo(zoom) }
+    function fitImage() { viewArea.fit() }
     function closeActiveImage() {
         imageFile = ""
         imageWhiteFile = ""
@@ -375,8 +435,43 @@ Rectangle {
             return
         dbService.deleteImageByFileName(e.imageFile)
         thumbnail.removeAt(index)
+        channelPanel.releaseChannelOf(e)
         if (e.imageFile === imageFile)
             closeActiveImage()
+    }
+    // The chemiluminescence and marker switches: the slider shows the window of what is shown
+    // (the marker's when only the marker is), or the automatic window is computed.
+    function chemiSwitchChanged() {
+        if (!activeEntry())
+            return
+        if (grayPanel.autoCheck.checked) {
+            calculateWindow()
+            return
+        }
+        if (isOnlyShowWhiteImage()) {
+            var m = imageService.lowMarker >= 0 ? { low: imageService.lowMarker, high: imageService.highMarker }
+                                                : PageImageController.markerWindow(activeEntry())
+            setSlider(m.low, m.high)
+        } else {
+            setSlider(imageService.low, imageService.high)
+        }
+        updateView()
+    }
+    function markerSwitchChanged() {
+        var e = activeEntry()
+        if (!e)
+            return
+        if (!fluorRGBVisible || grayPanel.autoCheck.checked) {
+            chemiSwitchChanged()
+            return
+        }
+        var w = switchMarker.checked ? PageImageController.markerWindow(e) : PageImageController.channelWindow(e)
+        setSlider(w.low, w.high)
+        updateView()
+    }
+    function setSaveWhite(on) {
+        imageService.ChangedWhite = on
+        imageExporter.ImagesWhite = on
     }
     function setInvert(on) {
         if (!activeEntry())
@@ -385,74 +480,27 @@ Rectangle {
         updateView()
     }
 
-    // Save As: the dialog's accept handler. Refuses the open image, its marker and its thumbnail
-    // as targets; the extension follows the chosen format.
-    function saveAsAccepted(fileUrl, filterIndex) {
-        var e = activeEntry()
-        if (!e || !imageService.canSaveAsImage())
-            return false
-        if (filterIndex === 1 && paletteName !== "Gray") {
-            msgBox.show(qsTr("使用了伪彩时无法保存为8位的图片"), qsTr("确定"))
-            return false
-        }
-        var format = PageImageController.formatOfFilter(filterIndex)
-        var target = PageImageController.targetFileName(WzUtils.toLocalFile(fileUrl), format)
-        if (PageImageController.isProtectedTarget(target, e)) {
-            msgBox.show(qsTr("不能覆盖正在显示的图片或它的白光图"), qsTr("确定"))
-            return false
-        }
-        var request = {}
-        for (var k in e)
-            request[k] = e[k]
-        request.format = format
-        request.fileName = target
-        request.isSaveMarker = isOverlapShowMode()
-        dbService.saveIntOption("save_image_filter", filterIndex)
-        // The save dialog itself asks before replacing an existing file.
-        return saveRequest(request)
-    }
-    function saveRequest(request) {
-        var ok = imageService.saveAsImage(request)
-        if (ok)
-            msgBox.show(qsTr("保存成功"), qsTr("确定"))
-        else
-            msgBox.show(qsTr("保存失败"), qsTr("确定"))
-        return ok
-    }
+    // File actions (the tests and the keys reach them through the page).
+    function saveAsAccepted(fileUrl, filterIndex) { return fileActions.saveAsAccepted(fileUrl, filterIndex) }
+    function exportImages(path, format) { return fileActions.exportImages(path, format) }
+    function analyze() { fileActions.analyze() }
+    function saveAsClicked() { fileActions.saveAsClicked() }
+    function showOpenDialog() { fileActions.showOpenDialog() }
+    function showSaveDialog() { fileActions.showSaveDialog() }
 
-    function analyze() {
-        var e = activeEntry()
-        if (!e)
-            return
-        var result = imageService.analysisImage(e)
-        if (result.code !== 0) {
-            msgBox.show(result.msg || qsTr("无法启动分析软件"), qsTr("确定"))
-            return
-        }
-        d.waitingAnalysis = true
-        msgBox.show(qsTr("请稍候, 正在打开分析软件"))
-        analysisTimer.restart()
+    function printImage() {
+        if (!activeEntry())
+            return false
+        return imageService.printImage(WzI18N.language)
     }
-    function analysisReplied(opened) {
-        if (!d.waitingAnalysis)
-            return
-        d.waitingAnalysis = false
-        analysisTimer.stop()
-        msgBox.close()
-        if (!opened)
-            msgBox.show(qsTr("分析软件无法打开这张图片"), qsTr("确定"))
-    }
-    Timer {
-        id: holdTimer
-        objectName: "changeGrayLowHighTimer"
-        property bool isLow: true
-        property bool up: true
-        property int elapsed: 1000
-        // The window's time scale (tests run the page's timers fast).
-        readonly property real scale: typeof window !== "undefined" && window.timeScale ? window.timeScale : 1
-        repeat: true
-        onTriggered: root.holdTick()
-    }
+    readonly property bool keysEnabled: enabled && visible && !msgBox.asking
+    Shortcut { sequence: "Left"; enabled: root.keysEnabled; onActivated: thumbnail.step(-1) }
+    Shortcut { sequence: "Right"; enabled: root.keysEnabled; onActivated: thumbnail.step(1) }
+    Shortcut { sequences: ["+", "="]; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(imageView.zoom + 10) }
+    Shortcut { sequence: "-"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(imageView.zoom - 10) }
+    Shortcut { sequence: "0"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.zoomTo(100) }
+    Shortcut { sequence: "F"; enabled: root.keysEnabled && root.imageFile !== ""; onActivated: root.fitImage() }
+    Shortcut { sequence: StandardKey.Print; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.printImage() }
     Shortcut { sequence: StandardKey.Open; enabled: root.enabled && root.visible; onActivated: root.showOpenDialog() }
     Shortcut { sequence: StandardKey.Save; enabled: root.enabled && root.visible && root.imageFile !== ""; onActivated: root.showSaveDialog() }
     Shortcut {
@@ -462,93 +510,38 @@ Rectangle {
     }
     function askDelete(index) {
         d.pendingDelete = index
-        msgBox.show(qsTr("确定删除吗？"), qsTr("确定"), qsTr("取消"))
-    }
-    function showOpenDialog() {
-        var folder = dbService.readStrOption("open_image_path", "")
-        if (folder)
-            openDialog.folder = WzFolderCheck.fileUrl(folder)
-        openDialog.open()
-    }
-    // Batch export of the selected entries, in the order they were selected.
-    function exportImages(path, format) {
-        var images = []
-        for (var i = 0; i < thumbnail.selectedFiles.length; ++i) {
-            var e = thumbnail.getImageInfo(thumbnail.indexOfFile(thumbnail.selectedFiles[i]))
-            if (!e)
-                continue
-            images.push({ exportPath: path, exportFormat: format, imageFile: e.imageFile,
-                          imageWhiteFile: e.imageWhiteFile || "", grayLow: e.grayLow || 0,
-                          grayHigh: e.grayHigh || 65535, sampleName: e.sampleName || "",
-                          imageInvert: e.imageInvert || 0, palette: e.palette || "Gray" })
-        }
-        if (images.length === 0)
-            return false
-        var started = imageExporter.exportImages({ exportPath: path, exportFormat: format, images: images })
-        if (!started) {
-            msgBox.show(qsTr("保存失败"), qsTr("确定"))
-            return false
-        }
-        dbService.saveStrOption("save_image_path", WzUtils.toLocalFile(path) || path)
-        return true
-    }
-    function exportFinished(summary) {
-        var saved = summary.exported ? summary.exported.length : 0
-        var failed = summary.failed ? summary.failed.length : 0
-        msgBox.show(qsTr("已保存 %1 张图片, %2 张失败").arg(saved).arg(failed), qsTr("确定"))
-    }
-    function saveAsClicked() {
-        if (thumbnail.selectedFiles.length > 1) {
-            selectImageFormat.show()
-            return
-        }
-        if (imageFile !== "" && imageService.canSaveAsImage())
-            showSaveDialog()
-    }
-    function showSaveDialog() {
-        saveDialog.currentFile = WzFolderCheck.fileUrl(dbService.readStrOption("save_image_path", WzUtils.desktopPath())
-                                                       + "/" + (root.sampleName || "image"))
-        saveDialog.open()
-    }
-    Timer {
-        id: analysisTimer
-        interval: root.analysisTimeoutMs
-        onTriggered: {
-            if (!d.waitingAnalysis)
-                return
-            d.waitingAnalysis = false
-            msgBox.close()
-            msgBox.show(qsTr("分析软件没有响应"), qsTr("确定"))
-        }
+        ask("delete", qsTr("确定删除吗？"), qsTr("确定"), qsTr("取消"))
     }
     Connections {
         target: msgBox
         function onButtonClicked(buttonID) {
-            if (d.pendingDelete >= 0) {
-                var index = d.pendingDelete
-                d.pendingDelete = -1
-                if (buttonID === 1)
-                    root.deleteEntry(index)
-            }
+            var question = d.question
+            d.question = ""
+            if (question === "marker")
+                root.selectWhiteImage(buttonID)
+            if (question === "delete" && buttonID === 1)
+                root.deleteEntry(d.pendingDelete)
+            if (question !== "")
+                root.answered(question, buttonID)
         }
     }
 
     Component.onCompleted: {
-        checkboxAutoLowHigh.checked = dbService.readIntOption("auto_low_high", 0) === 1
+        grayPanel.autoCheck.checked = dbService.readIntOption("auto_low_high", 0) === 1
         setSlider(dbService.readIntOption("gray_low", 0), dbService.readIntOption("gray_high", 20000))
-        imageService.low = Math.round(grayRange.first.value)
-        imageService.high = Math.round(grayRange.second.value)
+        imageService.low = Math.round(grayPanel.range.first.value)
+        imageService.high = Math.round(grayPanel.range.second.value)
         checkBoxColorBar.checked = dbService.readIntOption("color_bar_in_image", 0) === 1
-        imageService.isColorChannel = false
+        channelPanel.loadColorChannels()
         // The options page pushes its limit at its own start; read the option itself first.
         readImagesnumber = dbService.readIntOption("onlyTheFirst100ImagesRead", 1) === 1 ? 1 : 0
         loadThumbnials()
     }
     Component.onDestruction: {
-        dbService.saveIntOption("auto_low_high", checkboxAutoLowHigh.checked ? 1 : 0)
+        dbService.saveIntOption("auto_low_high", grayPanel.autoCheck.checked ? 1 : 0)
         dbService.saveIntOption("color_bar_in_image", checkBoxColorBar.checked ? 1 : 0)
-        dbService.saveIntOption("gray_low", Math.round(grayRange.first.value))
-        dbService.saveIntOption("gray_high", Math.round(grayRange.second.value))
+        dbService.saveIntOption("gray_low", Math.round(grayPanel.range.first.value))
+        dbService.saveIntOption("gray_high", Math.round(grayPanel.range.second.value))
     }
 
     LogoNav {
@@ -559,67 +552,15 @@ Rectangle {
         onLogoClicked: window.showAbout()
     }
 
-    Flickable {
-        id: flick
-        objectName: "imageFlick"
+    ImageViewArea {
+        id: viewArea
         anchors.top: nav.bottom
         anchors.left: parent.left
         anchors.right: panel.left
         anchors.bottom: thumbnail.top
         anchors.margins: 6
-        clip: true
-        contentWidth: Math.max(width, imageView.width)
-        contentHeight: Math.max(height, imageView.height)
-        WzImageView {
-            id: imageView
-            objectName: "imageView"
-            x: Math.max(0, (flick.width - width) / 2)
-            y: Math.max(0, (flick.height - height) / 2)
-            showColorBar: checkBoxColorBar.checked && root.imageFile !== ""
-            Component.onCompleted: imageService.updateView()
-        }
-        Text {
-            anchors.centerIn: parent
-            visible: root.imageFile === ""
-            text: qsTr("没有打开的图片")
-            color: "#555555"
-            font.pixelSize: 30
-        }
-    }
-    // The palette beside the image with the window's high, middle and low values.
-    ImageColorBar {
-        id: pseudoColorInImage
-        objectName: "pseudoColorInImage"
-        anchors.right: flick.right
-        anchors.top: flick.top
-        anchors.margins: 16
-        tableInvert: imageView.colorTableInvert
-        low: grayRange.first.value
-        high: grayRange.second.value
-        visible: checkBoxColorBar.checked && root.imageFile !== "" && table.length === 256
-    }
-
-    Row {
-        id: zoomBar
-        anchors.left: flick.left
-        anchors.bottom: flick.bottom
-        anchors.margins: 6
-        spacing: 4
-        visible: root.imageFile !== ""
-        WzButton { objectName: "buttonZoom100"; width: 44; height: 28; text: "1:1"; onClicked: imageView.zoom = 100 }
-        WzButton { objectName: "buttonZoomFit"; width: 44; height: 28; text: qsTr("适合"); onClicked: imageView.fit(flick.width, flick.height) }
-        WzButton { objectName: "buttonZoomIn"; width: 28; height: 28; text: "+"; onClicked: imageView.zoom = imageView.zoom + 10 }
-        WzButton { objectName: "buttonZoomOut"; width: 28; height: 28; text: "-"; onClicked: imageView.zoom = Math.max(10, imageView.zoom - 10) }
-        TextField {
-            objectName: "fieldZoom"
-            width: 70; height: 28
-            topPadding: 2; bottomPadding: 2
-            verticalAlignment: TextInput.AlignVCenter
-            color: "#d0d0d0"
-            text: imageView.zoom + "%"
-            validator: RegularExpressionValidator { regularExpression: /^\d{1,4}%?$/ }
-            onEditingFinished: { var z = parseInt(text.replace("%", "")); if (z > 0) imageView.zoom = z }
-        }
+        page: root
+        service: imageService
     }
 
     ImageStrip {
@@ -632,205 +573,24 @@ Rectangle {
         onDeleteRequested: root.askDelete(index)
     }
 
-    Flickable {
+    ImageSidePanel {
         id: panel
         anchors.top: nav.bottom
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         width: 300
-        contentHeight: column.height + 20
-        clip: true
-        Column {
-            id: column
-            x: 10
-            width: parent.width - 20
-            spacing: 8
-
-            Text { text: qsTr("显示灰阶"); color: "#b4b4b4"; font.pixelSize: 15 }
-            WzRangeSlider {
-                id: grayRange
-                objectName: "grayRange"
-                width: parent.width
-                from: 0; to: 65535; stepSize: 1
-                first.onValueChanged: {
-                    fieldLow.text = Math.round(first.value)
-                    if (!d.applying && (first.pressed || root.updateLowHighWhenValueChanged))
-                        root.grayLowHighChanged(!first.pressed)
-                }
-                second.onValueChanged: {
-                    fieldHigh.text = Math.round(second.value)
-                    if (!d.applying && (second.pressed || root.updateLowHighWhenValueChanged))
-                        root.grayLowHighChanged(!second.pressed)
-                }
-                // Catalogue writes of a drag are coalesced into the release.
-                first.onPressedChanged: if (!first.pressed) root.grayLowHighChanged(true)
-                second.onPressedChanged: if (!second.pressed) root.grayLowHighChanged(true)
-            }
-            Row {
-                spacing: 4
-                TextField {
-                    id: fieldLow
-                    objectName: "fieldLow"
-                    width: 76
-                    validator: IntValidator { bottom: 0; top: 65535 }
-                    onEditingFinished: root.lowFieldFinished(text)
-                }
-                WzButton { objectName: "buttonLowMinus"; width: 24; height: 28; text: "-"; onPressed: root.holdStart(true, false); onReleased: root.holdStop() }
-                WzButton { objectName: "buttonLowPlus"; width: 24; height: 28; text: "+"; onPressed: root.holdStart(true, true); onReleased: root.holdStop() }
-                Item { width: 8; height: 1 }
-                TextField {
-                    id: fieldHigh
-                    objectName: "fieldHigh"
-                    width: 76
-                    onTextEdited: if (Number(text) > 65535) text = "65535"
-                    validator: IntValidator { bottom: 0; top: 99999 }
-                    onEditingFinished: root.highFieldFinished(text)
-                }
-                WzButton { objectName: "buttonHighMinus"; width: 24; height: 28; text: "-"; onPressed: root.holdStart(false, false); onReleased: root.holdStop() }
-                WzButton { objectName: "buttonHighPlus"; width: 24; height: 28; text: "+"; onPressed: root.holdStart(false, true); onReleased: root.holdStop() }
-            }
-            Row {
-                spacing: 8
-                WzCheckBox {
-                    anchors.verticalCenter: parent.verticalCenter
-                    id: checkboxAutoLowHigh
-                    objectName: "checkboxAutoLowHigh"
-                    text: qsTr("自动调整")
-                    onToggled: if (checked && root.imageFile !== "") root.calculateWindow()
-                }
-                WzButton {
-                    objectName: "buttonAutoOnce"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 60; height: 28
-                    text: qsTr("计算")
-                    enabled: root.imageFile !== ""
-                    onClicked: root.calculateWindow()
-                }
-            }
-            Grid {
-                columns: 2
-                columnSpacing: 8
-                rowSpacing: 6
-                verticalItemAlignment: Grid.AlignVCenter
-                Text { text: qsTr("反色"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight }
-                WzSwitch {
-                    id: switchInvert
-                    objectName: "switchInvert"
-                    width: 80
-                    enabled: root.imageFile !== ""
-                    onToggled: root.setInvert(checked)
-                }
-                Text { text: qsTr("化学发光"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchChemi.visible }
-                WzSwitch {
-                    id: switchChemi
-                    objectName: "switchChemi"
-                    width: 80
-                    checked: true
-                    visible: root.chemiSwitchShown()
-                    onToggled: root.updateView()
-                }
-                Text { text: qsTr("白光图"); color: "#b4b4b4"; width: 100; elide: Text.ElideRight; visible: switchMarker.visible }
-                WzSwitch {
-                    id: switchMarker
-                    objectName: "switchMarker"
-                    width: 80
-                    visible: root.markerSwitchShown()
-                    onToggled: {
-                        if (root.imageFile === "")
-                            return
-                        if (checked && root.imageWhiteFile === "") {
-                            checked = false
-                            msgBox.show(qsTr("没有指定白光图片, 所以无法显示"), qsTr("知道了"))
-                            return
-                        }
-                        root.updateView()
-                    }
-                }
-            }
-            Text { text: qsTr("伪彩"); color: "#b4b4b4"; font.pixelSize: 15 }
-            WzComboBox {
-                id: comboPalette
-                objectName: "comboPalette"
-                width: parent.width
-                model: root.paletteNames()
-                onActivated: root.choosePalette(currentText)
-            }
-            WzCheckBox {
-                id: checkBoxColorBar
-                objectName: "checkBoxColorBar"
-                text: qsTr("在图片中显示 ColorBar")
-                onToggled: { imageService.isPseudoColorBarInImage = checked; root.updatePseudoColorBarInImage() }
-            }
-
-            Text { text: qsTr("图片信息"); color: "#b4b4b4"; font.pixelSize: 15 }
-            Grid {
-                columns: 2
-                spacing: 4
-                width: parent.width
-                Text { text: qsTr("样品名:"); color: "#888888"; height: 20 }
-                Text { objectName: "infoSampleName"; height: 20; text: root.sampleName; color: "#d0d0d0"; width: 200; elide: Text.ElideRight }
-                Text { text: qsTr("曝光时间:"); color: "#888888"; height: 20 }
-                Text { objectName: "infoExposure"; height: 20; width: 200; text: root.imageFile !== "" ? WzUtils.getTimeStr(root.exposureMs, true, true) : ""; color: "#d0d0d0" }
-                Text { text: qsTr("拍摄时间:"); color: "#888888"; height: 20 }
-                Text { objectName: "infoDate"; height: 20; width: 200; text: root.captureDate; color: "#d0d0d0" }
-                Text { text: qsTr("存储位置:"); color: "#888888"; height: 20 }
-                Text {
-                    objectName: "infoPath"; height: 20; text: root.imageFile; color: "#d0d0d0"; width: 200; elide: Text.ElideLeft
-                    MouseArea { anchors.fill: parent; onClicked: WzUtils.copyToClipboard(root.imageFile) }
-                }
-            }
-            Row {
-                spacing: 8
-                WzButton {
-                    objectName: "buttonSaveAs"
-                    width: 80; height: 32
-                    text: qsTr("另存为")
-                    enabled: root.imageFile !== "" || thumbnail.selectedFiles.length > 1
-                    onClicked: root.saveAsClicked()
-                }
-                WzButton {
-                    objectName: "buttonAnalyze"
-                    width: 80; height: 32
-                    text: qsTr("分析")
-                    enabled: root.imageFile !== ""
-                    onClicked: root.analyze()
-                }
-                WzButton {
-                    objectName: "buttonOpen"
-                    width: 80; height: 32
-                    text: qsTr("打开")
-                    onClicked: root.showOpenDialog()
-                }
-            }
-        }
+        page: root
+        service: imageService
+        strip: thumbnail
     }
 
-    SelectImageFormat {
-        id: selectImageFormat
-        objectName: "selectImageFormat"
-        anchors.centerIn: parent
-        onConfirm: exportFolderDialog.open()
-    }
-    Platform.FolderDialog {
-        id: exportFolderDialog
-        title: qsTr("批量导出图片")
-        onAccepted: root.exportImages(folder.toString(), selectImageFormat.imageFormat)
-    }
-    Platform.FileDialog {
-        id: openDialog
-        title: qsTr("打开图片文件")
-        fileMode: Platform.FileDialog.OpenFile
-        nameFilters: ["TIFF(*.tif *.tiff)"]
-        onAccepted: root.openFileAccepted(file.toString())
-    }
-    Platform.FileDialog {
-        id: saveDialog
-        title: qsTr("另存图片")
-        fileMode: Platform.FileDialog.SaveFile
-        nameFilters: [qsTr("16位TIFF(*.tif)"), qsTr("8位 TIFF(*.tif)"), qsTr("24位 TIFF(*.tif)"), "JPEG(*.jpg)", "PNG(*.png)"]
-        onAccepted: {
-            dbService.saveStrOption("save_image_path", WzUtils.toLocalFile(folder.toString()))
-            root.saveAsAccepted(file.toString(), selectedNameFilter.index)
-        }
+    ImageFileActions {
+        id: fileActions
+        page: root
+        service: imageService
+        exporter: imageExporter
+        strip: thumbnail
+        analysisTimeoutMs: root.analysisTimeoutMs
+        onOpenAccepted: root.openFileAccepted(fileUrl)
     }
 }

@@ -224,6 +224,169 @@
     </message>
 </context>
 <context>
+    <name>ColorChannelPanel</name>
+    <message>
+        <source>红色通道</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色通道</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色通道</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>取消叠加</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>请先选择一张图片</source>
+        <translation>Please select a picture first</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>GrayWindowPanel</name>
+    <message>
+        <source>显示灰阶</source>
+        <translation>Grey scale display range</translation>
+    </message>
+    <message>
+        <source>自动调整</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>计算</source>
+        <translation>Calculate</translation>
+    </message>
+</context>
+<context>
+    <name>ImageExportProgress</name>
+    <message>
+        <source>正在导出 %1/%2</source>
+        <translation>Exporting %1/%2</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ImageFileActions</name>
+    <message>
+        <source>使用了伪彩时无法保存为8位的图片</source>
+        <translation>8 bit image cannot be saved with pseudo color</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>不能覆盖正在显示的图片或它的白光图</source>
+        <translation>The image shown, its marker and its thumbnail cannot be overwritten</translation>
+    </message>
+    <message>
+        <source>保存成功</source>
+        <translation>Saved successfully</translation>
+    </message>
+    <message>
+        <source>保存失败</source>
+        <translation>Save failure</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>已保存 %1 张图片, %2 张失败</source>
+        <translation>%1 images saved, %2 failed</translation>
+    </message>
+    <message>
+        <source>已取消, %1 张未导出</source>
+        <translation>Cancelled, %1 not exported</translation>
+    </message>
+    <message>
+        <source>无法启动分析软件</source>
+        <translation>The analysis software cannot be started</translation>
+    </message>
+    <message>
+        <source>请稍候, 正在打开分析软件</source>
+        <translation>Please wait while the analysis software is opened</translation>
+    </message>
+    <message>
+        <source>分析软件无法打开这张图片</source>
+        <translation>The analysis software could not open this image</translation>
+    </message>
+    <message>
+        <source>分析软件没有响应</source>
+        <translation>The analysis software did not respond</translation>
+    </message>
+    <message>
+        <source>批量导出图片</source>
+        <translation>Batch Export</translation>
+    </message>
+    <message>
+        <source>打开图片文件</source>
+        <translation>Open Image</translation>
+    </message>
+    <message>
+        <source>另存图片</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>16位TIFF(*.tif)</source>
+        <translation>16bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>8位 TIFF(*.tif)</source>
+        <translation>8bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>24位 TIFF(*.tif)</source>
+        <translation>24bit TIFF(*.tif)</translation>
+    </message>
+    <message>
+        <source>%1 已存在, 要替换吗？</source>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ImageInfoBlock</name>
+    <message>
+        <source>图片信息</source>
+        <translation>Image Information</translation>
+    </message>
+    <message>
+        <source>样品名:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>曝光时间:</source>
+        <translation>Exposure:</translation>
+    </message>
+    <message>
+        <source>拍摄时间:</source>
+        <translation>Time:</translation>
+    </message>
+    <message>
+        <source>存储位置:</source>
+        <translation>Path:</translation>
+    </message>
+    <message>
+        <source>已复制到剪贴板</source>
+        <translation>Copied to clipboard</translation>
+    </message>
+</context>
+<context>
     <name>ImagePathSelect</name>
     <message>
         <source>请选择一个图片存储目录:</source>
@@ -240,6 +403,83 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ImageSidePanel</name>
+    <message>
+        <source>反色</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>白光图</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>手动设置白光图</source>
+        <translation>Set marker</translation>
+    </message>
+    <message>
+        <source>重新拍摄白光图</source>
+        <translation>Recapture marker</translation>
+    </message>
+    <message>
+        <source>没有指定白光图片, 所以无法显示</source>
+        <translation>No white light image is specified, so it cannot be displayed</translation>
+    </message>
+    <message>
+        <source>知道了</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>现在指定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>伪彩</source>
+        <translation>Pseudo Color</translation>
+    </message>
+    <message>
+        <source>在图片中显示 ColorBar</source>
+        <translation>Show color bar in image</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>分析</source>
+        <translation>Analyze</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>另存为16位白底图</source>
+        <translation>Save 16-bit white bg</translation>
+    </message>
+</context>
+<context>
+    <name>ImageViewArea</name>
+    <message>
+        <source>没有打开的图片</source>
+        <translation>No image open</translation>
+    </message>
+</context>
+<context>
+    <name>ImageZoomBar</name>
+    <message>
+        <source>适合</source>
+        <translation>Fit</translation>
     </message>
 </context>
 <context>
@@ -380,43 +620,43 @@
     </message>
     <message>
         <source>使用了伪彩时无法保存为8位的图片</source>
-        <translation>8 bit image cannot be saved with pseudo color</translation>
+        <translation type="vanished">8 bit image cannot be saved with pseudo color</translation>
     </message>
     <message>
         <source>不能覆盖正在显示的图片或它的白光图</source>
-        <translation>The image shown, its marker and its thumbnail cannot be overwritten</translation>
+        <translation type="vanished">The image shown, its marker and its thumbnail cannot be overwritten</translation>
     </message>
     <message>
         <source>保存成功</source>
-        <translation>Saved successfully</translation>
+        <translation type="vanished">Saved successfully</translation>
     </message>
     <message>
         <source>保存失败</source>
-        <translation>Save failure</translation>
+        <translation type="vanished">Save failure</translation>
     </message>
     <message>
         <source>无法启动分析软件</source>
-        <translation>The analysis software cannot be started</translation>
+        <translation type="vanished">The analysis software cannot be started</translation>
     </message>
     <message>
         <source>请稍候, 正在打开分析软件</source>
-        <translation>Please wait while the analysis software is opened</translation>
+        <translation type="vanished">Please wait while the analysis software is opened</translation>
     </message>
     <message>
         <source>分析软件无法打开这张图片</source>
-        <translation>The analysis software could not open this image</translation>
+        <translation type="vanished">The analysis software could not open this image</translation>
     </message>
     <message>
         <source>分析软件没有响应</source>
-        <translation>The analysis software did not respond</translation>
+        <translation type="vanished">The analysis software did not respond</translation>
     </message>
     <message>
         <source>没有打开的图片</source>
-        <translation>No image open</translation>
+        <translation type="vanished">No image open</translation>
     </message>
     <message>
         <source>适合</source>
-        <translation>Fit</translation>
+        <translation type="vanished">Fit</translation>
     </message>
     <message>
         <source>确定删除吗？</source>
@@ -428,99 +668,99 @@
     </message>
     <message>
         <source>显示灰阶</source>
-        <translation>Grey scale display range</translation>
+        <translation type="vanished">Grey scale display range</translation>
     </message>
     <message>
         <source>自动调整</source>
-        <translation>Auto</translation>
+        <translation type="vanished">Auto</translation>
     </message>
     <message>
         <source>计算</source>
-        <translation>Calculate</translation>
+        <translation type="vanished">Calculate</translation>
     </message>
     <message>
         <source>反色</source>
-        <translation>Invert</translation>
+        <translation type="vanished">Invert</translation>
     </message>
     <message>
         <source>化学发光</source>
-        <translation>Chemi</translation>
+        <translation type="vanished">Chemi</translation>
     </message>
     <message>
         <source>白光图</source>
-        <translation>Marker</translation>
+        <translation type="vanished">Marker</translation>
     </message>
     <message>
         <source>没有指定白光图片, 所以无法显示</source>
-        <translation>No white light image is specified, so it cannot be displayed</translation>
+        <translation type="vanished">No white light image is specified, so it cannot be displayed</translation>
     </message>
     <message>
         <source>知道了</source>
-        <translation>Ok</translation>
+        <translation type="vanished">Ok</translation>
     </message>
     <message>
         <source>伪彩</source>
-        <translation>Pseudo Color</translation>
+        <translation type="vanished">Pseudo Color</translation>
     </message>
     <message>
         <source>在图片中显示 ColorBar</source>
-        <translation>Show color bar in image</translation>
+        <translation type="vanished">Show color bar in image</translation>
     </message>
     <message>
         <source>图片信息</source>
-        <translation>Image Information</translation>
+        <translation type="vanished">Image Information</translation>
     </message>
     <message>
         <source>样品名:</source>
-        <translation>Name:</translation>
+        <translation type="vanished">Name:</translation>
     </message>
     <message>
         <source>曝光时间:</source>
-        <translation>Exposure:</translation>
+        <translation type="vanished">Exposure:</translation>
     </message>
     <message>
         <source>拍摄时间:</source>
-        <translation>Time:</translation>
+        <translation type="vanished">Time:</translation>
     </message>
     <message>
         <source>存储位置:</source>
-        <translation>Path:</translation>
+        <translation type="vanished">Path:</translation>
     </message>
     <message>
         <source>另存为</source>
-        <translation>Save As</translation>
+        <translation type="vanished">Save As</translation>
     </message>
     <message>
         <source>分析</source>
-        <translation>Analyze</translation>
+        <translation type="vanished">Analyze</translation>
     </message>
     <message>
         <source>另存图片</source>
-        <translation>Save As</translation>
+        <translation type="vanished">Save As</translation>
     </message>
     <message>
         <source>16位TIFF(*.tif)</source>
-        <translation>16bit TIFF(*.tif)</translation>
+        <translation type="vanished">16bit TIFF(*.tif)</translation>
     </message>
     <message>
         <source>8位 TIFF(*.tif)</source>
-        <translation>8bit TIFF(*.tif)</translation>
+        <translation type="vanished">8bit TIFF(*.tif)</translation>
     </message>
     <message>
         <source>24位 TIFF(*.tif)</source>
-        <translation>24bit TIFF(*.tif)</translation>
+        <translation type="vanished">24bit TIFF(*.tif)</translation>
     </message>
     <message>
         <source>打开</source>
-        <translation>Open</translation>
+        <translation type="vanished">Open</translation>
     </message>
     <message>
         <source>打开图片文件</source>
-        <translation>Open Image</translation>
+        <translation type="vanished">Open Image</translation>
     </message>
     <message>
         <source>已保存 %1 张图片, %2 张失败</source>
-        <translation>%1 images saved, %2 failed</translation>
+        <translation type="vanished">%1 images saved, %2 failed</translation>
     </message>
     <message>
         <source>请选择图片格式:</source>
@@ -528,7 +768,27 @@
     </message>
     <message>
         <source>批量导出图片</source>
-        <translation>Batch Export</translation>
+        <translation type="vanished">Batch Export</translation>
+    </message>
+    <message>
+        <source>请先选择一张图片</source>
+        <translation type="vanished">Please select a picture first</translation>
+    </message>
+    <message>
+        <source>手动设置白光图</source>
+        <translation type="vanished">Set marker</translation>
+    </message>
+    <message>
+        <source>重新拍摄白光图</source>
+        <translation type="vanished">Recapture marker</translation>
+    </message>
+    <message>
+        <source>现在指定</source>
+        <translation type="vanished">Set</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation type="vanished">Print</translation>
     </message>
 </context>
 <context>
@@ -631,6 +891,17 @@
     <message>
         <source>阈值:</source>
         <translation>Threshold:</translation>
+    </message>
+</context>
+<context>
+    <name>PseudoColor</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

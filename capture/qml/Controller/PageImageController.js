@@ -163,3 +163,80 @@ function stripOrder(images) {
     }
     return out
 }
+
+// ---- colour channels (1 red, 2 green, 3 blue) ----
+
+// The fluorescence branch: the composite when the image is the file of its own channel.
+function fluorBranch(colorChannel, channelFile, imageFile) {
+    return colorChannel > 0 && imageFile !== "" && channelFile === imageFile ? "1.1" : "2"
+}
+// `files` holds the service's file of each channel at index 1 … 3. Answers which other channels
+// hold `activeFile` (they are emptied) and which previous file loses `channel` (or "").
+function channelChanges(channel, activeFile, files) {
+    var others = []
+    if (activeFile)
+        for (var c = 1; c <= 3; ++c)
+            if (c !== channel && files[c] === activeFile)
+                others.push(c)
+    var prev = files[channel]
+    var previousFile = prev && prev !== activeFile ? prev : ""
+    return { emptied: others, previousFile: previousFile }
+}
+// The window of a channel file from its catalogue record; a file without one shows 0 … 65535.
+function channelWindow(record) {
+    if (!record || !record.imageFile)
+        return { low: 0, high: maxGray }
+    var low = Number(record.grayLow || 0), high = Number(record.grayHigh || 0)
+    if (high <= low)
+        return { low: 0, high: maxGray }
+    return { low: low, high: high }
+}
+function channelDotColor(channel) {
+    return ["transparent", "#dd0000", "#00dd00", "#4295f5"][channel] || "transparent"
+}
+
+// ---- strip groups ----
+
+var groupColorEnum = ["#A65959", "#58FAF4", "#F8E0F1", "#D0F5A9", "#292A0A", "#240B3B", "#0B3B0B"]
+// The colour of a series: `state` {map, index} remembers the colours given so far. Ids not above
+// 0 have none; a new id takes the next colour, the first "#58FAF4", wrapping after the seventh.
+function groupColor(state, groupId) {
+    var id = Number(groupId)
+    if (!(id > 0))
+        return "transparent"
+    if (state.map[id] !== undefined)
+        return state.map[id]
+    state.index = state.index + 1 > 6 ? 0 : state.index + 1
+    state.map[id] = groupColorEnum[state.index]
+    return state.map[id]
+}
+
+// ---- keys and zoom ----
+
+// The strip index after Left (−1) or Right (+1) from `active` in `count` entries (stays at the ends;
+// from no entry, Right takes the first).
+function stepIndex(active, count, delta) {
+    if (count <= 0)
+        return -1
+    if (active < 0)
+        return delta > 0 ? 0 : -1
+    return Math.max(0, Math.min(count - 1, active + delta))
+}
+// The scroll position keeping its relative place when the visible part changes from `oldRatio`
+// to `newRatio` of the content (position and ratios as fractions of the content).
+function keptPosition(oldPosition, oldRatio, newRatio) {
+    if (newRatio >= 1)
+        return 0
+    if (oldRatio >= 1)
+        return (1 - newRatio) / 2
+    return oldPosition / (1 - oldRatio) * (1 - newRatio)
+}
+// A dropped URL list: the first local TIFF file, or "".
+function droppedTiff(urls) {
+    for (var i = 0; i < urls.length; ++i) {
+        var u = String(urls[i])
+        if (/\.tiff?$/i.test(u))
+            return u
+    }
+    return ""
+}

@@ -41,6 +41,27 @@ Item {
             compare(strip.selectedFiles, ["/b.tif"])
         }
 
+        // Series colours are given in catalogue order, so the oldest series has the first colour,
+        // and a later capture of a series shows the same colour.
+        function test_groupColoursFollowTheSeries() {
+            strip.groupState = { map: {}, index: 0 }
+            strip.load([{ imageFile: "/a.tif", groupId: 7 }, { imageFile: "/b.tif", groupId: 9 },
+                        { imageFile: "/c.tif", groupId: 7 }, { imageFile: "/d.tif", groupId: 0 }])
+            compare(strip.entries.map(function (e) { return e.groupColor }),
+                    ["transparent", "#58FAF4", "#F8E0F1", "#58FAF4"])
+            strip.add({ imageFile: "/e.tif", groupId: 9 })
+            compare(strip.getImageInfo(0).groupColor, "#F8E0F1")
+            verify(Qt.colorEqual(findChild(strip, "thumbnailGroup0").color, "#F8E0F1"))
+        }
+
+        function test_channelOfEntries() {
+            strip.clickEntry(1) // b
+            strip.setActiveColorChannel(2)
+            strip.setColorChannel("/a.tif", 3)
+            compare(strip.entries.map(function (e) { return e.colorChannel || 0 }), [0, 2, 3])
+            verify(Qt.colorEqual(findChild(strip, "thumbnailChannel1").color, "#00dd00"))
+        }
+
         function test_activeIndexFollowsInsertAndRemove() {
             strip.clickEntry(1) // b
             strip.add({ imageFile: "/d.tif" })

@@ -165,4 +165,89 @@ TestCase {
         verify(!C.isProtectedTarget("/i/a.png", rec))
         verify(!C.isProtectedTarget("/i/b.tif", { imageFile: "/i/a.tif", imageWhiteFile: "" }))
     }
+
+    // Colour channels: the composite only for the file of its own channel; a file joining a
+    // channel leaves its other channels, and the file that held the channel loses it.
+    function test_fluorBranch_data() {
+        return [
+            { tag: "own channel", c: 1, file: "/r.tif", image: "/r.tif", want: "1.1" },
+            { tag: "channel holds another file", c: 1, file: "/x.tif", image: "/r.tif", want: "2" },
+            { tag: "no channel", c: 0, file: "", image: "/r.tif", want: "2" },
+            { tag: "no image", c: 2, file: "", image: "", want: "2" }
+        ]
+    }
+    function test_fluorBranch(data) {
+        compare(C.fluorBranch(data.c, data.file, data.image), data.want)
+    }
+    function test_channelChanges_data() {
+        return [
+            { tag: "empty channels", c: 1, file: "/a.tif", files: ["", "", "", ""], emptied: [], prev: "" },
+            { tag: "moves from green to red", c: 1, file: "/a.tif", files: ["", "", "/a.tif", ""], emptied: [2], prev: "" },
+            { tag: "replaces red", c: 1, file: "/a.tif", files: ["", "/b.tif", "", "/c.tif"], emptied: [], prev: "/b.tif" },
+            { tag: "already red", c: 1, file: "/a.tif", files: ["", "/a.tif", "", ""], emptied: [], prev: "" },
+            { tag: "no file", c: 3, file: "", files: ["", "", "", "/c.tif"], emptied: [], prev: "/c.tif" }
+        ]
+    }
+    function test_channelChanges(data) {
+        var r = C.channelChanges(data.c, data.file, data.files)
+        compare(r.emptied, data.emptied)
+        compare(r.previousFile, data.prev)
+    }
+    function test_channelWindow_data() {
+        return [
+            { tag: "no record", rec: {}, want: { low: 0, high: 65535 } },
+            { tag: "0/0", rec: { imageFile: "/a.tif", grayLow: 0, grayHigh: 0 }, want: { low: 0, high: 65535 } },
+            { tag: "stored", rec: { imageFile: "/a.tif", grayLow: 100, grayHigh: 9000 }, want: { low: 100, high: 9000 } }
+        ]
+    }
+    function test_channelWindow(data) {
+        compare(C.channelWindow(data.rec), data.want)
+    }
+
+    // Two captures of one series share a colour; the first series is "#58FAF4", the seventh
+    // "#A65959", the eighth starts again.
+    function test_groupColors() {
+        var st = { map: {}, index: 0 }
+        compare(C.groupColor(st, 0), "transparent")
+        compare(C.groupColor(st, -2), "transparent")
+        compare(C.groupColor(st, undefined), "transparent")
+        var got = []
+        for (var id = 1; id <= 8; ++id)
+            got.push(C.groupColor(st, id))
+        compare(got, ["#58FAF4", "#F8E0F1", "#D0F5A9", "#292A0A", "#240B3B", "#0B3B0B", "#A65959", "#58FAF4"])
+        compare(C.groupColor(st, 3), "#D0F5A9")
+        compare(C.groupColor(st, "2"), "#F8E0F1")
+    }
+
+    function test_stepIndex_data() {
+        return [
+            { tag: "right", active: 1, count: 3, delta: 1, want: 2 },
+            { tag: "right at end", active: 2, count: 3, delta: 1, want: 2 },
+            { tag: "left at start", active: 0, count: 3, delta: -1, want: 0 },
+            { tag: "right from none", active: -1, count: 3, delta: 1, want: 0 },
+            { tag: "left from none", active: -1, count: 3, delta: -1, want: -1 },
+            { tag: "empty", active: -1, count: 0, delta: 1, want: -1 }
+        ]
+    }
+    function test_stepIndex(data) {
+        compare(C.stepIndex(data.active, data.count, data.delta), data.want)
+    }
+
+    function test_keptScrollPosition_data() {
+        return [
+            { tag: "middle stays middle", pos: 0.25, oldR: 0.5, newR: 0.25, want: 0.375 },
+            { tag: "all visible before: centred", pos: 0, oldR: 1, newR: 0.5, want: 0.25 },
+            { tag: "all visible after", pos: 0.3, oldR: 0.5, newR: 1, want: 0 },
+            { tag: "right edge stays", pos: 0.5, oldR: 0.5, newR: 0.2, want: 0.8 }
+        ]
+    }
+    function test_keptScrollPosition(data) {
+        fuzzyCompare(C.keptPosition(data.pos, data.oldR, data.newR), data.want, 1e-9)
+    }
+
+    function test_droppedTiff() {
+        compare(C.droppedTiff(["file:///a/x.png", "file:///a/y.TIF", "file:///a/z.tiff"]), "file:///a/y.TIF")
+        compare(C.droppedTiff(["file:///a/x.png"]), "")
+        compare(C.droppedTiff([]), "")
+    }
 }
