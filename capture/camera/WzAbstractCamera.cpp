@@ -3,6 +3,7 @@
 #include "WzCaptureFileName.h"
 
 #include <QDir>
+#include <QThread>
 
 WzAbstractCamera::WzAbstractCamera(QObject *parent) : QObject(parent)
 {
@@ -59,8 +60,16 @@ void WzAbstractCamera::SetstorageWhite(bool value) { m_storageWhite.store(value)
 
 bool WzAbstractCamera::imageCaptured(ImageBuffer &, WzCapturedFrame &) { return true; }
 
+bool WzAbstractCamera::postsOwnThreadReports() const { return false; }
+
 void WzAbstractCamera::reportState(WzCameraState::CameraState state)
 {
     m_state.store(int(state));
+    if (postsOwnThreadReports() && QThread::currentThread() == thread()) {
+        // Behind every report the worker has already queued for receivers of this thread, so
+        // they see all reports in the order they were made.
+        QMetaObject::invokeMethod(this, [this, state] { emit cameraState(state); }, Qt::QueuedConnection);
+        return;
+    }
     emit cameraState(state);
 }

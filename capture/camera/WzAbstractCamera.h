@@ -124,8 +124,12 @@ protected:
     // facts; false when the frame could not be saved. The base does nothing.
     virtual bool imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts);
 
-    // Stores the state and emits it (from whichever thread reports it).
+    // Stores the state and emits it. A report made on the camera's own (GUI) thread while
+    // postsOwnThreadReports() is true is posted to that thread's event queue instead of emitted at
+    // once, so it reaches queued receivers after the worker's earlier reports, never before.
     void reportState(WzCameraState::CameraState state);
+    // True while the camera's reports also come from another thread (the base: never).
+    virtual bool postsOwnThreadReports() const;
 
     // Progress values read by the GUI thread.
     std::atomic<int> m_exposureCount{0};

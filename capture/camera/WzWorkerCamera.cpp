@@ -28,7 +28,11 @@ constexpr qint64 kFrameWaitLimitMs = 20000;
 constexpr qint64 kStartRetryMaxMs = 1000;
 constexpr int kIdleTemperaturePasses = 100;
 constexpr unsigned long kStopWaitMs = 5000;
+constexpr int kStopAttemptsMax = 8;
 } // namespace
+
+using WzWorkerPhase::Phase;
+using WzWorkerPhase::Request;
 
 WzWorkerCamera::WzWorkerCamera(QObject *parent) : WzAbstractCamera(parent)
 {
@@ -36,7 +40,6 @@ WzWorkerCamera::WzWorkerCamera(QObject *parent) : WzAbstractCamera(parent)
     m_thread = new WzCameraThread(this);
     m_frameTimer.setInterval(10);
     connect(&m_frameTimer, &QTimer::timeout, this, &WzWorkerCamera::handleTimerFired);
-    m_frameTimer.start();
 }
 
 WzWorkerCamera::~WzWorkerCamera()
@@ -45,20 +48,28 @@ WzWorkerCamera::~WzWorkerCamera()
     m_frameTimer.stop();
 }
 
-void WzWorkerCamera::stopWorker()
+bool WzWorkerCamera::stopWorker()
 {
     m_running.store(false);
     wakeWorker();
-    if (!waitForWorker(kStopWaitMs)) {
-        qWarning("Camera thread did not end within %lu ms; waiting for it", kStopWaitMs);
-        waitForWorker(-1);
+    const qint64 limit = m_stopWaitMs.load();
+    if (waitForWorker(limit))
+        return true;
+    qWarning("Camera thread did not end within %lld ms; leaving it behind", limit);
+    // Destroying a running thread object ends the process: leave it to the process's end.
+    if (m_thread) {
+        m_thread->setParent(nullptr);
+        m_thread = nullptr;
     }
+    return false;
 }
 
 bool WzWorkerCamera::waitForWorker(qint64 ms)
 {
     if (!m_thread || m_manualRun.load())
         return true;
+    if (!m_thread->isRunning() && !m_thread->isFinished())
+        return true; // never started
     {
         // The worker's own hand-over: everything it did happens before this returns.
         std::unique_lock<std::mutex> lock(m_wakeLock);
@@ -77,10 +88,11 @@ bool WzWorkerCamera::waitForWorker(qint64 ms)
 
 void WzWorkerCamera::connectCamera()
 {
-    if (m_thread->isRunning() || m_manualRun.load()) {
+    if (!m_thread || m_thread->isRunning() || m_manualRun.load()) {
         qInfo("connectCamera: the camera is already connected");
         return;
     }
+    m_thread->wait(); // a worker that ended by itself (failed start-up) has left its loop
     {
         std::lock_guard<std::mutex> lock(m_wakeLock);
         m_workerDone = false;
@@ -88,8 +100,13 @@ void WzWorkerCamera::connectCamera()
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
-    // Set before the thread starts, so a disconnect at any moment of the start-up is seen.
-    m_running.store(true);
+    {
+        // Set before the thread starts, so a disconnect at any moment of the start-up is seen.
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_phase.store(int(Phase::Connecting));
+        m_running.store(true);
+    }
+    m_frameTimer.start();
     m_thread->start();
 }
 
@@ -101,7 +118,12 @@ void WzWorkerCamera::connectForManualRun()
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
-    m_running.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_phase.store(int(Phase::Connecting));
+        m_running.store(true);
+    }
+    m_frameTimer.start();
 }
 
 bool WzWorkerCamera::disconnectCamera()
@@ -114,28 +136,55 @@ bool WzWorkerCamera::disconnectCamera()
 void WzWorkerCamera::run()
 {
     startUp();
-    while (runOnePass()) {
+    if (phase() != Phase::Failed) {
+        while (runOnePass()) {
+        }
+        shutDown();
+    } else {
+        // Nothing to poll: the loop is not entered, and a later connect starts afresh.
+        m_manualRun.store(false);
     }
-    shutDown();
     std::lock_guard<std::mutex> lock(m_wakeLock);
     m_workerDone = true;
     m_wake.notify_all();
 }
 
-int WzWorkerCamera::enablePreview(bool enable)
+WzWorkerPhase::Phase WzWorkerCamera::phase() const { return Phase(m_phase.load()); }
+
+void WzWorkerCamera::setPhase(Phase phase)
+{
+    std::lock_guard<std::mutex> lock(m_listLock);
+    m_phase.store(int(phase));
+}
+
+WzWorkerPhase::Phase WzWorkerCamera::requestPhase() const
 {
     if (!m_running.load() || m_connectFailed.load())
-        return NotReady;
-    if (enable) {
-        if (m_captureRequest.load())
-            return Busy;
-        reportState(WzCameraState::PreviewStarting);
-        m_previewStopPending.store(false);
-        m_previewRequest.store(true);
-    } else {
-        reportState(WzCameraState::PreviewStopping);
-        m_previewRequest.store(false);
-        m_previewStopPending.store(true);
+        return Phase::Closed;
+    const Phase p = phase();
+    if (m_captureRequest.load() && p != Phase::Finishing && p != Phase::Lost && p != Phase::Failed)
+        return Phase::Capturing;
+    return p;
+}
+
+int WzWorkerCamera::enablePreview(bool enable)
+{
+    {
+        // Checked and left in the mailbox under the request lock: a worker that fails or loses
+        // the camera meanwhile either sees the request or makes it refused.
+        std::lock_guard<std::mutex> lock(m_listLock);
+        const int answer = WzWorkerPhase::answer(requestPhase(), enable ? Request::PreviewOn : Request::PreviewOff);
+        if (answer != Accepted)
+            return answer;
+        if (enable) {
+            reportState(WzCameraState::PreviewStarting);
+            m_previewStopPending.store(false);
+            m_previewRequest.store(true);
+        } else {
+            reportState(WzCameraState::PreviewStopping);
+            m_previewRequest.store(false);
+            m_previewStopPending.store(true);
+        }
     }
     wakeWorker();
     return Accepted;
@@ -151,12 +200,11 @@ int WzWorkerCamera::startCapture(const unsigned *exposureMs, int count)
 {
     if (count <= 0 || !exposureMs)
         return EmptyRequest;
-    if (!m_running.load() || m_connectFailed.load())
-        return NotReady;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
-        if (m_captureRequest.load())
-            return Busy;
+        const int answer = WzWorkerPhase::answer(requestPhase(), Request::Capture);
+        if (answer != Accepted)
+            return answer;
         m_pendingList.assign(exposureMs, exposureMs + count);
         m_abortRequest.store(false);
         m_captureRequest.store(true);
@@ -169,9 +217,13 @@ int WzWorkerCamera::startCapture(unsigned exposureMs) { return startCapture(&exp
 
 void WzWorkerCamera::abortCapture()
 {
-    if (!m_captureRequest.load() || m_abortRequest.exchange(true))
-        return;
-    reportState(WzCameraState::CaptureAborting);
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (!m_captureRequest.load() || WzWorkerPhase::answer(requestPhase(), Request::Abort) != Accepted
+            || m_abortRequest.exchange(true))
+            return;
+        reportState(WzCameraState::CaptureAborting);
+    }
     wakeWorker();
 }
 
@@ -254,6 +306,8 @@ void WzWorkerCamera::handleTimerFired()
         emit previewImageUpdated();
     } else if (m_captureFinishedFlag.exchange(false)) {
         emit captureFinished();
+    } else if (!m_running.load()) {
+        m_frameTimer.stop(); // the worker has ended and nothing is left to hand over
     }
 }
 
@@ -341,25 +395,55 @@ void WzWorkerCamera::startUp()
     if (!m_running.load())
         return;
     if (!deviceOpen()) {
-        m_connectFailed.store(true);
+        bool preview = false;
+        bool capture = false;
+        {
+            // From here on requests are refused; those left while connecting are answered.
+            std::lock_guard<std::mutex> lock(m_listLock);
+            m_phase.store(int(Phase::Failed));
+            m_connectFailed.store(true);
+            m_running.store(false);
+            preview = m_previewRequest.exchange(false) || m_previewStopPending.exchange(false);
+            capture = m_captureRequest.load();
+            m_resetRequest.store(false);
+        }
         reportState(WzCameraState::CameraNotFound);
-        // Requests left while connecting can no longer be served.
-        m_previewRequest.store(false);
-        m_resetRequest.store(false);
-        if (m_captureRequest.load())
+        if (preview)
+            reportState(WzCameraState::PreviewStopped);
+        if (capture)
             endRequestAborted("Capture refused: the camera could not be connected");
         return;
     }
+    m_deviceOpen = true;
     m_ready.store(true);
+    setPhase(Phase::Idle);
     reportState(WzCameraState::Connected);
 }
 
 bool WzWorkerCamera::runOnePass()
 {
     if (m_ready.load() && m_running.load()) {
-        previewStep();
-        captureStep();
-        idleStep();
+        switch (phase()) {
+        case Phase::Closed:
+        case Phase::Connecting:
+        case Phase::Failed:
+            break;
+        case Phase::Lost:
+            lostStep();
+            break;
+        case Phase::Idle:
+        case Phase::Previewing:
+        case Phase::StoppingPreview:
+            previewStep();
+            captureStep();
+            idleStep();
+            break;
+        case Phase::Capturing:
+        case Phase::Finishing:
+            previewStep(); // answers a preview stop
+            captureStep();
+            break;
+        }
     }
     sleepFor(kPassPauseMs);
     return m_running.load();
@@ -376,19 +460,22 @@ void WzWorkerCamera::shutDown()
         endRequest();
         reportState(WzCameraState::CaptureAborted);
     }
-    if (m_streaming.load())
-        stopStreaming();
+    if (m_streaming.load() && !stopStreaming())
+        qWarning("The preview could not be stopped; closing the camera ends it");
     m_previewRequest.store(false);
     m_resetRequest.store(false);
     m_ready.store(false);
+    setPhase(Phase::Closed);
     reportState(WzCameraState::Disconnecting);
     // No pause here: the loop only ends on a stop request, and a stop request ends every wait.
     reportState(WzCameraState::Disconnected);
     deviceClose();
+    m_deviceOpen = false;
+    m_streaming.store(false);
     m_manualRun.store(false);
 }
 
-int WzWorkerCamera::captureBinning() const
+int WzWorkerCamera::binningParam() const
 {
     return std::clamp(param(QStringLiteral("Binning"), 0).toInt(), 1, 4);
 }
@@ -397,7 +484,7 @@ int WzWorkerCamera::captureBinning() const
 
 bool WzWorkerCamera::startStreaming()
 {
-    const int binning = captureBinning();
+    const int binning = binningParam();
     const int exposure = std::max(1, param(QStringLiteral("ExposureMs"), 1).toInt());
     const bool slow = param(QStringLiteral("IsSlowPreview"), false).toBool();
     m_resetRequest.store(false);
@@ -414,6 +501,8 @@ bool WzWorkerCamera::startStreaming()
     }
     m_streamSize = size;
     m_streaming.store(true);
+    m_stopFailures = 0;
+    setPhase(Phase::Previewing);
     return true;
 }
 
@@ -424,7 +513,81 @@ bool WzWorkerCamera::stopStreaming()
     if (!previewStop())
         return false;
     m_streaming.store(false);
+    if (phase() == Phase::Previewing || phase() == Phase::StoppingPreview)
+        setPhase(Phase::Idle);
     return true;
+}
+
+bool WzWorkerCamera::stopStreamingWithRetry()
+{
+    if (!m_streaming.load())
+        return true;
+    const qint64 now = m_clock.nowMs();
+    if (m_stopFailures > 0 && now < m_nextStopAttemptAt)
+        return false;
+    if (stopStreaming()) {
+        if (m_stopFailures > 0)
+            qInfo("Preview stopped after %d refused attempts", m_stopFailures);
+        m_stopFailures = 0;
+        return true;
+    }
+    ++m_stopFailures;
+    if (m_stopFailures >= kStopAttemptsMax) {
+        cameraLost("The camera refused to stop the preview; it is treated as lost");
+        return false;
+    }
+    if (m_stopFailures == 1)
+        qWarning("The camera refused to stop the preview; trying again");
+    const qint64 delay = std::min<qint64>(kStartRetryMaxMs, kPassPauseMs << std::min(m_stopFailures, 7));
+    m_nextStopAttemptAt = now + delay;
+    setPhase(Phase::StoppingPreview);
+    return false;
+}
+
+void WzWorkerCamera::cameraLost(const char *why)
+{
+    qWarning("%s", why);
+    bool capture = false;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_phase.store(int(Phase::Lost));
+        m_previewRequest.store(false);
+        m_previewStopPending.store(false);
+        m_resetRequest.store(false);
+        capture = m_captureRequest.load();
+    }
+    m_restartPending = false;
+    m_newFrame.store(false);
+    if (capture)
+        endRequestAborted(nullptr);
+    setPhase(Phase::Lost); // the request's end leaves the camera lost
+    m_idlePasses = 0;
+    if (state() != WzCameraState::Disconnected)
+        reportState(WzCameraState::Disconnected);
+}
+
+void WzWorkerCamera::lostStep()
+{
+    if (++m_idlePasses < kIdleTemperaturePasses)
+        return;
+    m_idlePasses = 0;
+    if (m_deviceOpen) {
+        double celsius = 0;
+        if (readTemperature(&celsius) != TemperatureRead::Ok)
+            return;
+        m_temperature.store(celsius);
+        qInfo("The camera answers again; connecting it afresh");
+        // Closing ends whatever the camera still ran (a stream it would not stop).
+        deviceClose();
+        m_deviceOpen = false;
+        m_streaming.store(false);
+        m_stopFailures = 0;
+    }
+    if (!deviceOpen())
+        return; // tried again at the next probe
+    m_deviceOpen = true;
+    setPhase(Phase::Idle);
+    reportState(WzCameraState::Connected);
 }
 
 void WzWorkerCamera::takePreviewFrame()
@@ -435,14 +598,15 @@ void WzWorkerCamera::takePreviewFrame()
     const qint64 n = qint64(m_streamSize.width()) * m_streamSize.height();
     {
         std::lock_guard<std::mutex> imageLock(m_imageLock);
-        m_previewPicture.resize(size_t(n));
-        WzFrameProcessing::convertPreview(frame, n, m_previewPicture.data(), m_displayTable.data());
-        m_previewSize = m_streamSize;
-        m_hasPicture = true;
         std::lock_guard<std::mutex> rawLock(m_rawLock);
+        // The device's frame is read once, straight away: the picture is made from our copy.
         m_rawFrame.assign(frame, frame + n);
         m_rawSize = m_streamSize;
         m_rawValid = true;
+        m_previewPicture.resize(size_t(n));
+        WzFrameProcessing::convertPreview(m_rawFrame.data(), n, m_previewPicture.data(), m_displayTable.data());
+        m_previewSize = m_streamSize;
+        m_hasPicture = true;
     }
     m_newFrame.store(true);
 }
@@ -458,6 +622,11 @@ void WzWorkerCamera::previewStep()
         }
         reportState(WzCameraState::PreviewStarted);
     } else if (m_previewRequest.load() && m_streaming.load()) {
+        if (!m_restartPending && phase() == Phase::StoppingPreview) {
+            // Wanted again before the refused stop went through: the stream simply goes on.
+            m_stopFailures = 0;
+            setPhase(Phase::Previewing);
+        }
         const WaitResult r = waitEndOfFrame(kPreviewFrameWaitMs, [this] {
             return !m_previewRequest.load() || m_captureRequest.load() || m_resetRequest.load();
         });
@@ -465,8 +634,11 @@ void WzWorkerCamera::previewStep()
             qWarning("waiting for preview data timeout");
         else if (r == WaitResult::Frame)
             takePreviewFrame();
-        if (m_running.load() && m_previewRequest.load() && m_resetRequest.exchange(false)) {
-            stopStreaming();
+        if (m_running.load() && m_previewRequest.load() && m_resetRequest.exchange(false))
+            m_restartPending = true;
+        // A stream that did not stop is never started again over the buffer it still fills.
+        if (m_running.load() && m_previewRequest.load() && m_restartPending && stopStreamingWithRetry()) {
+            m_restartPending = false;
             double celsius = 0;
             if (readTemperature(&celsius) == TemperatureRead::Ok)
                 m_temperature.store(celsius);
@@ -478,8 +650,11 @@ void WzWorkerCamera::previewStep()
             }
         }
     }
+    if (phase() == Phase::Lost)
+        return;
     if (!m_previewRequest.load() && m_streaming.load()) {
-        if (stopStreaming()) {
+        m_restartPending = false;
+        if (stopStreamingWithRetry()) {
             m_previewStopPending.store(false);
             reportState(WzCameraState::PreviewStopped);
         }
@@ -492,15 +667,23 @@ void WzWorkerCamera::previewStep()
 
 void WzWorkerCamera::captureStep()
 {
-    if (!m_captureRequest.load())
+    if (!m_captureRequest.load() || phase() == Phase::Lost)
         return;
     if (m_streaming.load()) {
-        m_previewRequest.store(false);
-        reportState(WzCameraState::PreviewStopping);
-        if (stopStreaming()) {
-            m_previewStopPending.store(false);
-            reportState(WzCameraState::PreviewStopped);
+        m_restartPending = false;
+        // Reported once, when the capture ends a preview still wanted; a stop already asked for
+        // has been reported by its request.
+        if (m_previewRequest.exchange(false))
+            reportState(WzCameraState::PreviewStopping);
+        if (m_abortRequest.load()) {
+            endRequestAborted(nullptr);
+            return;
         }
+        // A capture never starts while the stream runs.
+        if (!stopStreamingWithRetry())
+            return;
+        m_previewStopPending.store(false);
+        reportState(WzCameraState::PreviewStopped);
     }
     if (!m_setUp) {
         setUpRequest();
@@ -522,6 +705,7 @@ void WzWorkerCamera::captureStep()
 
 void WzWorkerCamera::setUpRequest()
 {
+    setPhase(Phase::Capturing);
     reportState(WzCameraState::CaptureInit);
     sleepFor(kCaptureInitPauseMs, [this] { return m_abortRequest.load(); });
     {
@@ -542,6 +726,8 @@ void WzWorkerCamera::setUpRequest()
     // A series starts from nothing, whatever an earlier (perhaps aborted) one left.
     m_accumulatedExposureMs = 0;
     m_accumulation.clear();
+    // The request's binning, fixed for all its frames: a preview asked for meanwhile sets its own.
+    m_captureBinning = binningParam();
     captureSetup(param(QStringLiteral("readoutFrequency"), 0.0).toDouble());
     m_setUp = true;
     m_aeDone = false;
@@ -594,7 +780,7 @@ void WzWorkerCamera::runAutoExposure()
 {
     m_aeDone = true;
     reportState(WzCameraState::AutoExposure);
-    const int binning = captureBinning();
+    const int binning = m_captureBinning;
     const qint64 measured = WzAutoExposure::measure(
         1, binning, [this](int b, int ms, WzAutoExposure::TestFrame *f) { return grabTestFrame(b, ms, f); });
     if (m_abortRequest.load() || !m_running.load())
@@ -627,7 +813,7 @@ void WzWorkerCamera::exposureStep()
         reportState(WzCameraState::Exposure);
     }
     clearEndOfFrame();
-    if (exposureStart(captureBinning(), exposure, false, &m_frameSize)) {
+    if (exposureStart(m_captureBinning, exposure, false, &m_frameSize)) {
         m_exposureRunning = true;
         m_exposureStartedAt = now;
         m_startFailures = 0;
@@ -672,6 +858,22 @@ void WzWorkerCamera::countdownStep()
         // Nothing to save: a frame that never came is not processed as if it were real.
         endRequestAborted("No frame arrived within 20000 ms, capture aborted");
         return;
+    }
+    if (last) {
+        // From here an abort is too late: the frame is saved and the request finishes. An abort
+        // that came in before this point still ends it, and the frame is not kept.
+        bool aborted = false;
+        {
+            std::lock_guard<std::mutex> lock(m_listLock);
+            aborted = m_abortRequest.load();
+            if (!aborted)
+                m_phase.store(int(Phase::Finishing));
+        }
+        if (aborted) {
+            qInfo("Check abort single capture in thread");
+            endRequestAborted(nullptr);
+            return;
+        }
     }
     qInfo("Exposure finished");
     exposureFinish(); // a failure is only logged
@@ -724,8 +926,12 @@ void WzWorkerCamera::endRequest()
     m_setUp = false;
     m_aeDone = false;
     m_exposureReported = false;
+    std::lock_guard<std::mutex> lock(m_listLock);
     m_abortRequest.store(false);
     m_captureRequest.store(false);
+    const Phase p = phase();
+    if (p == Phase::Capturing || p == Phase::Finishing)
+        m_phase.store(int(m_streaming.load() ? Phase::Previewing : Phase::Idle));
 }
 
 void WzWorkerCamera::endRequestAborted(const char *why)
@@ -756,8 +962,7 @@ void WzWorkerCamera::idleStep()
         m_temperature.store(celsius);
         break;
     case TemperatureRead::CameraLost:
-        if (state() != WzCameraState::Disconnected)
-            reportState(WzCameraState::Disconnected);
+        cameraLost("The camera does not answer");
         break;
     case TemperatureRead::Failed:
         break;
