@@ -52,6 +52,50 @@ double WzPvCamera::temperatureFromRaw(int raw)
     return std::max(t, -30.0);
 }
 
+QVector<WzSpeedEntry> WzPvCamera::speedTable() const
+{
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    return m_speedTable;
+}
+
+QSize WzPvCamera::sensorSize() const
+{
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    return QSize(m_sensorWidth, m_sensorHeight);
+}
+
+template <typename T>
+std::optional<T> WzPvCamera::getParam(uint32_t paramId, int16_t attribute, const char *name)
+{
+    T value{};
+    if (!pl_get_param(m_handle, paramId, attribute, &value)) {
+        reportError(paramText("pl_get_param", name).constData());
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QByteArray> WzPvCamera::getText(uint32_t paramId, const char *name)
+{
+    char text[PL_TEXT_PARAM_LEN] = {0};
+    if (!pl_get_param(m_handle, paramId, ATTR_CURRENT, text)) {
+        reportError(paramText("pl_get_param", name).constData());
+        return std::nullopt;
+    }
+    text[PL_TEXT_PARAM_LEN - 1] = 0;
+    return QByteArray(text);
+}
+
+template <typename T>
+bool WzPvCamera::putParam(uint32_t paramId, const char *name, const T &value)
+{
+    if (!pl_set_param(m_handle, paramId, &value)) {
+        reportError(paramText("pl_set_param", name).constData());
+        return false;
+    }
+    return true;
+}
+
 void WzPvCamera::endOfFrameNotification(void *context) { static_cast<WzPvCamera *>(context)->signalEndOfFrame(); }
 
 void WzPvCamera::reportError(const char *step)
@@ -115,9 +159,7 @@ bool WzPvCamera::deviceOpen()
         deviceClose();
         return false;
     }
-    const int16_t setPoint = kTemperatureSetPoint;
-    if (!pl_set_param(m_handle, PARAM_TEMP_SETPOINT, &setPoint))
-        reportError("pl_set_param(PARAM_TEMP_SETPOINT) error");
+    putParam(PARAM_TEMP_SETPOINT, "PARAM_TEMP_SETPOINT", kTemperatureSetPoint); // only logged
     return true;
 }
 
@@ -149,9 +191,12 @@ void WzPvCamera::deviceClose()
 
 bool WzPvCamera::configure()
 {
-    m_speedTable.clear();
-    m_sensorWidth = 0;
-    m_sensorHeight = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_identityLock);
+        m_speedTable.clear();
+        m_sensorWidth = 0;
+        m_sensorHeight = 0;
+    }
     QVector<QPair<int32_t, QString>> ports;
     if (!openCamera() || !readIdentity() || !readPorts(&ports))
         return false;
@@ -192,53 +237,40 @@ bool WzPvCamera::openCamera()
 bool WzPvCamera::readIdentity()
 {
     // Identity parameters are only logged: a camera without them is still usable.
-    char text[PL_TEXT_PARAM_LEN] = {0};
     if (available(PARAM_HEAD_SER_NUM_ALPHA, "PARAM_HEAD_SER_NUM_ALPHA")) {
-        if (!pl_get_param(m_handle, PARAM_HEAD_SER_NUM_ALPHA, ATTR_CURRENT, text)) {
-            reportError("pl_get_param(PARAM_HEAD_SER_NUM_ALPHA) error");
+        const auto text = getText(PARAM_HEAD_SER_NUM_ALPHA, "PARAM_HEAD_SER_NUM_ALPHA");
+        if (!text)
             return false;
-        }
-        text[PL_TEXT_PARAM_LEN - 1] = 0;
-        qInfo("Camera number: %s", text);
+        qInfo("Camera number: %s", text->constData());
     }
     if (available(PARAM_DD_VERSION, "PARAM_DD_VERSION")) {
-        uint16_t v = 0;
-        if (!pl_get_param(m_handle, PARAM_DD_VERSION, ATTR_CURRENT, &v)) {
-            reportError("pl_get_param(PARAM_DD_VERSION) error");
+        const auto v = getParam<uint16_t>(PARAM_DD_VERSION, ATTR_CURRENT, "PARAM_DD_VERSION");
+        if (!v)
             return false;
-        }
-        qInfo("Device driver version: %d.%d.%d", v >> 8, (v >> 4) & 15, v & 15);
+        qInfo("Device driver version: %d.%d.%d", *v >> 8, (*v >> 4) & 15, *v & 15);
     }
     if (available(PARAM_CHIP_NAME, "PARAM_CHIP_NAME")) {
-        if (!pl_get_param(m_handle, PARAM_CHIP_NAME, ATTR_CURRENT, text)) {
-            reportError("pl_get_param(PARAM_CHIP_NAME) error");
+        const auto text = getText(PARAM_CHIP_NAME, "PARAM_CHIP_NAME");
+        if (!text)
             return false;
-        }
-        text[PL_TEXT_PARAM_LEN - 1] = 0;
-        qInfo("Sensor chip name: %s", text);
+        qInfo("Sensor chip name: %s", text->constData());
     }
     if (available(PARAM_CAM_FW_VERSION, "PARAM_CAM_FW_VERSION")) {
-        uint16_t v = 0;
-        if (!pl_get_param(m_handle, PARAM_CAM_FW_VERSION, ATTR_CURRENT, &v)) {
-            reportError("pl_get_param(PARAM_CAM_FW_VERSION) error");
+        const auto v = getParam<uint16_t>(PARAM_CAM_FW_VERSION, ATTR_CURRENT, "PARAM_CAM_FW_VERSION");
+        if (!v)
             return false;
-        }
-        qInfo("Camera firmware version: %d.%d", v >> 8, v & 255);
+        qInfo("Camera firmware version: %d.%d", *v >> 8, *v & 255);
     }
 
-    pl_bool frameCapable = PL_FALSE;
-    if (!pl_get_param(m_handle, PARAM_FRAME_CAPABLE, ATTR_AVAIL, &frameCapable)) {
-        reportError("pl_get_param(PARAM_FRAME_CAPABLE) error");
+    const auto frameCapable = getParam<pl_bool>(PARAM_FRAME_CAPABLE, ATTR_AVAIL, "PARAM_FRAME_CAPABLE");
+    if (!frameCapable)
         return false;
-    }
-    m_frameTransfer = frameCapable != PL_FALSE;
+    m_frameTransfer = *frameCapable != PL_FALSE;
     if (m_frameTransfer) {
-        pl_bool value = PL_FALSE;
-        if (!pl_get_param(m_handle, PARAM_FRAME_CAPABLE, ATTR_CURRENT, &value)) {
-            reportError("pl_get_param(PARAM_FRAME_CAPABLE) error");
+        const auto value = getParam<pl_bool>(PARAM_FRAME_CAPABLE, ATTR_CURRENT, "PARAM_FRAME_CAPABLE");
+        if (!value)
             return false;
-        }
-        m_frameTransfer = value != PL_FALSE;
+        m_frameTransfer = *value != PL_FALSE;
         if (m_frameTransfer)
             qInfo("Camera with Frame Transfer capability sensor");
         else
@@ -246,10 +278,8 @@ bool WzPvCamera::readIdentity()
     }
     if (available(PARAM_PMODE, "PARAM_PMODE")) {
         const int32_t mode = m_frameTransfer ? PMODE_FT : PMODE_NORMAL;
-        if (!pl_set_param(m_handle, PARAM_PMODE, &mode)) {
-            reportError("pl_set_param(PARAM_PMODE) error");
+        if (!putParam(PARAM_PMODE, "PARAM_PMODE", mode))
             return false;
-        }
     }
     return true;
 }
@@ -257,12 +287,10 @@ bool WzPvCamera::readIdentity()
 bool WzPvCamera::readPorts(QVector<QPair<int32_t, QString>> *ports)
 {
     const char *name = "PARAM_READOUT_PORT";
-    uint32_t count = 0;
-    if (!pl_get_param(m_handle, PARAM_READOUT_PORT, ATTR_COUNT, &count)) {
-        reportError(paramText("pl_get_param", name).constData());
+    const auto count = getParam<uint32_t>(PARAM_READOUT_PORT, ATTR_COUNT, name);
+    if (!count)
         return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < *count; ++i) {
         uint32_t length = 0;
         if (!pl_enum_str_length(m_handle, PARAM_READOUT_PORT, i, &length)) {
             reportError(paramText("pl_enum_str_length", name).constData());
@@ -285,63 +313,55 @@ bool WzPvCamera::readPorts(QVector<QPair<int32_t, QString>> *ports)
 
 bool WzPvCamera::readSpeedTable(const QVector<QPair<int32_t, QString>> &ports)
 {
+    QVector<WzSpeedEntry> table;
     for (int p = 0; p < ports.size(); ++p) {
         const int32_t portValue = ports[p].first;
-        if (!pl_set_param(m_handle, PARAM_READOUT_PORT, &portValue)) {
-            reportError("pl_set_param(PARAM_READOUT_PORT) error");
+        if (!putParam(PARAM_READOUT_PORT, "PARAM_READOUT_PORT", portValue))
             return false;
-        }
-        uint32_t speeds = 0;
-        if (!pl_get_param(m_handle, PARAM_SPDTAB_INDEX, ATTR_COUNT, &speeds)) {
-            reportError("pl_get_param(PARAM_SPDTAB_INDEX) error");
+        const auto speeds = getParam<uint32_t>(PARAM_SPDTAB_INDEX, ATTR_COUNT, "PARAM_SPDTAB_INDEX");
+        if (!speeds)
             return false;
-        }
-        for (uint32_t s = 0; s < speeds; ++s) {
+        for (uint32_t s = 0; s < *speeds; ++s) {
             const int16_t speedIndex = int16_t(s);
-            if (!pl_set_param(m_handle, PARAM_SPDTAB_INDEX, &speedIndex)) {
-                reportError("pl_set_param(m_hCam, PARAM_SPDTAB_INDEX) error");
+            if (!putParam(PARAM_SPDTAB_INDEX, "PARAM_SPDTAB_INDEX", speedIndex))
                 return false;
-            }
-            uint16_t pixelTime = 0;
-            if (!pl_get_param(m_handle, PARAM_PIX_TIME, ATTR_CURRENT, &pixelTime)) {
-                reportError("pl_get_param(m_hCam, PARAM_PIX_TIME) error");
+            const auto pixelTime = getParam<uint16_t>(PARAM_PIX_TIME, ATTR_CURRENT, "PARAM_PIX_TIME");
+            const auto bitDepth = pixelTime ? getParam<int16_t>(PARAM_BIT_DEPTH, ATTR_CURRENT, "PARAM_BIT_DEPTH")
+                                            : std::nullopt;
+            if (!pixelTime || !bitDepth)
                 return false;
-            }
-            int16_t bitDepth = 0;
-            if (!pl_get_param(m_handle, PARAM_BIT_DEPTH, ATTR_CURRENT, &bitDepth)) {
-                reportError("pl_get_param(PARAM_BIT_DEPTH) error");
+            const auto gainMin = getParam<int16_t>(PARAM_GAIN_INDEX, ATTR_MIN, "PARAM_GAIN_INDEX");
+            const auto gainMax = gainMin ? getParam<int16_t>(PARAM_GAIN_INDEX, ATTR_MAX, "PARAM_GAIN_INDEX")
+                                         : std::nullopt;
+            const auto gainIncrement =
+                gainMax ? getParam<int16_t>(PARAM_GAIN_INDEX, ATTR_INCREMENT, "PARAM_GAIN_INDEX") : std::nullopt;
+            if (!gainIncrement)
                 return false;
-            }
-            int16_t gainMin = 0, gainMax = 0, gainIncrement = 0;
-            if (!pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_MIN, &gainMin)
-                || !pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_MAX, &gainMax)
-                || !pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_INCREMENT, &gainIncrement)) {
-                reportError("pl_get_param(PARAM_GAIN_INDEX) error");
-                return false;
-            }
             WzSpeedEntry entry;
             entry.portIndex = p;
             entry.portValue = portValue;
             entry.portName = ports[p].second;
             entry.speedIndex = speedIndex;
-            entry.readoutMHz = pixelTime > 0 ? 1000.0f / float(pixelTime) : 0.0f;
-            entry.bitDepth = bitDepth;
-            entry.gains = WzReadoutChoice::gainList(gainMin, gainMax, gainIncrement);
-            const unsigned long n = static_cast<unsigned long>(m_speedTable.size());
-            m_speedTable.append(entry);
+            entry.readoutMHz = *pixelTime > 0 ? 1000.0f / float(*pixelTime) : 0.0f;
+            entry.bitDepth = *bitDepth;
+            entry.gains = WzReadoutChoice::gainList(*gainMin, *gainMax, *gainIncrement);
+            const unsigned long n = static_cast<unsigned long>(table.size());
+            table.append(entry);
             qInfo("SpeedTable[%lu].Port = %ld (%d - %s)", n, long(p), int(portValue), qPrintable(entry.portName));
             qInfo("SpeedTable[%lu].SpeedIndex = %d", n, int(speedIndex));
             qInfo("SpeedTable[%lu].PortReadoutFrequency = %.3f MHz", n, double(entry.readoutMHz));
-            qInfo("SpeedTable[%lu].bitDepth = %d bit", n, int(bitDepth));
+            qInfo("SpeedTable[%lu].bitDepth = %d bit", n, int(*bitDepth));
             if (entry.gains.size() > 1)
                 for (int g = 0; g < entry.gains.size(); ++g)
                     qInfo("SpeedTable[%lu].gains[%d] = %d ", n, g, int(entry.gains[g]));
         }
     }
-    if (m_speedTable.isEmpty()) {
+    if (table.isEmpty()) {
         qWarning("The camera reports no readout speed");
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    m_speedTable = table;
     return true;
 }
 
@@ -369,6 +389,7 @@ bool WzPvCamera::readSensorSize()
         qWarning("The camera reports an unusable sensor size");
         return false;
     }
+    std::lock_guard<std::mutex> lock(m_identityLock);
     m_sensorWidth = width;
     m_sensorHeight = height;
     return true;
@@ -376,15 +397,9 @@ bool WzPvCamera::readSensorSize()
 
 bool WzPvCamera::setClearing()
 {
-    if (available(PARAM_CLEAR_CYCLES, "PARAM_CLEAR_CYCLES") && !pl_set_param(m_handle, PARAM_CLEAR_CYCLES, &kClearCycles)) {
-        reportError("pl_set_param(PARAM_CLEAR_CYCLES) error");
+    if (available(PARAM_CLEAR_CYCLES, "PARAM_CLEAR_CYCLES") && !putParam(PARAM_CLEAR_CYCLES, "PARAM_CLEAR_CYCLES", kClearCycles))
         return false;
-    }
-    if (available(PARAM_CLEAR_MODE, "PARAM_CLEAR_MODE") && !pl_set_param(m_handle, PARAM_CLEAR_MODE, &kClearMode)) {
-        reportError("pl_set_param(PARAM_CLEAR_MODE) error");
-        return false;
-    }
-    return true;
+    return !available(PARAM_CLEAR_MODE, "PARAM_CLEAR_MODE") || putParam(PARAM_CLEAR_MODE, "PARAM_CLEAR_MODE", kClearMode);
 }
 
 bool WzPvCamera::readTemperatureLimits()
@@ -394,16 +409,8 @@ bool WzPvCamera::readTemperatureLimits()
     if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_AVAIL, &setPointAvailable) || !setPointAvailable)
         return true;
     // The limits are not used, but a camera that cannot report them is not started.
-    int16_t limit = 0;
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MIN, &limit)) {
-        reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MIN) error");
-        return false;
-    }
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MAX, &limit)) {
-        reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MAX) error");
-        return false;
-    }
-    return true;
+    return getParam<int16_t>(PARAM_TEMP_SETPOINT, ATTR_MIN, "PARAM_TEMP_SETPOINT, ATTR_MIN")
+           && getParam<int16_t>(PARAM_TEMP_SETPOINT, ATTR_MAX, "PARAM_TEMP_SETPOINT, ATTR_MAX");
 }
 
 void WzPvCamera::checkSmartStreaming()
@@ -606,11 +613,9 @@ const quint16 *WzPvCamera::exposureFrame() { return m_captureStarted ? m_capture
 
 WzWorkerCamera::TemperatureRead WzPvCamera::readTemperature(double *celsius)
 {
-    int16_t raw = 0;
-    if (!pl_get_param(m_handle, PARAM_TEMP, ATTR_CURRENT, &raw)) {
-        reportError("pl_get_param(PARAM_TEMP) error");
+    const auto raw = getParam<int16_t>(PARAM_TEMP, ATTR_CURRENT, "PARAM_TEMP");
+    if (!raw)
         return m_lastErrorCode == PL_ERR_CAMERA_NOT_RESPONDING ? TemperatureRead::CameraLost : TemperatureRead::Failed;
-    }
-    *celsius = temperatureFromRaw(raw);
+    *celsius = temperatureFromRaw(*raw);
     return TemperatureRead::Ok;
 }
