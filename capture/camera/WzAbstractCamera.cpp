@@ -1,5 +1,6 @@
 #include "WzAbstractCamera.h"
 
+#include "WzCameraParamKeys.h"
 #include "WzCaptureFileName.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ QVariant WzAbstractCamera::param(const QString &name, const QVariant &fallback) 
 
 QString WzAbstractCamera::imageDir(const QDate &date) const
 {
-    const QString root = param(QStringLiteral("ImagePath")).toString();
+    const QString root = param(WzCameraParamKeys::ImagePath).toString();
     QDir dir(root.isEmpty() ? QDir::currentPath() : root);
     dir.mkpath(QStringLiteral("."));
     if (!dir.exists())
@@ -51,7 +52,7 @@ QString WzAbstractCamera::imageDir(const QDate &date) const
 QString WzAbstractCamera::imageFileName(const QString &dir, const QDateTime &dateTime, int exposureMs) const
 {
     const int frameNumber = m_exposureCount.load() > 1 ? m_captureIndex.load() + 1 : 0;
-    const QString name = WzCaptureFileName::fileName(param(QStringLiteral("SampleName")).toString(), dateTime,
+    const QString name = WzCaptureFileName::fileName(param(WzCameraParamKeys::SampleName).toString(), dateTime,
                                                      exposureMs, frameNumber);
     return QDir(dir).absoluteFilePath(name);
 }

@@ -40,11 +40,8 @@ public:
     explicit WzAbstractCamera(QObject *parent = nullptr);
     ~WzAbstractCamera() override;
 
-    // Named settings and facts shared with the service (keys as the service and camera agree on:
-    // "ExposureMs", "Binning", "IsSlowPreview", "AE", "ImagePath", "SampleName", "grayAccumulate",
-    // "grayAccumulateAddExposure", "grayAccumulateList", "grayAccumulateCount", "removeFluorCircle",
-    // "isThumbNegative", "StorageWhite", "readoutFrequency"; written back: "imageWidth",
-    // "imageHeight", "MarkerMinGray", "MarkerMaxGray", "captureDateTime").
+    // Named settings and facts shared with the service; the keys are the constants of
+    // WzCameraParamKeys.h (what the service writes, what the camera writes back).
     void setParam(const QString &name, const QVariant &value);
     // Fills `value` and returns true when the key exists; `value` is untouched otherwise.
     bool getParam(const QString &name, QVariant &value) const;

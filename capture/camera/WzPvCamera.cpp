@@ -1,5 +1,6 @@
 #include "WzPvCamera.h"
 
+#include "WzCameraParamKeys.h"
 #include "camera_sdk.h"
 
 #include <QDebug>
@@ -34,8 +35,8 @@ QByteArray paramText(const char *call, const char *name)
 
 WzPvCamera::WzPvCamera(QObject *parent) : WzWorkerCamera(parent)
 {
-    setParam(QStringLiteral("ExposureMs"), 10);
-    setParam(QStringLiteral("Binning"), 4);
+    setParam(WzCameraParamKeys::ExposureMs, 10);
+    setParam(WzCameraParamKeys::Binning, 4);
 }
 
 WzPvCamera::~WzPvCamera()

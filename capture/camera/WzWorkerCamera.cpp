@@ -1,16 +1,12 @@
 #include "WzWorkerCamera.h"
 
+#include "WzCameraParamKeys.h"
 #include "WzCameraThread.h"
-#include "WzCaptureFileName.h"
 #include "WzFrameProcessing.h"
 
 #include "ImageBuffer.h"
-#include "WzFluorCircle.h"
-#include "WzThumbnail.h"
-#include "WzTiffWriter.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -285,8 +281,8 @@ int WzWorkerCamera::getMarkerImage(QVector<quint16> &frame, QSize *size)
     frame = QVector<quint16>(m_rawFrame.begin(), m_rawFrame.end());
     if (size)
         *size = m_rawSize;
-    setParam(QStringLiteral("imageWidth"), m_rawSize.width());
-    setParam(QStringLiteral("imageHeight"), m_rawSize.height());
+    setParam(WzCameraParamKeys::ImageWidth, m_rawSize.width());
+    setParam(WzCameraParamKeys::ImageHeight, m_rawSize.height());
     return MarkerOk;
 }
 
@@ -477,7 +473,7 @@ void WzWorkerCamera::shutDown()
 
 int WzWorkerCamera::binningParam() const
 {
-    return std::clamp(param(QStringLiteral("Binning"), 0).toInt(), 1, 4);
+    return std::clamp(param(WzCameraParamKeys::Binning, 0).toInt(), 1, 4);
 }
 
 // --- Preview
@@ -485,8 +481,8 @@ int WzWorkerCamera::binningParam() const
 bool WzWorkerCamera::startStreaming()
 {
     const int binning = binningParam();
-    const int exposure = std::max(1, param(QStringLiteral("ExposureMs"), 1).toInt());
-    const bool slow = param(QStringLiteral("IsSlowPreview"), false).toBool();
+    const int exposure = std::max(1, param(WzCameraParamKeys::ExposureMs, 1).toInt());
+    const bool slow = param(WzCameraParamKeys::IsSlowPreview, false).toBool();
     m_resetRequest.store(false);
     clearEndOfFrame();
     QSize size;
@@ -690,7 +686,7 @@ void WzWorkerCamera::captureStep()
         if (!m_running.load())
             return;
     }
-    if (param(QStringLiteral("AE"), false).toBool() && !m_aeDone && !m_abortRequest.load())
+    if (param(WzCameraParamKeys::AutoExposure, false).toBool() && !m_aeDone && !m_abortRequest.load())
         runAutoExposure();
     if (m_abortRequest.load()) {
         qInfo("Check abort single capture in thread");
@@ -724,11 +720,10 @@ void WzWorkerCamera::setUpRequest()
     m_currentExposureMs.store(int(m_list[0]));
     m_timeLeftMs.store(int(m_list[0]));
     // A series starts from nothing, whatever an earlier (perhaps aborted) one left.
-    m_accumulatedExposureMs = 0;
-    m_accumulation.clear();
+    m_saver.reset();
     // The request's binning, fixed for all its frames: a preview asked for meanwhile sets its own.
     m_captureBinning = binningParam();
-    captureSetup(param(QStringLiteral("readoutFrequency"), 0.0).toDouble());
+    captureSetup(param(WzCameraParamKeys::ReadoutFrequency, 0.0).toDouble());
     m_setUp = true;
     m_aeDone = false;
     m_exposureRunning = false;
@@ -794,8 +789,8 @@ void WzWorkerCamera::runAutoExposure()
     m_currentExposureMs.store(exposure);
     m_timeLeftMs.store(exposure);
     reportState(WzCameraState::AutoExposureFinished);
-    m_accumulation.clear();
-    captureSetup(param(QStringLiteral("readoutFrequency"), 0.0).toDouble());
+    m_saver.reset();
+    captureSetup(param(WzCameraParamKeys::ReadoutFrequency, 0.0).toDouble());
 }
 
 void WzWorkerCamera::exposureStep()
@@ -974,86 +969,44 @@ void WzWorkerCamera::idleStep()
 
 bool WzWorkerCamera::imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts)
 {
-    const int index = m_captureIndex.load();
+    namespace K = WzCameraParamKeys;
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 n = qint64(frame.width) * frame.height;
-    frame.captureDate = now;
-    setParam(QStringLiteral("captureDateTime"), now);
-    setParam(QStringLiteral("imageWidth"), int(frame.width));
-    setParam(QStringLiteral("imageHeight"), int(frame.height));
+    setParam(K::CaptureDateTime, now);
+    setParam(K::ImageWidth, int(frame.width));
+    setParam(K::ImageHeight, int(frame.height));
 
-    qint64 exposure = frame.exposureMs;
-    if (param(QStringLiteral("grayAccumulate"), false).toBool()) {
-        if (qint64(m_accumulation.size()) != n)
-            m_accumulation.assign(size_t(n), 0);
-        WzFrameProcessing::accumulate(frame.data16, m_accumulation.data(), n);
-        if (param(QStringLiteral("grayAccumulateAddExposure"), false).toBool())
-            exposure = exposure * (index + 1);
-        if (param(QStringLiteral("grayAccumulateList"), false).toBool()) {
-            m_accumulatedExposureMs += exposure;
-            exposure = m_accumulatedExposureMs;
-        }
-        if (param(QStringLiteral("grayAccumulateCount"), 0).toInt() == index + 1)
-            m_accumulatedExposureMs = 0;
-    }
-    exposure = std::clamp<qint64>(exposure, 0, std::numeric_limits<int>::max());
-    frame.exposureMs = uint32_t(exposure);
+    WzFrameSaver::Settings settings;
+    settings.accumulate = param(K::GrayAccumulate, false).toBool();
+    settings.accumulateAddExposure = param(K::GrayAccumulateAddExposure, false).toBool();
+    settings.accumulateList = param(K::GrayAccumulateList, false).toBool();
+    settings.accumulateCount = param(K::GrayAccumulateCount, 0).toInt();
+    settings.removeFluorCircle = param(K::RemoveFluorCircle, false).toBool();
+    settings.storageWhite = param(K::StorageWhite, false).toBool();
+    settings.thumbNegative = param(K::IsThumbNegative, true).toBool();
+    settings.sampleName = param(K::SampleName).toString();
 
-    qInfo() << "imageHeight * imageWidth" << frame.height << frame.width;
-    if (n > 0) {
-        qInfo() << "buffer[0]" << frame.data16[0];
-        qInfo() << "buffer[last]" << frame.data16[n - 1];
-    }
-    WzFrameProcessing::hotPixelFilter(frame.data16, n);
-
-    if (param(QStringLiteral("removeFluorCircle"), false).toBool())
-        WzFluorCircle::removeFluorCircle(frame);
-
-    const QString dir = imageDir(now.date());
-    const QString wanted = imageFileName(dir, now, int(exposure));
-    // Never overwrite an earlier capture (two captures in one second with the same name).
-    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) {
-        return QFileInfo::exists(p) || QFileInfo::exists(WzTiffWriter::whiteCopyFileName(p))
-               || QFileInfo::exists(WzThumbnail::thumbFilePath(p));
-    });
-    if (path.isEmpty() || !WzTiffWriter::writeTiff(frame, path)) {
-        qWarning("Writing the image file failed: %s", qPrintable(path.isEmpty() ? wanted : path));
-        return false;
-    }
-    facts.imageFile = path;
-
-    if (param(QStringLiteral("StorageWhite"), false).toBool()) {
-        if (WzTiffWriter::makeWhiteCopy(path))
-            facts.whiteFile = WzTiffWriter::whiteCopyFileName(path);
-        else
-            qWarning("Writing the white copy failed: %s", qPrintable(WzTiffWriter::whiteCopyFileName(path)));
-    }
-    const bool negative = param(QStringLiteral("isThumbNegative"), true).toBool();
-    facts.thumbFile = WzThumbnail::getThumbFile(path, frame, negative);
-
+    WzFrameSaver::Request request;
+    request.index = m_captureIndex.load();
+    request.count = m_exposureCount.load();
+    request.time = now;
     {
         std::lock_guard<std::mutex> lock(m_rawLock);
         if (m_rawValid && !m_rawFrame.empty()) {
-            quint16 low = 0;
-            quint16 high = 0;
-            WzFrameProcessing::minMax(m_rawFrame.data(), qint64(m_rawFrame.size()), &low, &high);
-            facts.hasMarkerGray = true;
-            facts.markerMinGray = low;
-            facts.markerMaxGray = std::max<int>(high, WzFrameProcessing::kPreviewMinimumTop);
-            setParam(QStringLiteral("MarkerMinGray"), facts.markerMinGray);
-            setParam(QStringLiteral("MarkerMaxGray"), facts.markerMaxGray);
+            request.hasMarker = true;
+            WzFrameProcessing::minMax(m_rawFrame.data(), qint64(m_rawFrame.size()), &request.markerLow,
+                                      &request.markerHigh);
         }
     }
-    facts.sampleName = param(QStringLiteral("SampleName")).toString();
-    facts.captureIndex = index;
-    facts.captureCount = m_exposureCount.load();
-    facts.exposureMs = int(exposure);
-    facts.captureDateTime = now;
-    facts.size = QSize(int(frame.width), int(frame.height));
-    {
-        std::lock_guard<std::mutex> lock(m_factsLock);
-        m_imageFile = facts.imageFile;
-        m_thumbFile = facts.thumbFile;
+    const QString dir = imageDir(now.date());
+    const auto nameFor = [&](int exposureMs) { return imageFileName(dir, now, exposureMs); };
+    if (!m_saver.save(frame, settings, request, nameFor, facts))
+        return false;
+    if (facts.hasMarkerGray) {
+        setParam(K::MarkerMinGray, facts.markerMinGray);
+        setParam(K::MarkerMaxGray, facts.markerMaxGray);
     }
+    std::lock_guard<std::mutex> lock(m_factsLock);
+    m_imageFile = facts.imageFile;
+    m_thumbFile = facts.thumbFile;
     return true;
 }

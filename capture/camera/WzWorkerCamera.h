@@ -29,6 +29,7 @@
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraClock.h"
+#include "WzFrameSaver.h"
 #include "WzWorkerPhase.h"
 
 #include <QTimer>
@@ -245,8 +246,6 @@ private:
     int m_stopFailures = 0;
     qint64 m_nextStopAttemptAt = 0;
     bool m_deviceOpen = false;
-    qint64 m_accumulatedExposureMs = 0;
-    std::vector<quint16> m_accumulation;
-    QSize m_accumulationSize;
+    WzFrameSaver m_saver; // the series' accumulation; reset at each set-up
     int m_idlePasses = 0;
 };
