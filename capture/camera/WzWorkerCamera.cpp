@@ -16,11 +16,7 @@
 namespace {
 constexpr qint64 kPassPauseMs = 10;
 constexpr qint64 kStartUpPauseMs = 1000;
-constexpr qint64 kCaptureInitPauseMs = 500;
-constexpr qint64 kAfterFramePauseMs = 200;
 constexpr qint64 kPreviewFrameWaitMs = 5000;
-constexpr qint64 kFrameWaitSliceMs = 500;
-constexpr qint64 kFrameWaitLimitMs = 20000;
 constexpr qint64 kStartRetryMaxMs = 1000;
 constexpr int kIdleTemperaturePasses = 100;
 constexpr unsigned long kStopWaitMs = 5000;
@@ -32,7 +28,6 @@ using WzWorkerPhase::Request;
 
 WzWorkerCamera::WzWorkerCamera(QObject *parent) : WzAbstractCamera(parent)
 {
-    m_displayTable.assign(WzFrameProcessing::kTableSize, 0);
     m_thread = new WzCameraThread(this);
     m_frameTimer.setInterval(10);
     connect(&m_frameTimer, &QTimer::timeout, this, &WzWorkerCamera::handleTimerFired);
@@ -66,15 +61,8 @@ bool WzWorkerCamera::waitForWorker(qint64 ms)
         return true;
     if (!m_thread->isRunning() && !m_thread->isFinished())
         return true; // never started
-    {
-        // The worker's own hand-over: everything it did happens before this returns.
-        std::unique_lock<std::mutex> lock(m_wakeLock);
-        auto done = [this] { return m_workerDone; };
-        if (ms < 0)
-            m_wake.wait(lock, done);
-        else if (!m_wake.wait_for(lock, std::chrono::milliseconds(ms), done))
-            return false;
-    }
+    if (!m_waits.waitWorkerDone(ms))
+        return false;
     m_thread->wait(); // only the thread's own exit is left
     return true;
 }
@@ -89,10 +77,7 @@ void WzWorkerCamera::connectCamera()
         return;
     }
     m_thread->wait(); // a worker that ended by itself (failed start-up) has left its loop
-    {
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_workerDone = false;
-    }
+    m_waits.setWorkerDone(false);
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
@@ -140,9 +125,7 @@ void WzWorkerCamera::run()
         // Nothing to poll: the loop is not entered, and a later connect starts afresh.
         m_manualRun.store(false);
     }
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_workerDone = true;
-    m_wake.notify_all();
+    m_waits.setWorkerDone(true);
 }
 
 WzWorkerPhase::Phase WzWorkerCamera::phase() const { return Phase(m_phase.load()); }
@@ -241,48 +224,33 @@ QString WzWorkerCamera::thumbFile()
     return m_thumbFile;
 }
 
-QSize WzWorkerCamera::imageSize()
-{
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    return m_previewSize;
-}
+QSize WzWorkerCamera::imageSize() { return m_preview.pictureSize(); }
 
 int WzWorkerCamera::imageBytes()
 {
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    return m_previewSize.width() * m_previewSize.height();
+    const QSize size = m_preview.pictureSize();
+    return size.width() * size.height();
 }
 
-int WzWorkerCamera::copyImage(uchar *dest, int capacity, QSize *size)
-{
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    if (size)
-        *size = m_hasPicture ? m_previewSize : QSize();
-    if (!m_hasPicture)
-        return 0;
-    const qint64 bytes = qint64(m_previewSize.width()) * m_previewSize.height();
-    if (!dest || bytes > capacity || qint64(m_previewPicture.size()) < bytes)
-        return 0;
-    std::memcpy(dest, m_previewPicture.data(), size_t(bytes));
-    return int(bytes);
-}
+int WzWorkerCamera::copyImage(uchar *dest, int capacity, QSize *size) { return m_preview.copyPicture(dest, capacity, size); }
 
 int WzWorkerCamera::getMarkerImage(QVector<quint16> &frame, QSize *size)
 {
-    std::lock_guard<std::mutex> lock(m_rawLock);
-    if (!m_rawAllocated) {
+    QSize rawSize;
+    switch (m_preview.copyRaw(frame, &rawSize)) {
+    case WzPreviewFrames::Marker::NoBuffer:
         qWarning("getMarkerImage, buffer nullptr");
         return MarkerNoBuffer;
-    }
-    if (!m_rawValid || m_rawFrame.empty()) {
+    case WzPreviewFrames::Marker::Empty:
         qWarning("getMarkerImage, buffer length 0");
         return MarkerEmpty;
+    case WzPreviewFrames::Marker::Ok:
+        break;
     }
-    frame = QVector<quint16>(m_rawFrame.begin(), m_rawFrame.end());
     if (size)
-        *size = m_rawSize;
-    setParam(WzCameraParamKeys::ImageWidth, m_rawSize.width());
-    setParam(WzCameraParamKeys::ImageHeight, m_rawSize.height());
+        *size = rawSize;
+    setParam(WzCameraParamKeys::ImageWidth, rawSize.width());
+    setParam(WzCameraParamKeys::ImageHeight, rawSize.height());
     return MarkerOk;
 }
 
@@ -310,74 +278,19 @@ void WzWorkerCamera::handleTimerFired()
 // ---------------------------------------------------------------------------------------------
 // Waiting
 
-void WzWorkerCamera::wakeWorker()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_wake.notify_all();
-}
-
-void WzWorkerCamera::signalEndOfFrame()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_endOfFrame = true;
-    m_wake.notify_all();
-}
-
-void WzWorkerCamera::clearEndOfFrame()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_endOfFrame = false;
-}
+void WzWorkerCamera::wakeWorker() { m_waits.wake(); }
+void WzWorkerCamera::signalEndOfFrame() { m_waits.signalEndOfFrame(); }
+void WzWorkerCamera::clearEndOfFrame() { m_waits.clearEndOfFrame(); }
 
 bool WzWorkerCamera::sleepFor(qint64 ms, const std::function<bool()> &cancel)
 {
-    auto cancelled = [&] { return !m_running.load() || (cancel && cancel()); };
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    if (cancelled())
-        return false;
-    if (m_clock.isStepped()) {
-        m_clock.advance(ms);
-        return true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + m_clock.realDuration(ms);
-    return !m_wake.wait_until(lock, deadline, cancelled);
+    return m_waits.sleepFor(ms, [&] { return !m_running.load() || (cancel && cancel()); });
 }
 
 WzWorkerCamera::WaitResult WzWorkerCamera::waitEndOfFrame(qint64 ms, const std::function<bool()> &cancel)
 {
-    auto cancelled = [&] { return !m_running.load() || (cancel && cancel()); };
-    const qint64 start = m_clock.nowMs();
-    // A device that knows when its frame comes (-1: it signals the end of frame itself).
-    const qint64 due = frameDueMs();
-    const bool dueInWait = due >= 0 && due - start <= ms;
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    auto done = [&] { return m_endOfFrame || cancelled(); };
-
-    if (m_clock.isStepped()) {
-        if (!done()) {
-            if (dueInWait) {
-                m_clock.advance(due - start);
-                m_endOfFrame = true;
-            } else {
-                m_clock.advance(ms);
-            }
-        }
-    } else {
-        using Steady = std::chrono::steady_clock;
-        const Steady::time_point realStart = Steady::now();
-        const Steady::time_point deadline = realStart + m_clock.realDuration(ms);
-        const Steady::time_point dueAt =
-            dueInWait ? realStart + m_clock.realDuration(std::max<qint64>(0, due - start)) : deadline;
-        if (!m_wake.wait_until(lock, dueAt, done) && dueInWait)
-            m_endOfFrame = true;
-        else if (!done())
-            m_wake.wait_until(lock, deadline, done);
-    }
-    if (m_endOfFrame && !cancelled()) {
-        m_endOfFrame = false;
-        return WaitResult::Frame;
-    }
-    return cancelled() ? WaitResult::Cancelled : WaitResult::Timeout;
+    return m_waits.waitEndOfFrame(
+        ms, [this] { return frameDueMs(); }, [&] { return !m_running.load() || (cancel && cancel()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,11 +403,7 @@ bool WzWorkerCamera::startStreaming()
         m_streaming.store(false);
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_rawLock);
-        m_rawAllocated = true;
-        m_rawValid = false;
-    }
+    m_preview.streamStarted();
     m_streamSize = size;
     m_streaming.store(true);
     m_stopFailures = 0;
@@ -591,19 +500,7 @@ void WzWorkerCamera::takePreviewFrame()
     const quint16 *frame = previewLatestFrame();
     if (!frame)
         return;
-    const qint64 n = qint64(m_streamSize.width()) * m_streamSize.height();
-    {
-        std::lock_guard<std::mutex> imageLock(m_imageLock);
-        std::lock_guard<std::mutex> rawLock(m_rawLock);
-        // The device's frame is read once, straight away: the picture is made from our copy.
-        m_rawFrame.assign(frame, frame + n);
-        m_rawSize = m_streamSize;
-        m_rawValid = true;
-        m_previewPicture.resize(size_t(n));
-        WzFrameProcessing::convertPreview(m_rawFrame.data(), n, m_previewPicture.data(), m_displayTable.data());
-        m_previewSize = m_streamSize;
-        m_hasPicture = true;
-    }
+    m_preview.take(frame, m_streamSize);
     m_newFrame.store(true);
 }
 
@@ -659,289 +556,6 @@ void WzWorkerCamera::previewStep()
     }
 }
 
-// --- Capture
-
-void WzWorkerCamera::captureStep()
-{
-    if (!m_captureRequest.load() || phase() == Phase::Lost)
-        return;
-    if (m_streaming.load()) {
-        m_restartPending = false;
-        // Reported once, when the capture ends a preview still wanted; a stop already asked for
-        // has been reported by its request.
-        if (m_previewRequest.exchange(false))
-            reportState(WzCameraState::PreviewStopping);
-        if (m_abortRequest.load()) {
-            endRequestAborted(nullptr);
-            return;
-        }
-        // A capture never starts while the stream runs.
-        if (!stopStreamingWithRetry())
-            return;
-        m_previewStopPending.store(false);
-        reportState(WzCameraState::PreviewStopped);
-    }
-    if (!m_setUp) {
-        setUpRequest();
-        if (!m_running.load())
-            return;
-    }
-    if (param(WzCameraParamKeys::AutoExposure, false).toBool() && !m_aeDone && !m_abortRequest.load())
-        runAutoExposure();
-    if (m_abortRequest.load()) {
-        qInfo("Check abort single capture in thread");
-        endRequestAborted(nullptr);
-        return;
-    }
-    if (!m_running.load())
-        return;
-    exposureStep();
-    countdownStep();
-}
-
-void WzWorkerCamera::setUpRequest()
-{
-    setPhase(Phase::Capturing);
-    reportState(WzCameraState::CaptureInit);
-    sleepFor(kCaptureInitPauseMs, [this] { return m_abortRequest.load(); });
-    {
-        std::lock_guard<std::mutex> lock(m_listLock);
-        m_list = m_pendingList;
-    }
-    if (m_list.empty())
-        m_list.push_back(1);
-    // An exposure of 0 ms is taken (and recorded) as 1 ms; auto exposure never stores less either,
-    // so the entries are used as they stand from here on.
-    for (unsigned &e : m_list)
-        e = std::max(1u, e);
-    m_exposureCount.store(int(m_list.size()));
-    m_captureIndex.store(0);
-    m_capturedCount.store(0);
-    m_currentExposureMs.store(int(m_list[0]));
-    m_timeLeftMs.store(int(m_list[0]));
-    // A series starts from nothing, whatever an earlier (perhaps aborted) one left.
-    m_saver.reset();
-    // The request's binning, fixed for all its frames: a preview asked for meanwhile sets its own.
-    m_captureBinning = binningParam();
-    captureSetup(param(WzCameraParamKeys::ReadoutFrequency, 0.0).toDouble());
-    m_setUp = true;
-    m_aeDone = false;
-    m_exposureRunning = false;
-    m_exposureReported = false;
-    m_startFailures = 0;
-    m_nextStartAttemptAt = 0;
-}
-
-WzWorkerCamera::WaitResult WzWorkerCamera::waitForFrame(const char *waitingText)
-{
-    WaitResult r = WaitResult::Timeout;
-    for (qint64 waited = 0; waited < kFrameWaitLimitMs; waited += kFrameWaitSliceMs) {
-        r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
-        if (r != WaitResult::Timeout)
-            break;
-        qInfo("%s, %lld", waitingText, waited);
-    }
-    return r;
-}
-
-bool WzWorkerCamera::grabTestFrame(int binning, int exposureMs, WzAutoExposure::TestFrame *frame)
-{
-    clearEndOfFrame();
-    QSize size;
-    if (!exposureStart(binning, exposureMs, true, &size))
-        return false;
-    m_exposureRunning = true;
-    const WaitResult r = waitForFrame("Waiting for the Eof flag");
-    if (r == WaitResult::Cancelled)
-        exposureAbort();
-    const bool finished = exposureFinish();
-    m_exposureRunning = false;
-    if (!finished)
-        return false;
-    if (r != WaitResult::Frame) {
-        qInfo("Auto exposure readout timeout");
-        return false;
-    }
-    const quint16 *data = exposureFrame();
-    if (!data || size.isEmpty())
-        return false;
-    frame->width = size.width();
-    frame->height = size.height();
-    frame->pixels.assign(data, data + qint64(size.width()) * size.height());
-    return true;
-}
-
-void WzWorkerCamera::runAutoExposure()
-{
-    m_aeDone = true;
-    reportState(WzCameraState::AutoExposure);
-    const int binning = m_captureBinning;
-    const qint64 measured = WzAutoExposure::measure(
-        1, binning, [this](int b, int ms, WzAutoExposure::TestFrame *f) { return grabTestFrame(b, ms, f); });
-    if (m_abortRequest.load() || !m_running.load())
-        return; // the abort check ends the request; no result is stored
-    qInfo("AE ms: %lld", measured);
-    bool limited = false;
-    const int exposure = WzAutoExposure::workerExposureMs(measured, &limited);
-    if (limited)
-        qInfo("AE ms limited to %d", exposure);
-    m_list[0] = unsigned(exposure);
-    m_currentExposureMs.store(exposure);
-    m_timeLeftMs.store(exposure);
-    reportState(WzCameraState::AutoExposureFinished);
-    m_saver.reset();
-    captureSetup(param(WzCameraParamKeys::ReadoutFrequency, 0.0).toDouble());
-}
-
-void WzWorkerCamera::exposureStep()
-{
-    if (!m_setUp || m_exposureRunning)
-        return;
-    const qint64 now = m_clock.nowMs();
-    if (m_exposureReported && now < m_nextStartAttemptAt)
-        return;
-    const int index = m_captureIndex.load();
-    const int exposure = int(m_list[size_t(index)]);
-    if (!m_exposureReported) {
-        m_exposureReported = true;
-        m_countdownFrom = now;
-        reportState(WzCameraState::Exposure);
-    }
-    clearEndOfFrame();
-    if (exposureStart(m_captureBinning, exposure, false, &m_frameSize)) {
-        m_exposureRunning = true;
-        m_exposureStartedAt = now;
-        m_startFailures = 0;
-        return;
-    }
-    // Try again, less and less often, while the exposure's time runs down.
-    ++m_startFailures;
-    const qint64 delay = std::min<qint64>(kStartRetryMaxMs, kPassPauseMs << std::min(m_startFailures, 7));
-    m_nextStartAttemptAt = now + delay;
-    qWarning("Exposure start failed, next attempt in %lld ms", delay);
-}
-
-void WzWorkerCamera::countdownStep()
-{
-    if (!m_setUp || !m_exposureReported)
-        return;
-    const int index = m_captureIndex.load();
-    const qint64 exposure = m_list[size_t(index)];
-    const qint64 from = m_exposureRunning ? m_exposureStartedAt : m_countdownFrom;
-    // The pause that ends this pass counts as well, as it always has.
-    const qint64 left = exposure - (m_clock.nowMs() - from) - kPassPauseMs;
-    if (left > 0) {
-        m_timeLeftMs.store(int(left));
-        return;
-    }
-    m_timeLeftMs.store(0);
-    if (!m_exposureRunning) {
-        endRequestAborted("Exposure could not be started, capture aborted");
-        return;
-    }
-    const bool last = index + 1 >= int(m_list.size());
-    reportState(WzCameraState::Image);
-
-    const WaitResult r = waitForFrame("Waiting for the Eof flage");
-    if (r == WaitResult::Cancelled) {
-        if (m_abortRequest.load())
-            qInfo("Check abort single capture in thread");
-        endRequestAborted(m_abortRequest.load() ? nullptr : "Capture ended by disconnect");
-        return;
-    }
-    if (r != WaitResult::Frame) {
-        // Nothing to save: a frame that never came is not processed as if it were real.
-        endRequestAborted("No frame arrived within 20000 ms, capture aborted");
-        return;
-    }
-    if (last) {
-        // From here an abort is too late: the frame is saved and the request finishes. An abort
-        // that came in before this point still ends it, and the frame is not kept.
-        bool aborted = false;
-        {
-            std::lock_guard<std::mutex> lock(m_listLock);
-            aborted = m_abortRequest.load();
-            if (!aborted)
-                m_phase.store(int(Phase::Finishing));
-        }
-        if (aborted) {
-            qInfo("Check abort single capture in thread");
-            endRequestAborted(nullptr);
-            return;
-        }
-    }
-    qInfo("Exposure finished");
-    exposureFinish(); // a failure is only logged
-    m_exposureRunning = false;
-    finishFrame(last);
-}
-
-void WzWorkerCamera::finishFrame(bool last)
-{
-    const int index = m_captureIndex.load();
-    const quint16 *data = exposureFrame();
-    auto frame = std::make_unique<ImageBuffer>();
-    if (!data || m_frameSize.isEmpty()
-        || !frame->allocate(uint32_t(m_frameSize.width()), uint32_t(m_frameSize.height()), 16)) {
-        endRequestAborted("The captured frame could not be taken over, capture aborted");
-        return;
-    }
-    std::memcpy(frame->data16, data, size_t(m_frameSize.width()) * size_t(m_frameSize.height()) * 2);
-    frame->exposureMs = m_list[size_t(index)];
-
-    WzCapturedFrame facts;
-    if (!imageCaptured(*frame, facts)) {
-        endRequestAborted("The captured frame could not be saved, capture aborted");
-        return;
-    }
-    m_capturedCount.fetch_add(1);
-    {
-        std::lock_guard<std::mutex> lock(m_frameQueueLock);
-        m_frameQueue.push_back(facts);
-    }
-    if (last) {
-        endRequest();
-        m_captureFinishedFlag.store(true);
-    }
-    reportState(WzCameraState::CaptureFinished);
-    sleepFor(kAfterFramePauseMs);
-    if (!last && m_setUp) {
-        const int next = index + 1;
-        m_captureIndex.store(next);
-        m_currentExposureMs.store(int(m_list[size_t(next)]));
-        m_timeLeftMs.store(int(m_list[size_t(next)]));
-        m_exposureReported = false;
-        m_startFailures = 0;
-        m_nextStartAttemptAt = 0;
-    }
-}
-
-void WzWorkerCamera::endRequest()
-{
-    m_setUp = false;
-    m_aeDone = false;
-    m_exposureReported = false;
-    std::lock_guard<std::mutex> lock(m_listLock);
-    m_abortRequest.store(false);
-    m_captureRequest.store(false);
-    const Phase p = phase();
-    if (p == Phase::Capturing || p == Phase::Finishing)
-        m_phase.store(int(m_streaming.load() ? Phase::Previewing : Phase::Idle));
-}
-
-void WzWorkerCamera::endRequestAborted(const char *why)
-{
-    if (why)
-        qWarning("%s", why);
-    if (m_exposureRunning) {
-        exposureAbort();
-        exposureFinish();
-        m_exposureRunning = false;
-    }
-    endRequest();
-    reportState(WzCameraState::CaptureAborted);
-}
-
 void WzWorkerCamera::idleStep()
 {
     if (m_previewRequest.load() || m_captureRequest.load() || m_streaming.load()) {
@@ -962,51 +576,4 @@ void WzWorkerCamera::idleStep()
     case TemperatureRead::Failed:
         break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Frame processing and saving (worker thread; the frame is the worker's own copy)
-
-bool WzWorkerCamera::imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts)
-{
-    namespace K = WzCameraParamKeys;
-    const QDateTime now = QDateTime::currentDateTime();
-    setParam(K::CaptureDateTime, now);
-    setParam(K::ImageWidth, int(frame.width));
-    setParam(K::ImageHeight, int(frame.height));
-
-    WzFrameSaver::Settings settings;
-    settings.accumulate = param(K::GrayAccumulate, false).toBool();
-    settings.accumulateAddExposure = param(K::GrayAccumulateAddExposure, false).toBool();
-    settings.accumulateList = param(K::GrayAccumulateList, false).toBool();
-    settings.accumulateCount = param(K::GrayAccumulateCount, 0).toInt();
-    settings.removeFluorCircle = param(K::RemoveFluorCircle, false).toBool();
-    settings.storageWhite = param(K::StorageWhite, false).toBool();
-    settings.thumbNegative = param(K::IsThumbNegative, true).toBool();
-    settings.sampleName = param(K::SampleName).toString();
-
-    WzFrameSaver::Request request;
-    request.index = m_captureIndex.load();
-    request.count = m_exposureCount.load();
-    request.time = now;
-    {
-        std::lock_guard<std::mutex> lock(m_rawLock);
-        if (m_rawValid && !m_rawFrame.empty()) {
-            request.hasMarker = true;
-            WzFrameProcessing::minMax(m_rawFrame.data(), qint64(m_rawFrame.size()), &request.markerLow,
-                                      &request.markerHigh);
-        }
-    }
-    const QString dir = imageDir(now.date());
-    const auto nameFor = [&](int exposureMs) { return imageFileName(dir, now, exposureMs); };
-    if (!m_saver.save(frame, settings, request, nameFor, facts))
-        return false;
-    if (facts.hasMarkerGray) {
-        setParam(K::MarkerMinGray, facts.markerMinGray);
-        setParam(K::MarkerMaxGray, facts.markerMaxGray);
-    }
-    std::lock_guard<std::mutex> lock(m_factsLock);
-    m_imageFile = facts.imageFile;
-    m_thumbFile = facts.thumbFile;
-    return true;
 }

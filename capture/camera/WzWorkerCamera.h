@@ -11,12 +11,11 @@
 // Ownership and locks:
 // - Request flags (running, preview request, preview reset, capture request, abort) and progress
 //   values are atomics: the GUI thread sets requests, the worker clears the one-shot ones.
-// - m_wakeLock/m_wake: the end-of-frame flag and every wait of the worker. The device's end-of-frame
-//   notification (any thread), requests and the stop request take the lock and wake the worker, so
-//   every wait ends on a stop request.
-// - m_imageLock: the 8-bit preview picture and its size (worker writes, copyImage reads).
-// - m_rawLock: the raw copy of the last preview frame and its size (worker writes, getMarkerImage
-//   and the frame processing read).
+// - m_waits: the end-of-frame flag and every wait of the worker. The device's end-of-frame
+//   notification (any thread), requests and the stop request wake the worker, so every wait ends
+//   on a stop request.
+// - m_preview: the preview picture and the raw copy of the last preview frame, under its own
+//   image and raw locks (worker writes; copyImage, getMarkerImage and the frame saving read).
 // - m_listLock (the request lock): the exposure list a request brings, and every check of a request
 //   against the phase together with its write into the mailbox, so a request is either refused or
 //   seen by the worker, never left behind when the worker ends or fails.
@@ -30,6 +29,8 @@
 #include "WzAutoExposure.h"
 #include "WzCameraClock.h"
 #include "WzFrameSaver.h"
+#include "WzPreviewFrames.h"
+#include "WzWorkerWaits.h"
 #include "WzWorkerPhase.h"
 
 #include <QTimer>
@@ -135,7 +136,7 @@ private slots:
     void handleTimerFired();
 
 private:
-    enum class WaitResult { Frame, Timeout, Cancelled };
+    using WaitResult = WzWorkerWaits::Result;
     // Sleeps `ms` of camera time unless `cancel` turns true (checked on every wake-up); false
     // when cancelled. Stop requests always cancel.
     bool sleepFor(qint64 ms, const std::function<bool()> &cancel = {});
@@ -200,22 +201,9 @@ private:
     // and its mailbox write see one phase; read lock-free for snapshots.
     std::atomic<int> m_phase{int(WzWorkerPhase::Phase::Closed)};
 
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
-    bool m_endOfFrame = false; // guarded by m_wakeLock
-    bool m_workerDone = true;  // guarded by m_wakeLock: run() has returned its last step
+    WzWorkerWaits m_waits{m_clock}; // every wait of the worker, and its end-of-loop hand-over
 
-    std::mutex m_imageLock;
-    std::vector<uint8_t> m_previewPicture; // 8-bit, m_previewSize
-    QSize m_previewSize{672, 550};
-    bool m_hasPicture = false;
-    std::vector<uint8_t> m_displayTable; // worker only
-
-    std::mutex m_rawLock;
-    std::vector<quint16> m_rawFrame;
-    QSize m_rawSize;
-    bool m_rawAllocated = false; // a preview was set up at least once
-    bool m_rawValid = false;     // a frame was copied since the last preview start
+    WzPreviewFrames m_preview; // the picture and raw copy of the newest preview frame
 
     // The request lock: the exposure list an accepted request brings (the worker takes its own copy
     // at set-up), and every check-and-set of the request flags against the phase.
