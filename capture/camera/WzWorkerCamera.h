@@ -5,8 +5,18 @@
 // the loop calls on the worker thread only.
 //
 // Loop: startUp(), then runOnePass() while the running flag is set, then shutDown(). run() does
-// exactly that on the worker thread; tests may instead drive it on their own thread with
-// connectForManualRun() and a stepped clock, pass by pass, with no real waiting.
+// exactly that on the worker thread (a failed start-up ends it at once); tests may instead drive it
+// on their own thread with connectForManualRun() and a stepped clock, pass by pass, with no real
+// waiting. Each pass switches on the worker's phase (WzWorkerPhase: connecting, idle, previewing,
+// stopping a refused preview, capturing, finishing the last frame, lost); the GUI thread's
+// requests are flags in a mailbox, each checked against the phase by WzWorkerPhase::answer.
+// A stream the camera refuses to stop is stopped again with a back-off, and a camera that keeps
+// refusing, or stops answering the idle temperature read, is lost: requests are refused until it
+// answers again and has been connected afresh (reported as Connected).
+//
+// Files: this class's requests, loop and preview in WzWorkerCamera.cpp; its capture side in
+// WzWorkerCameraCapture.cpp; the waits in WzWorkerWaits, the preview hand-over in WzPreviewFrames,
+// the saving of a frame in WzFrameSaver, the pixel work in WzFrameProcessing.
 //
 // Ownership and locks:
 // - Request flags (running, preview request, preview reset, capture request, abort) and progress
