@@ -65,6 +65,9 @@ bool WzAbstractCamera::postsOwnThreadReports() const { return false; }
 
 void WzAbstractCamera::reportState(WzCameraState::CameraState state)
 {
+    // One report at a time, stored and handed on together: a report made on another thread
+    // meanwhile is queued behind this one.
+    std::lock_guard<std::recursive_mutex> lock(m_reportLock);
     m_state.store(int(state));
     if (postsOwnThreadReports() && QThread::currentThread() == thread()) {
         // Behind every report the worker has already queued for receivers of this thread, so

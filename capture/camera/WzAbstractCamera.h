@@ -121,9 +121,12 @@ protected:
     // facts; false when the frame could not be saved. The base does nothing.
     virtual bool imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts);
 
-    // Stores the state and emits it. A report made on the camera's own (GUI) thread while
+    // Stores the state and emits it, under the report lock (so reports from two threads are
+    // stored and queued in one order). A report made on the camera's own (GUI) thread while
     // postsOwnThreadReports() is true is posted to that thread's event queue instead of emitted at
     // once, so it reaches queued receivers after the worker's earlier reports, never before.
+    // A receiver connected directly to the worker's reports runs under the report lock: it must
+    // not wait for the GUI thread.
     void reportState(WzCameraState::CameraState state);
     // True while the camera's reports also come from another thread (the base: never).
     virtual bool postsOwnThreadReports() const;
@@ -136,6 +139,7 @@ protected:
 private:
     std::atomic<bool> m_storageWhite{false};
     std::atomic<int> m_state{WzCameraState::Connecting};
+    std::recursive_mutex m_reportLock; // see reportState
     mutable std::mutex m_paramLock; // guards m_params
     QVariantMap m_params;
 };

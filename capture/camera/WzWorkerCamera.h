@@ -14,8 +14,8 @@
 // refusing, or stops answering the idle temperature read, is lost: requests are refused until it
 // answers again and has been connected afresh (reported as Connected).
 //
-// Files: this class's requests, loop and preview in WzWorkerCamera.cpp; its capture side in
-// WzWorkerCameraCapture.cpp; the waits in WzWorkerWaits, the preview hand-over in WzPreviewFrames,
+// Files: this class's requests and loop in WzWorkerCamera.cpp, its preview side (and the lost
+// camera) in WzWorkerCameraPreview.cpp, its capture side in WzWorkerCameraCapture.cpp; the waits in WzWorkerWaits, the preview hand-over in WzPreviewFrames,
 // the saving of a frame in WzFrameSaver, the pixel work in WzFrameProcessing.
 //
 // Ownership and locks:
@@ -31,7 +31,8 @@
 //   seen by the worker, never left behind when the worker ends or fails.
 // - m_frameQueueLock: records of finished frames (worker pushes, the service takes).
 // - m_factsLock: image and thumbnail file of the last frame.
-// Lock order: image, raw, parameter. No two of the others are held together.
+// Lock order: image, raw, parameter; and the request lock before the report lock (a request's
+// report is made while its check holds the request lock). No two of the others are held together.
 // - Buffers are allocated and freed by the worker thread, or by the destructor after the worker
 //   has ended. Concrete cameras must call stopWorker() first thing in their destructor, before any
 //   of their own members go away.
@@ -167,7 +168,7 @@ private:
     bool stopStreaming();
     // Stops the stream unless the back-off of a refused stop is still running; true once the
     // stream is stopped. Refused stops are logged once and retried less and less often; after
-    // kStopAttemptsMax refusals the camera is treated as lost.
+    // eight refusals (about 2.3 s) the camera is treated as lost.
     bool stopStreamingWithRetry();
     // The camera stopped answering: requests end and are refused until it answers again.
     void cameraLost(const char *why);
