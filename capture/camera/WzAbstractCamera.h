@@ -40,11 +40,8 @@ public:
     explicit WzAbstractCamera(QObject *parent = nullptr);
     ~WzAbstractCamera() override;
 
-    // Named settings and facts shared with the service (keys as the service and camera agree on:
-    // "ExposureMs", "Binning", "IsSlowPreview", "AE", "ImagePath", "SampleName", "grayAccumulate",
-    // "grayAccumulateAddExposure", "grayAccumulateList", "grayAccumulateCount", "removeFluorCircle",
-    // "isThumbNegative", "StorageWhite", "readoutFrequency"; written back: "imageWidth",
-    // "imageHeight", "MarkerMinGray", "MarkerMaxGray", "captureDateTime").
+    // Named settings and facts shared with the service; the keys are the constants of
+    // WzCameraParamKeys.h (what the service writes, what the camera writes back).
     void setParam(const QString &name, const QVariant &value);
     // Fills `value` and returns true when the key exists; `value` is untouched otherwise.
     bool getParam(const QString &name, QVariant &value) const;
@@ -124,8 +121,15 @@ protected:
     // facts; false when the frame could not be saved. The base does nothing.
     virtual bool imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts);
 
-    // Stores the state and emits it (from whichever thread reports it).
+    // Stores the state and emits it, under the report lock (so reports from two threads are
+    // stored and queued in one order). A report made on the camera's own (GUI) thread while
+    // postsOwnThreadReports() is true is posted to that thread's event queue instead of emitted at
+    // once, so it reaches queued receivers after the worker's earlier reports, never before.
+    // A receiver connected directly to the worker's reports runs under the report lock: it must
+    // not wait for the GUI thread.
     void reportState(WzCameraState::CameraState state);
+    // True while the camera's reports also come from another thread (the base: never).
+    virtual bool postsOwnThreadReports() const;
 
     // Progress values read by the GUI thread.
     std::atomic<int> m_exposureCount{0};
@@ -135,6 +139,7 @@ protected:
 private:
     std::atomic<bool> m_storageWhite{false};
     std::atomic<int> m_state{WzCameraState::Connecting};
+    std::recursive_mutex m_reportLock; // see reportState
     mutable std::mutex m_paramLock; // guards m_params
     QVariantMap m_params;
 };

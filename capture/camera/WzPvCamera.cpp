@@ -1,5 +1,6 @@
 #include "WzPvCamera.h"
 
+#include "WzCameraParamKeys.h"
 #include "camera_sdk.h"
 
 #include <QDebug>
@@ -9,8 +10,6 @@
 
 namespace {
 constexpr int16_t kTemperatureSetPoint = -3000; // hundredths of a degree: -30.00 C
-constexpr uint16_t kClearCycles = 2;
-constexpr int32_t kClearMode = CLEAR_PRE_EXPOSURE;
 constexpr uint32_t kCircularFrames = 5;         // frames declared to the SDK
 constexpr uint32_t kCircularAllocatedFrames = 10;
 
@@ -25,17 +24,12 @@ pl_region fullSensor(uint16_t width, uint16_t height, int binning)
     r.parallelBin = uint16_t(binning);
     return r;
 }
-
-QByteArray paramText(const char *call, const char *name)
-{
-    return QByteArray(call) + "(" + name + ") error";
-}
 } // namespace
 
 WzPvCamera::WzPvCamera(QObject *parent) : WzWorkerCamera(parent)
 {
-    setParam(QStringLiteral("ExposureMs"), 10);
-    setParam(QStringLiteral("Binning"), 4);
+    setParam(WzCameraParamKeys::ExposureMs, 10);
+    setParam(WzCameraParamKeys::Binning, 4);
 }
 
 WzPvCamera::~WzPvCamera()
@@ -52,6 +46,18 @@ double WzPvCamera::temperatureFromRaw(int raw)
     return std::max(t, -30.0);
 }
 
+QVector<WzSpeedEntry> WzPvCamera::speedTable() const
+{
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    return m_speedTable;
+}
+
+QSize WzPvCamera::sensorSize() const
+{
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    return QSize(m_sensorWidth, m_sensorHeight);
+}
+
 void WzPvCamera::endOfFrameNotification(void *context) { static_cast<WzPvCamera *>(context)->signalEndOfFrame(); }
 
 void WzPvCamera::reportError(const char *step)
@@ -63,20 +69,6 @@ void WzPvCamera::reportError(const char *step)
     message[PL_ERROR_MSG_LEN - 1] = 0;
     m_lastErrorCode = code;
     qWarning("%s, Error code: %d, Error message: %s", step, int(code), message);
-}
-
-bool WzPvCamera::available(uint32_t paramId, const char *name)
-{
-    pl_bool avail = PL_FALSE;
-    if (!pl_get_param(m_handle, paramId, ATTR_AVAIL, &avail)) {
-        qWarning("Error reading ATTR_AVAIL of %s", name);
-        return false;
-    }
-    if (!avail) {
-        qWarning("Parameter %s is not available", name);
-        return false;
-    }
-    return true;
 }
 
 QSize WzPvCamera::frameSizeAt(int binning) const
@@ -115,9 +107,7 @@ bool WzPvCamera::deviceOpen()
         deviceClose();
         return false;
     }
-    const int16_t setPoint = kTemperatureSetPoint;
-    if (!pl_set_param(m_handle, PARAM_TEMP_SETPOINT, &setPoint))
-        reportError("pl_set_param(PARAM_TEMP_SETPOINT) error");
+    putParam(PARAM_TEMP_SETPOINT, "PARAM_TEMP_SETPOINT", kTemperatureSetPoint); // only logged
     return true;
 }
 
@@ -145,307 +135,6 @@ void WzPvCamera::deviceClose()
     }
     shutDownSdk();
     m_captureStarted = false;
-}
-
-bool WzPvCamera::configure()
-{
-    m_speedTable.clear();
-    m_sensorWidth = 0;
-    m_sensorHeight = 0;
-    QVector<QPair<int32_t, QString>> ports;
-    if (!openCamera() || !readIdentity() || !readPorts(&ports))
-        return false;
-    if (!available(PARAM_SPDTAB_INDEX, "PARAM_SPDTAB_INDEX") || !available(PARAM_PIX_TIME, "PARAM_PIX_TIME")
-        || !available(PARAM_BIT_DEPTH, "PARAM_BIT_DEPTH"))
-        return false;
-    if (!readSpeedTable(ports) || !readSensorSize() || !setClearing() || !readTemperatureLimits())
-        return false;
-    checkSmartStreaming();
-    setUpPostProcessing();
-    if (!pl_cam_register_callback(m_handle, PL_CALLBACK_EOF, &WzPvCamera::endOfFrameNotification, this)) {
-        reportError("pl_cam_register_callback() error");
-        return false;
-    }
-    qInfo("PL_CALLBACK_EOF callback registered successfully");
-    return true;
-}
-
-bool WzPvCamera::openCamera()
-{
-    char name[PL_CAM_NAME_LEN] = {0};
-    for (int16_t i = 0; i < m_cameraCount; ++i) {
-        if (!pl_cam_get_name(i, name)) {
-            reportError("pl_cam_get_name() error");
-            return false;
-        }
-        name[PL_CAM_NAME_LEN - 1] = 0;
-    }
-    if (!pl_cam_open(name, &m_handle, PL_OPEN_EXCLUSIVE)) {
-        reportError("pl_cam_open() error");
-        return false;
-    }
-    m_cameraOpen = true;
-    qInfo("Camera %s opened", name);
-    return true;
-}
-
-bool WzPvCamera::readIdentity()
-{
-    // Identity parameters are only logged: a camera without them is still usable.
-    char text[PL_TEXT_PARAM_LEN] = {0};
-    if (available(PARAM_HEAD_SER_NUM_ALPHA, "PARAM_HEAD_SER_NUM_ALPHA")) {
-        if (!pl_get_param(m_handle, PARAM_HEAD_SER_NUM_ALPHA, ATTR_CURRENT, text)) {
-            reportError("pl_get_param(PARAM_HEAD_SER_NUM_ALPHA) error");
-            return false;
-        }
-        text[PL_TEXT_PARAM_LEN - 1] = 0;
-        qInfo("Camera number: %s", text);
-    }
-    if (available(PARAM_DD_VERSION, "PARAM_DD_VERSION")) {
-        uint16_t v = 0;
-        if (!pl_get_param(m_handle, PARAM_DD_VERSION, ATTR_CURRENT, &v)) {
-            reportError("pl_get_param(PARAM_DD_VERSION) error");
-            return false;
-        }
-        qInfo("Device driver version: %d.%d.%d", v >> 8, (v >> 4) & 15, v & 15);
-    }
-    if (available(PARAM_CHIP_NAME, "PARAM_CHIP_NAME")) {
-        if (!pl_get_param(m_handle, PARAM_CHIP_NAME, ATTR_CURRENT, text)) {
-            reportError("pl_get_param(PARAM_CHIP_NAME) error");
-            return false;
-        }
-        text[PL_TEXT_PARAM_LEN - 1] = 0;
-        qInfo("Sensor chip name: %s", text);
-    }
-    if (available(PARAM_CAM_FW_VERSION, "PARAM_CAM_FW_VERSION")) {
-        uint16_t v = 0;
-        if (!pl_get_param(m_handle, PARAM_CAM_FW_VERSION, ATTR_CURRENT, &v)) {
-            reportError("pl_get_param(PARAM_CAM_FW_VERSION) error");
-            return false;
-        }
-        qInfo("Camera firmware version: %d.%d", v >> 8, v & 255);
-    }
-
-    pl_bool frameCapable = PL_FALSE;
-    if (!pl_get_param(m_handle, PARAM_FRAME_CAPABLE, ATTR_AVAIL, &frameCapable)) {
-        reportError("pl_get_param(PARAM_FRAME_CAPABLE) error");
-        return false;
-    }
-    m_frameTransfer = frameCapable != PL_FALSE;
-    if (m_frameTransfer) {
-        pl_bool value = PL_FALSE;
-        if (!pl_get_param(m_handle, PARAM_FRAME_CAPABLE, ATTR_CURRENT, &value)) {
-            reportError("pl_get_param(PARAM_FRAME_CAPABLE) error");
-            return false;
-        }
-        m_frameTransfer = value != PL_FALSE;
-        if (m_frameTransfer)
-            qInfo("Camera with Frame Transfer capability sensor");
-        else
-            qInfo("Camera without Frame Transfer capability sensor");
-    }
-    if (available(PARAM_PMODE, "PARAM_PMODE")) {
-        const int32_t mode = m_frameTransfer ? PMODE_FT : PMODE_NORMAL;
-        if (!pl_set_param(m_handle, PARAM_PMODE, &mode)) {
-            reportError("pl_set_param(PARAM_PMODE) error");
-            return false;
-        }
-    }
-    return true;
-}
-
-bool WzPvCamera::readPorts(QVector<QPair<int32_t, QString>> *ports)
-{
-    const char *name = "PARAM_READOUT_PORT";
-    uint32_t count = 0;
-    if (!pl_get_param(m_handle, PARAM_READOUT_PORT, ATTR_COUNT, &count)) {
-        reportError(paramText("pl_get_param", name).constData());
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t length = 0;
-        if (!pl_enum_str_length(m_handle, PARAM_READOUT_PORT, i, &length)) {
-            reportError(paramText("pl_enum_str_length", name).constData());
-            return false;
-        }
-        QByteArray text(int(std::clamp<uint32_t>(length, 1, 4096)), '\0');
-        int32_t value = 0;
-        if (!pl_get_enum_param(m_handle, PARAM_READOUT_PORT, i, &value, text.data(), uint32_t(text.size()))) {
-            reportError(paramText("pl_get_enum_param", name).constData());
-            return false;
-        }
-        ports->append({value, QString::fromLatin1(text.constData())});
-    }
-    if (ports->isEmpty()) {
-        qWarning("The camera reports no readout port");
-        return false;
-    }
-    return true;
-}
-
-bool WzPvCamera::readSpeedTable(const QVector<QPair<int32_t, QString>> &ports)
-{
-    for (int p = 0; p < ports.size(); ++p) {
-        const int32_t portValue = ports[p].first;
-        if (!pl_set_param(m_handle, PARAM_READOUT_PORT, &portValue)) {
-            reportError("pl_set_param(PARAM_READOUT_PORT) error");
-            return false;
-        }
-        uint32_t speeds = 0;
-        if (!pl_get_param(m_handle, PARAM_SPDTAB_INDEX, ATTR_COUNT, &speeds)) {
-            reportError("pl_get_param(PARAM_SPDTAB_INDEX) error");
-            return false;
-        }
-        for (uint32_t s = 0; s < speeds; ++s) {
-            const int16_t speedIndex = int16_t(s);
-            if (!pl_set_param(m_handle, PARAM_SPDTAB_INDEX, &speedIndex)) {
-                reportError("pl_set_param(m_hCam, PARAM_SPDTAB_INDEX) error");
-                return false;
-            }
-            uint16_t pixelTime = 0;
-            if (!pl_get_param(m_handle, PARAM_PIX_TIME, ATTR_CURRENT, &pixelTime)) {
-                reportError("pl_get_param(m_hCam, PARAM_PIX_TIME) error");
-                return false;
-            }
-            int16_t bitDepth = 0;
-            if (!pl_get_param(m_handle, PARAM_BIT_DEPTH, ATTR_CURRENT, &bitDepth)) {
-                reportError("pl_get_param(PARAM_BIT_DEPTH) error");
-                return false;
-            }
-            int16_t gainMin = 0, gainMax = 0, gainIncrement = 0;
-            if (!pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_MIN, &gainMin)
-                || !pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_MAX, &gainMax)
-                || !pl_get_param(m_handle, PARAM_GAIN_INDEX, ATTR_INCREMENT, &gainIncrement)) {
-                reportError("pl_get_param(PARAM_GAIN_INDEX) error");
-                return false;
-            }
-            WzSpeedEntry entry;
-            entry.portIndex = p;
-            entry.portValue = portValue;
-            entry.portName = ports[p].second;
-            entry.speedIndex = speedIndex;
-            entry.readoutMHz = pixelTime > 0 ? 1000.0f / float(pixelTime) : 0.0f;
-            entry.bitDepth = bitDepth;
-            entry.gains = WzReadoutChoice::gainList(gainMin, gainMax, gainIncrement);
-            const unsigned long n = static_cast<unsigned long>(m_speedTable.size());
-            m_speedTable.append(entry);
-            qInfo("SpeedTable[%lu].Port = %ld (%d - %s)", n, long(p), int(portValue), qPrintable(entry.portName));
-            qInfo("SpeedTable[%lu].SpeedIndex = %d", n, int(speedIndex));
-            qInfo("SpeedTable[%lu].PortReadoutFrequency = %.3f MHz", n, double(entry.readoutMHz));
-            qInfo("SpeedTable[%lu].bitDepth = %d bit", n, int(bitDepth));
-            if (entry.gains.size() > 1)
-                for (int g = 0; g < entry.gains.size(); ++g)
-                    qInfo("SpeedTable[%lu].gains[%d] = %d ", n, g, int(entry.gains[g]));
-        }
-    }
-    if (m_speedTable.isEmpty()) {
-        qWarning("The camera reports no readout speed");
-        return false;
-    }
-    return true;
-}
-
-bool WzPvCamera::readSensorSize()
-{
-    uint16_t width = 0, height = 0;
-    if (!available(PARAM_SER_SIZE, "PARAM_SER_SIZE")) {
-        qWarning("Couldn't read CCD X-resolution");
-        return false;
-    }
-    if (!pl_get_param(m_handle, PARAM_SER_SIZE, ATTR_CURRENT, &width)) {
-        reportError("Couldn't read CCD X-resolution");
-        return false;
-    }
-    if (!available(PARAM_PAR_SIZE, "PARAM_PAR_SIZE")) {
-        qWarning("Couldn't read CCD Y-resolution");
-        return false;
-    }
-    if (!pl_get_param(m_handle, PARAM_PAR_SIZE, ATTR_CURRENT, &height)) {
-        reportError("Couldn't read CCD Y-resolution");
-        return false;
-    }
-    qInfo("Sensor size: %dx%d", int(width), int(height));
-    if (width < 4 || height < 4) {
-        qWarning("The camera reports an unusable sensor size");
-        return false;
-    }
-    m_sensorWidth = width;
-    m_sensorHeight = height;
-    return true;
-}
-
-bool WzPvCamera::setClearing()
-{
-    if (available(PARAM_CLEAR_CYCLES, "PARAM_CLEAR_CYCLES") && !pl_set_param(m_handle, PARAM_CLEAR_CYCLES, &kClearCycles)) {
-        reportError("pl_set_param(PARAM_CLEAR_CYCLES) error");
-        return false;
-    }
-    if (available(PARAM_CLEAR_MODE, "PARAM_CLEAR_MODE") && !pl_set_param(m_handle, PARAM_CLEAR_MODE, &kClearMode)) {
-        reportError("pl_set_param(PARAM_CLEAR_MODE) error");
-        return false;
-    }
-    return true;
-}
-
-bool WzPvCamera::readTemperatureLimits()
-{
-    available(PARAM_TEMP, "PARAM_TEMP");
-    pl_bool setPointAvailable = PL_FALSE;
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_AVAIL, &setPointAvailable) || !setPointAvailable)
-        return true;
-    // The limits are not used, but a camera that cannot report them is not started.
-    int16_t limit = 0;
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MIN, &limit)) {
-        reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MIN) error");
-        return false;
-    }
-    if (!pl_get_param(m_handle, PARAM_TEMP_SETPOINT, ATTR_MAX, &limit)) {
-        reportError("pl_get_param(PARAM_TEMP_SETPOINT, ATTR_MAX) error");
-        return false;
-    }
-    return true;
-}
-
-void WzPvCamera::checkSmartStreaming()
-{
-    pl_bool avail = PL_FALSE;
-    if (!pl_get_param(m_handle, PARAM_SMART_STREAM_MODE, ATTR_AVAIL, &avail))
-        qInfo("Smart streaming availability check failed");
-    else if (avail)
-        qInfo("Smart Streaming is available");
-    else
-        qInfo("Smart Streaming not available");
-}
-
-void WzPvCamera::setUpPostProcessing()
-{
-    // Only logged when it fails: the camera works without its post-processing.
-    char text[PL_TEXT_PARAM_LEN] = {0};
-    const int16_t index = 0;
-    if (!pl_set_param(m_handle, PARAM_PP_INDEX, &index)) {
-        qInfo("Error while setting feature index.");
-        return;
-    }
-    if (!pl_get_param(m_handle, PARAM_PP_FEAT_NAME, ATTR_CURRENT, text)) {
-        qInfo("Error while getting feature name.");
-        return;
-    }
-    if (!pl_set_param(m_handle, PARAM_PP_PARAM_INDEX, &index)) {
-        qInfo("Error while setting fuction index.");
-        return;
-    }
-    if (!pl_get_param(m_handle, PARAM_PP_PARAM_NAME, ATTR_CURRENT, text)) {
-        qInfo("Error while getting function name.");
-        return;
-    }
-    const uint32_t on = 1;
-    if (!pl_set_param(m_handle, PARAM_PP_PARAM, &on)) {
-        qInfo("Error while setting function value.");
-        return;
-    }
-    uint32_t value = 0;
-    if (!pl_get_param(m_handle, PARAM_PP_PARAM, ATTR_CURRENT, &value))
-        qInfo("Error while getting function value.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,11 +295,9 @@ const quint16 *WzPvCamera::exposureFrame() { return m_captureStarted ? m_capture
 
 WzWorkerCamera::TemperatureRead WzPvCamera::readTemperature(double *celsius)
 {
-    int16_t raw = 0;
-    if (!pl_get_param(m_handle, PARAM_TEMP, ATTR_CURRENT, &raw)) {
-        reportError("pl_get_param(PARAM_TEMP) error");
+    const auto raw = getParam<int16_t>(PARAM_TEMP, ATTR_CURRENT, "PARAM_TEMP");
+    if (!raw)
         return m_lastErrorCode == PL_ERR_CAMERA_NOT_RESPONDING ? TemperatureRead::CameraLost : TemperatureRead::Failed;
-    }
-    *celsius = temperatureFromRaw(raw);
+    *celsius = temperatureFromRaw(*raw);
     return TemperatureRead::Ok;
 }

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class WzPvCamera : public WzWorkerCamera {
     Q_OBJECT
@@ -26,10 +28,12 @@ public:
     // times 1.3 below zero, at least -30.
     static double temperatureFromRaw(int raw);
 
-    // What the start-up read from the camera (worker thread; for diagnostics and tests once
-    // connected).
-    QVector<WzSpeedEntry> speedTable() const { return m_speedTable; }
-    QSize sensorSize() const { return QSize(m_sensorWidth, m_sensorHeight); }
+    // What the start-up read from the camera (the worker writes them; any thread reads a copy).
+    QVector<WzSpeedEntry> speedTable() const;
+    QSize sensorSize() const;
+
+    // The parameter map of the base, beside the SDK parameter helpers below.
+    using WzAbstractCamera::getParam;
 
 protected:
     bool deviceOpen() override;
@@ -51,6 +55,15 @@ private:
     void reportError(const char *step);
     // Whether an optional parameter exists (logged when it does not).
     bool available(uint32_t paramId, const char *name);
+    // One attribute of an SDK parameter; on failure logs "pl_get_param(<name>) error" with the
+    // SDK's code and text and gives nothing.
+    template <typename T>
+    std::optional<T> getParam(uint32_t paramId, int16_t attribute, const char *name);
+    // A text parameter's current value (at most PL_TEXT_PARAM_LEN bytes), logged like getParam.
+    std::optional<QByteArray> getText(uint32_t paramId, const char *name);
+    // Sets an SDK parameter; on failure logs "pl_set_param(<name>) error" like getParam.
+    template <typename T>
+    bool putParam(uint32_t paramId, const char *name, const T &value);
     bool configure();
     bool openCamera();
     bool readIdentity();
@@ -71,6 +84,9 @@ private:
     int16_t m_cameraCount = 0;
     int16_t m_lastErrorCode = 0;
     bool m_frameTransfer = false;
+    // Written by the worker under m_identityLock; the worker reads them without it (it is the
+    // only writer), every other thread through speedTable() and sensorSize().
+    mutable std::mutex m_identityLock;
     QVector<WzSpeedEntry> m_speedTable;
     uint16_t m_sensorWidth = 0;
     uint16_t m_sensorHeight = 0;

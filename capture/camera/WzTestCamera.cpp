@@ -69,6 +69,12 @@ void WzTestCamera::setStartHook(std::function<void(bool testFrame)> hook)
     m_startHook = std::move(hook);
 }
 
+void WzTestCamera::setStepHook(std::function<void(Step step)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_scriptLock);
+    m_stepHook = std::move(hook);
+}
+
 int WzTestCamera::calls(Step step) const
 {
     std::lock_guard<std::mutex> lock(m_scriptLock);
@@ -108,6 +114,13 @@ void WzTestCamera::defaultFrame(const FrameRequest &request, quint16 *pixels)
 
 bool WzTestCamera::stepFails(Step step)
 {
+    std::function<void(Step)> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_scriptLock);
+        hook = m_stepHook;
+    }
+    if (hook)
+        hook(step);
     std::lock_guard<std::mutex> lock(m_scriptLock);
     ++m_calls[step];
     int &left = m_failures[step];

@@ -58,6 +58,8 @@ public:
     // start, so a test can act at exactly that moment (abort, disconnect, deliver a frame).
     void setWaitHook(std::function<void()> hook);
     void setStartHook(std::function<void(bool testFrame)> hook);
+    // Run on the worker at every device step, before the step acts.
+    void setStepHook(std::function<void(Step step)> hook);
 
     int calls(Step step) const;
     // Exposure of every exposure start that succeeded, in order (test frames included).
@@ -100,6 +102,7 @@ private:
     FrameSource m_source;
     std::function<void()> m_waitHook;
     std::function<void(bool)> m_startHook;
+    std::function<void(Step)> m_stepHook;
     QList<int> m_started;
     QList<int> m_startedBinnings;
     bool m_open = false;

@@ -1,16 +1,12 @@
 #include "WzWorkerCamera.h"
 
+#include "WzCameraParamKeys.h"
 #include "WzCameraThread.h"
-#include "WzCaptureFileName.h"
 #include "WzFrameProcessing.h"
 
 #include "ImageBuffer.h"
-#include "WzFluorCircle.h"
-#include "WzThumbnail.h"
-#include "WzTiffWriter.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -20,23 +16,18 @@
 namespace {
 constexpr qint64 kPassPauseMs = 10;
 constexpr qint64 kStartUpPauseMs = 1000;
-constexpr qint64 kCaptureInitPauseMs = 500;
-constexpr qint64 kAfterFramePauseMs = 200;
-constexpr qint64 kPreviewFrameWaitMs = 5000;
-constexpr qint64 kFrameWaitSliceMs = 500;
-constexpr qint64 kFrameWaitLimitMs = 20000;
-constexpr qint64 kStartRetryMaxMs = 1000;
 constexpr int kIdleTemperaturePasses = 100;
 constexpr unsigned long kStopWaitMs = 5000;
 } // namespace
 
+using WzWorkerPhase::Phase;
+using WzWorkerPhase::Request;
+
 WzWorkerCamera::WzWorkerCamera(QObject *parent) : WzAbstractCamera(parent)
 {
-    m_displayTable.assign(WzFrameProcessing::kTableSize, 0);
     m_thread = new WzCameraThread(this);
     m_frameTimer.setInterval(10);
     connect(&m_frameTimer, &QTimer::timeout, this, &WzWorkerCamera::handleTimerFired);
-    m_frameTimer.start();
 }
 
 WzWorkerCamera::~WzWorkerCamera()
@@ -45,29 +36,30 @@ WzWorkerCamera::~WzWorkerCamera()
     m_frameTimer.stop();
 }
 
-void WzWorkerCamera::stopWorker()
+bool WzWorkerCamera::stopWorker()
 {
     m_running.store(false);
     wakeWorker();
-    if (!waitForWorker(kStopWaitMs)) {
-        qWarning("Camera thread did not end within %lu ms; waiting for it", kStopWaitMs);
-        waitForWorker(-1);
+    const qint64 limit = m_stopWaitMs.load();
+    if (waitForWorker(limit))
+        return true;
+    qWarning("Camera thread did not end within %lld ms; leaving it behind", limit);
+    // Destroying a running thread object ends the process: leave it to the process's end.
+    if (m_thread) {
+        m_thread->setParent(nullptr);
+        m_thread = nullptr;
     }
+    return false;
 }
 
 bool WzWorkerCamera::waitForWorker(qint64 ms)
 {
     if (!m_thread || m_manualRun.load())
         return true;
-    {
-        // The worker's own hand-over: everything it did happens before this returns.
-        std::unique_lock<std::mutex> lock(m_wakeLock);
-        auto done = [this] { return m_workerDone; };
-        if (ms < 0)
-            m_wake.wait(lock, done);
-        else if (!m_wake.wait_for(lock, std::chrono::milliseconds(ms), done))
-            return false;
-    }
+    if (!m_thread->isRunning() && !m_thread->isFinished())
+        return true; // never started
+    if (!m_waits.waitWorkerDone(ms))
+        return false;
     m_thread->wait(); // only the thread's own exit is left
     return true;
 }
@@ -77,19 +69,22 @@ bool WzWorkerCamera::waitForWorker(qint64 ms)
 
 void WzWorkerCamera::connectCamera()
 {
-    if (m_thread->isRunning() || m_manualRun.load()) {
+    if (!m_thread || m_thread->isRunning() || m_manualRun.load()) {
         qInfo("connectCamera: the camera is already connected");
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_workerDone = false;
-    }
+    m_thread->wait(); // a worker that ended by itself (failed start-up) has left its loop
+    m_waits.setWorkerDone(false);
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
-    // Set before the thread starts, so a disconnect at any moment of the start-up is seen.
-    m_running.store(true);
+    {
+        // Set before the thread starts, so a disconnect at any moment of the start-up is seen.
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_phase.store(int(Phase::Connecting));
+        m_running.store(true);
+    }
+    m_frameTimer.start();
     m_thread->start();
 }
 
@@ -101,7 +96,12 @@ void WzWorkerCamera::connectForManualRun()
     m_ready.store(false);
     m_connectFailed.store(false);
     reportState(WzCameraState::Connecting);
-    m_running.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        m_phase.store(int(Phase::Connecting));
+        m_running.store(true);
+    }
+    m_frameTimer.start();
 }
 
 bool WzWorkerCamera::disconnectCamera()
@@ -114,28 +114,53 @@ bool WzWorkerCamera::disconnectCamera()
 void WzWorkerCamera::run()
 {
     startUp();
-    while (runOnePass()) {
+    if (phase() != Phase::Failed) {
+        while (runOnePass()) {
+        }
+        shutDown();
+    } else {
+        // Nothing to poll: the loop is not entered, and a later connect starts afresh.
+        m_manualRun.store(false);
     }
-    shutDown();
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_workerDone = true;
-    m_wake.notify_all();
+    m_waits.setWorkerDone(true);
+}
+
+WzWorkerPhase::Phase WzWorkerCamera::phase() const { return Phase(m_phase.load()); }
+
+void WzWorkerCamera::setPhase(Phase phase)
+{
+    std::lock_guard<std::mutex> lock(m_listLock);
+    m_phase.store(int(phase));
+}
+
+WzWorkerPhase::Phase WzWorkerCamera::requestPhase() const
+{
+    if (!m_running.load() || m_connectFailed.load())
+        return Phase::Closed;
+    const Phase p = phase();
+    if (m_captureRequest.load() && p != Phase::Finishing && p != Phase::Lost && p != Phase::Failed)
+        return Phase::Capturing;
+    return p;
 }
 
 int WzWorkerCamera::enablePreview(bool enable)
 {
-    if (!m_running.load() || m_connectFailed.load())
-        return NotReady;
-    if (enable) {
-        if (m_captureRequest.load())
-            return Busy;
-        reportState(WzCameraState::PreviewStarting);
-        m_previewStopPending.store(false);
-        m_previewRequest.store(true);
-    } else {
-        reportState(WzCameraState::PreviewStopping);
-        m_previewRequest.store(false);
-        m_previewStopPending.store(true);
+    {
+        // Checked and left in the mailbox under the request lock: a worker that fails or loses
+        // the camera meanwhile either sees the request or makes it refused.
+        std::lock_guard<std::mutex> lock(m_listLock);
+        const int answer = WzWorkerPhase::answer(requestPhase(), enable ? Request::PreviewOn : Request::PreviewOff);
+        if (answer != Accepted)
+            return answer;
+        if (enable) {
+            reportState(WzCameraState::PreviewStarting);
+            m_previewStopPending.store(false);
+            m_previewRequest.store(true);
+        } else {
+            reportState(WzCameraState::PreviewStopping);
+            m_previewRequest.store(false);
+            m_previewStopPending.store(true);
+        }
     }
     wakeWorker();
     return Accepted;
@@ -151,12 +176,11 @@ int WzWorkerCamera::startCapture(const unsigned *exposureMs, int count)
 {
     if (count <= 0 || !exposureMs)
         return EmptyRequest;
-    if (!m_running.load() || m_connectFailed.load())
-        return NotReady;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
-        if (m_captureRequest.load())
-            return Busy;
+        const int answer = WzWorkerPhase::answer(requestPhase(), Request::Capture);
+        if (answer != Accepted)
+            return answer;
         m_pendingList.assign(exposureMs, exposureMs + count);
         m_abortRequest.store(false);
         m_captureRequest.store(true);
@@ -169,9 +193,13 @@ int WzWorkerCamera::startCapture(unsigned exposureMs) { return startCapture(&exp
 
 void WzWorkerCamera::abortCapture()
 {
-    if (!m_captureRequest.load() || m_abortRequest.exchange(true))
-        return;
-    reportState(WzCameraState::CaptureAborting);
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (!m_captureRequest.load() || WzWorkerPhase::answer(requestPhase(), Request::Abort) != Accepted
+            || m_abortRequest.exchange(true))
+            return;
+        reportState(WzCameraState::CaptureAborting);
+    }
     wakeWorker();
 }
 
@@ -193,48 +221,33 @@ QString WzWorkerCamera::thumbFile()
     return m_thumbFile;
 }
 
-QSize WzWorkerCamera::imageSize()
-{
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    return m_previewSize;
-}
+QSize WzWorkerCamera::imageSize() { return m_preview.pictureSize(); }
 
 int WzWorkerCamera::imageBytes()
 {
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    return m_previewSize.width() * m_previewSize.height();
+    const QSize size = m_preview.pictureSize();
+    return size.width() * size.height();
 }
 
-int WzWorkerCamera::copyImage(uchar *dest, int capacity, QSize *size)
-{
-    std::lock_guard<std::mutex> lock(m_imageLock);
-    if (size)
-        *size = m_hasPicture ? m_previewSize : QSize();
-    if (!m_hasPicture)
-        return 0;
-    const qint64 bytes = qint64(m_previewSize.width()) * m_previewSize.height();
-    if (!dest || bytes > capacity || qint64(m_previewPicture.size()) < bytes)
-        return 0;
-    std::memcpy(dest, m_previewPicture.data(), size_t(bytes));
-    return int(bytes);
-}
+int WzWorkerCamera::copyImage(uchar *dest, int capacity, QSize *size) { return m_preview.copyPicture(dest, capacity, size); }
 
 int WzWorkerCamera::getMarkerImage(QVector<quint16> &frame, QSize *size)
 {
-    std::lock_guard<std::mutex> lock(m_rawLock);
-    if (!m_rawAllocated) {
+    QSize rawSize;
+    switch (m_preview.copyRaw(frame, &rawSize)) {
+    case WzPreviewFrames::Marker::NoBuffer:
         qWarning("getMarkerImage, buffer nullptr");
         return MarkerNoBuffer;
-    }
-    if (!m_rawValid || m_rawFrame.empty()) {
+    case WzPreviewFrames::Marker::Empty:
         qWarning("getMarkerImage, buffer length 0");
         return MarkerEmpty;
+    case WzPreviewFrames::Marker::Ok:
+        break;
     }
-    frame = QVector<quint16>(m_rawFrame.begin(), m_rawFrame.end());
     if (size)
-        *size = m_rawSize;
-    setParam(QStringLiteral("imageWidth"), m_rawSize.width());
-    setParam(QStringLiteral("imageHeight"), m_rawSize.height());
+        *size = rawSize;
+    setParam(WzCameraParamKeys::ImageWidth, rawSize.width());
+    setParam(WzCameraParamKeys::ImageHeight, rawSize.height());
     return MarkerOk;
 }
 
@@ -254,80 +267,27 @@ void WzWorkerCamera::handleTimerFired()
         emit previewImageUpdated();
     } else if (m_captureFinishedFlag.exchange(false)) {
         emit captureFinished();
+    } else if (!m_running.load()) {
+        m_frameTimer.stop(); // the worker has ended and nothing is left to hand over
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Waiting
 
-void WzWorkerCamera::wakeWorker()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_wake.notify_all();
-}
-
-void WzWorkerCamera::signalEndOfFrame()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_endOfFrame = true;
-    m_wake.notify_all();
-}
-
-void WzWorkerCamera::clearEndOfFrame()
-{
-    std::lock_guard<std::mutex> lock(m_wakeLock);
-    m_endOfFrame = false;
-}
+void WzWorkerCamera::wakeWorker() { m_waits.wake(); }
+void WzWorkerCamera::signalEndOfFrame() { m_waits.signalEndOfFrame(); }
+void WzWorkerCamera::clearEndOfFrame() { m_waits.clearEndOfFrame(); }
 
 bool WzWorkerCamera::sleepFor(qint64 ms, const std::function<bool()> &cancel)
 {
-    auto cancelled = [&] { return !m_running.load() || (cancel && cancel()); };
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    if (cancelled())
-        return false;
-    if (m_clock.isStepped()) {
-        m_clock.advance(ms);
-        return true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + m_clock.realDuration(ms);
-    return !m_wake.wait_until(lock, deadline, cancelled);
+    return m_waits.sleepFor(ms, [&] { return !m_running.load() || (cancel && cancel()); });
 }
 
 WzWorkerCamera::WaitResult WzWorkerCamera::waitEndOfFrame(qint64 ms, const std::function<bool()> &cancel)
 {
-    auto cancelled = [&] { return !m_running.load() || (cancel && cancel()); };
-    const qint64 start = m_clock.nowMs();
-    // A device that knows when its frame comes (-1: it signals the end of frame itself).
-    const qint64 due = frameDueMs();
-    const bool dueInWait = due >= 0 && due - start <= ms;
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    auto done = [&] { return m_endOfFrame || cancelled(); };
-
-    if (m_clock.isStepped()) {
-        if (!done()) {
-            if (dueInWait) {
-                m_clock.advance(due - start);
-                m_endOfFrame = true;
-            } else {
-                m_clock.advance(ms);
-            }
-        }
-    } else {
-        using Steady = std::chrono::steady_clock;
-        const Steady::time_point realStart = Steady::now();
-        const Steady::time_point deadline = realStart + m_clock.realDuration(ms);
-        const Steady::time_point dueAt =
-            dueInWait ? realStart + m_clock.realDuration(std::max<qint64>(0, due - start)) : deadline;
-        if (!m_wake.wait_until(lock, dueAt, done) && dueInWait)
-            m_endOfFrame = true;
-        else if (!done())
-            m_wake.wait_until(lock, deadline, done);
-    }
-    if (m_endOfFrame && !cancelled()) {
-        m_endOfFrame = false;
-        return WaitResult::Frame;
-    }
-    return cancelled() ? WaitResult::Cancelled : WaitResult::Timeout;
+    return m_waits.waitEndOfFrame(
+        ms, [this] { return frameDueMs(); }, [&] { return !m_running.load() || (cancel && cancel()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,25 +301,55 @@ void WzWorkerCamera::startUp()
     if (!m_running.load())
         return;
     if (!deviceOpen()) {
-        m_connectFailed.store(true);
+        bool preview = false;
+        bool capture = false;
+        {
+            // From here on requests are refused; those left while connecting are answered.
+            std::lock_guard<std::mutex> lock(m_listLock);
+            m_phase.store(int(Phase::Failed));
+            m_connectFailed.store(true);
+            m_running.store(false);
+            preview = m_previewRequest.exchange(false) || m_previewStopPending.exchange(false);
+            capture = m_captureRequest.load();
+            m_resetRequest.store(false);
+        }
         reportState(WzCameraState::CameraNotFound);
-        // Requests left while connecting can no longer be served.
-        m_previewRequest.store(false);
-        m_resetRequest.store(false);
-        if (m_captureRequest.load())
+        if (preview)
+            reportState(WzCameraState::PreviewStopped);
+        if (capture)
             endRequestAborted("Capture refused: the camera could not be connected");
         return;
     }
+    m_deviceOpen = true;
     m_ready.store(true);
+    setPhase(Phase::Idle);
     reportState(WzCameraState::Connected);
 }
 
 bool WzWorkerCamera::runOnePass()
 {
     if (m_ready.load() && m_running.load()) {
-        previewStep();
-        captureStep();
-        idleStep();
+        switch (phase()) {
+        case Phase::Closed:
+        case Phase::Connecting:
+        case Phase::Failed:
+            break;
+        case Phase::Lost:
+            lostStep();
+            break;
+        case Phase::Idle:
+        case Phase::Previewing:
+        case Phase::StoppingPreview:
+            previewStep();
+            captureStep();
+            idleStep();
+            break;
+        case Phase::Capturing:
+        case Phase::Finishing:
+            previewStep(); // answers a preview stop
+            captureStep();
+            break;
+        }
     }
     sleepFor(kPassPauseMs);
     return m_running.load();
@@ -376,369 +366,24 @@ void WzWorkerCamera::shutDown()
         endRequest();
         reportState(WzCameraState::CaptureAborted);
     }
-    if (m_streaming.load())
-        stopStreaming();
+    if (m_streaming.load() && !stopStreaming())
+        qWarning("The preview could not be stopped; closing the camera ends it");
     m_previewRequest.store(false);
     m_resetRequest.store(false);
     m_ready.store(false);
+    setPhase(Phase::Closed);
     reportState(WzCameraState::Disconnecting);
     // No pause here: the loop only ends on a stop request, and a stop request ends every wait.
     reportState(WzCameraState::Disconnected);
     deviceClose();
+    m_deviceOpen = false;
+    m_streaming.store(false);
     m_manualRun.store(false);
 }
 
-int WzWorkerCamera::captureBinning() const
+int WzWorkerCamera::binningParam() const
 {
-    return std::clamp(param(QStringLiteral("Binning"), 0).toInt(), 1, 4);
-}
-
-// --- Preview
-
-bool WzWorkerCamera::startStreaming()
-{
-    const int binning = captureBinning();
-    const int exposure = std::max(1, param(QStringLiteral("ExposureMs"), 1).toInt());
-    const bool slow = param(QStringLiteral("IsSlowPreview"), false).toBool();
-    m_resetRequest.store(false);
-    clearEndOfFrame();
-    QSize size;
-    if (!previewStart(binning, exposure, slow, &size) || size.isEmpty()) {
-        m_streaming.store(false);
-        return false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_rawLock);
-        m_rawAllocated = true;
-        m_rawValid = false;
-    }
-    m_streamSize = size;
-    m_streaming.store(true);
-    return true;
-}
-
-bool WzWorkerCamera::stopStreaming()
-{
-    m_newFrame.store(false);
-    clearEndOfFrame();
-    if (!previewStop())
-        return false;
-    m_streaming.store(false);
-    return true;
-}
-
-void WzWorkerCamera::takePreviewFrame()
-{
-    const quint16 *frame = previewLatestFrame();
-    if (!frame)
-        return;
-    const qint64 n = qint64(m_streamSize.width()) * m_streamSize.height();
-    {
-        std::lock_guard<std::mutex> imageLock(m_imageLock);
-        m_previewPicture.resize(size_t(n));
-        WzFrameProcessing::convertPreview(frame, n, m_previewPicture.data(), m_displayTable.data());
-        m_previewSize = m_streamSize;
-        m_hasPicture = true;
-        std::lock_guard<std::mutex> rawLock(m_rawLock);
-        m_rawFrame.assign(frame, frame + n);
-        m_rawSize = m_streamSize;
-        m_rawValid = true;
-    }
-    m_newFrame.store(true);
-}
-
-void WzWorkerCamera::previewStep()
-{
-    if (m_previewRequest.load() && !m_streaming.load()) {
-        if (!startStreaming()) {
-            m_previewRequest.store(false);
-            m_previewStopPending.store(false);
-            reportState(WzCameraState::PreviewStopped);
-            return;
-        }
-        reportState(WzCameraState::PreviewStarted);
-    } else if (m_previewRequest.load() && m_streaming.load()) {
-        const WaitResult r = waitEndOfFrame(kPreviewFrameWaitMs, [this] {
-            return !m_previewRequest.load() || m_captureRequest.load() || m_resetRequest.load();
-        });
-        if (r == WaitResult::Timeout)
-            qWarning("waiting for preview data timeout");
-        else if (r == WaitResult::Frame)
-            takePreviewFrame();
-        if (m_running.load() && m_previewRequest.load() && m_resetRequest.exchange(false)) {
-            stopStreaming();
-            double celsius = 0;
-            if (readTemperature(&celsius) == TemperatureRead::Ok)
-                m_temperature.store(celsius);
-            if (!startStreaming()) {
-                // The stream is gone: say so rather than leave it marked as running.
-                m_previewRequest.store(false);
-                m_previewStopPending.store(false);
-                reportState(WzCameraState::PreviewStopped);
-            }
-        }
-    }
-    if (!m_previewRequest.load() && m_streaming.load()) {
-        if (stopStreaming()) {
-            m_previewStopPending.store(false);
-            reportState(WzCameraState::PreviewStopped);
-        }
-    } else if (!m_previewRequest.load() && !m_streaming.load() && m_previewStopPending.exchange(false)) {
-        reportState(WzCameraState::PreviewStopped);
-    }
-}
-
-// --- Capture
-
-void WzWorkerCamera::captureStep()
-{
-    if (!m_captureRequest.load())
-        return;
-    if (m_streaming.load()) {
-        m_previewRequest.store(false);
-        reportState(WzCameraState::PreviewStopping);
-        if (stopStreaming()) {
-            m_previewStopPending.store(false);
-            reportState(WzCameraState::PreviewStopped);
-        }
-    }
-    if (!m_setUp) {
-        setUpRequest();
-        if (!m_running.load())
-            return;
-    }
-    if (param(QStringLiteral("AE"), false).toBool() && !m_aeDone && !m_abortRequest.load())
-        runAutoExposure();
-    if (m_abortRequest.load()) {
-        qInfo("Check abort single capture in thread");
-        endRequestAborted(nullptr);
-        return;
-    }
-    if (!m_running.load())
-        return;
-    exposureStep();
-    countdownStep();
-}
-
-void WzWorkerCamera::setUpRequest()
-{
-    reportState(WzCameraState::CaptureInit);
-    sleepFor(kCaptureInitPauseMs, [this] { return m_abortRequest.load(); });
-    {
-        std::lock_guard<std::mutex> lock(m_listLock);
-        m_list = m_pendingList;
-    }
-    if (m_list.empty())
-        m_list.push_back(1);
-    // An exposure of 0 ms is taken (and recorded) as 1 ms; auto exposure never stores less either,
-    // so the entries are used as they stand from here on.
-    for (unsigned &e : m_list)
-        e = std::max(1u, e);
-    m_exposureCount.store(int(m_list.size()));
-    m_captureIndex.store(0);
-    m_capturedCount.store(0);
-    m_currentExposureMs.store(int(m_list[0]));
-    m_timeLeftMs.store(int(m_list[0]));
-    // A series starts from nothing, whatever an earlier (perhaps aborted) one left.
-    m_accumulatedExposureMs = 0;
-    m_accumulation.clear();
-    captureSetup(param(QStringLiteral("readoutFrequency"), 0.0).toDouble());
-    m_setUp = true;
-    m_aeDone = false;
-    m_exposureRunning = false;
-    m_exposureReported = false;
-    m_startFailures = 0;
-    m_nextStartAttemptAt = 0;
-}
-
-WzWorkerCamera::WaitResult WzWorkerCamera::waitForFrame(const char *waitingText)
-{
-    WaitResult r = WaitResult::Timeout;
-    for (qint64 waited = 0; waited < kFrameWaitLimitMs; waited += kFrameWaitSliceMs) {
-        r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
-        if (r != WaitResult::Timeout)
-            break;
-        qInfo("%s, %lld", waitingText, waited);
-    }
-    return r;
-}
-
-bool WzWorkerCamera::grabTestFrame(int binning, int exposureMs, WzAutoExposure::TestFrame *frame)
-{
-    clearEndOfFrame();
-    QSize size;
-    if (!exposureStart(binning, exposureMs, true, &size))
-        return false;
-    m_exposureRunning = true;
-    const WaitResult r = waitForFrame("Waiting for the Eof flag");
-    if (r == WaitResult::Cancelled)
-        exposureAbort();
-    const bool finished = exposureFinish();
-    m_exposureRunning = false;
-    if (!finished)
-        return false;
-    if (r != WaitResult::Frame) {
-        qInfo("Auto exposure readout timeout");
-        return false;
-    }
-    const quint16 *data = exposureFrame();
-    if (!data || size.isEmpty())
-        return false;
-    frame->width = size.width();
-    frame->height = size.height();
-    frame->pixels.assign(data, data + qint64(size.width()) * size.height());
-    return true;
-}
-
-void WzWorkerCamera::runAutoExposure()
-{
-    m_aeDone = true;
-    reportState(WzCameraState::AutoExposure);
-    const int binning = captureBinning();
-    const qint64 measured = WzAutoExposure::measure(
-        1, binning, [this](int b, int ms, WzAutoExposure::TestFrame *f) { return grabTestFrame(b, ms, f); });
-    if (m_abortRequest.load() || !m_running.load())
-        return; // the abort check ends the request; no result is stored
-    qInfo("AE ms: %lld", measured);
-    bool limited = false;
-    const int exposure = WzAutoExposure::workerExposureMs(measured, &limited);
-    if (limited)
-        qInfo("AE ms limited to %d", exposure);
-    m_list[0] = unsigned(exposure);
-    m_currentExposureMs.store(exposure);
-    m_timeLeftMs.store(exposure);
-    reportState(WzCameraState::AutoExposureFinished);
-    m_accumulation.clear();
-    captureSetup(param(QStringLiteral("readoutFrequency"), 0.0).toDouble());
-}
-
-void WzWorkerCamera::exposureStep()
-{
-    if (!m_setUp || m_exposureRunning)
-        return;
-    const qint64 now = m_clock.nowMs();
-    if (m_exposureReported && now < m_nextStartAttemptAt)
-        return;
-    const int index = m_captureIndex.load();
-    const int exposure = int(m_list[size_t(index)]);
-    if (!m_exposureReported) {
-        m_exposureReported = true;
-        m_countdownFrom = now;
-        reportState(WzCameraState::Exposure);
-    }
-    clearEndOfFrame();
-    if (exposureStart(captureBinning(), exposure, false, &m_frameSize)) {
-        m_exposureRunning = true;
-        m_exposureStartedAt = now;
-        m_startFailures = 0;
-        return;
-    }
-    // Try again, less and less often, while the exposure's time runs down.
-    ++m_startFailures;
-    const qint64 delay = std::min<qint64>(kStartRetryMaxMs, kPassPauseMs << std::min(m_startFailures, 7));
-    m_nextStartAttemptAt = now + delay;
-    qWarning("Exposure start failed, next attempt in %lld ms", delay);
-}
-
-void WzWorkerCamera::countdownStep()
-{
-    if (!m_setUp || !m_exposureReported)
-        return;
-    const int index = m_captureIndex.load();
-    const qint64 exposure = m_list[size_t(index)];
-    const qint64 from = m_exposureRunning ? m_exposureStartedAt : m_countdownFrom;
-    // The pause that ends this pass counts as well, as it always has.
-    const qint64 left = exposure - (m_clock.nowMs() - from) - kPassPauseMs;
-    if (left > 0) {
-        m_timeLeftMs.store(int(left));
-        return;
-    }
-    m_timeLeftMs.store(0);
-    if (!m_exposureRunning) {
-        endRequestAborted("Exposure could not be started, capture aborted");
-        return;
-    }
-    const bool last = index + 1 >= int(m_list.size());
-    reportState(WzCameraState::Image);
-
-    const WaitResult r = waitForFrame("Waiting for the Eof flage");
-    if (r == WaitResult::Cancelled) {
-        if (m_abortRequest.load())
-            qInfo("Check abort single capture in thread");
-        endRequestAborted(m_abortRequest.load() ? nullptr : "Capture ended by disconnect");
-        return;
-    }
-    if (r != WaitResult::Frame) {
-        // Nothing to save: a frame that never came is not processed as if it were real.
-        endRequestAborted("No frame arrived within 20000 ms, capture aborted");
-        return;
-    }
-    qInfo("Exposure finished");
-    exposureFinish(); // a failure is only logged
-    m_exposureRunning = false;
-    finishFrame(last);
-}
-
-void WzWorkerCamera::finishFrame(bool last)
-{
-    const int index = m_captureIndex.load();
-    const quint16 *data = exposureFrame();
-    auto frame = std::make_unique<ImageBuffer>();
-    if (!data || m_frameSize.isEmpty()
-        || !frame->allocate(uint32_t(m_frameSize.width()), uint32_t(m_frameSize.height()), 16)) {
-        endRequestAborted("The captured frame could not be taken over, capture aborted");
-        return;
-    }
-    std::memcpy(frame->data16, data, size_t(m_frameSize.width()) * size_t(m_frameSize.height()) * 2);
-    frame->exposureMs = m_list[size_t(index)];
-
-    WzCapturedFrame facts;
-    if (!imageCaptured(*frame, facts)) {
-        endRequestAborted("The captured frame could not be saved, capture aborted");
-        return;
-    }
-    m_capturedCount.fetch_add(1);
-    {
-        std::lock_guard<std::mutex> lock(m_frameQueueLock);
-        m_frameQueue.push_back(facts);
-    }
-    if (last) {
-        endRequest();
-        m_captureFinishedFlag.store(true);
-    }
-    reportState(WzCameraState::CaptureFinished);
-    sleepFor(kAfterFramePauseMs);
-    if (!last && m_setUp) {
-        const int next = index + 1;
-        m_captureIndex.store(next);
-        m_currentExposureMs.store(int(m_list[size_t(next)]));
-        m_timeLeftMs.store(int(m_list[size_t(next)]));
-        m_exposureReported = false;
-        m_startFailures = 0;
-        m_nextStartAttemptAt = 0;
-    }
-}
-
-void WzWorkerCamera::endRequest()
-{
-    m_setUp = false;
-    m_aeDone = false;
-    m_exposureReported = false;
-    m_abortRequest.store(false);
-    m_captureRequest.store(false);
-}
-
-void WzWorkerCamera::endRequestAborted(const char *why)
-{
-    if (why)
-        qWarning("%s", why);
-    if (m_exposureRunning) {
-        exposureAbort();
-        exposureFinish();
-        m_exposureRunning = false;
-    }
-    endRequest();
-    reportState(WzCameraState::CaptureAborted);
+    return std::clamp(param(WzCameraParamKeys::Binning, 0).toInt(), 1, 4);
 }
 
 void WzWorkerCamera::idleStep()
@@ -756,99 +401,9 @@ void WzWorkerCamera::idleStep()
         m_temperature.store(celsius);
         break;
     case TemperatureRead::CameraLost:
-        if (state() != WzCameraState::Disconnected)
-            reportState(WzCameraState::Disconnected);
+        cameraLost("The camera does not answer");
         break;
     case TemperatureRead::Failed:
         break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Frame processing and saving (worker thread; the frame is the worker's own copy)
-
-bool WzWorkerCamera::imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts)
-{
-    const int index = m_captureIndex.load();
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 n = qint64(frame.width) * frame.height;
-    frame.captureDate = now;
-    setParam(QStringLiteral("captureDateTime"), now);
-    setParam(QStringLiteral("imageWidth"), int(frame.width));
-    setParam(QStringLiteral("imageHeight"), int(frame.height));
-
-    qint64 exposure = frame.exposureMs;
-    if (param(QStringLiteral("grayAccumulate"), false).toBool()) {
-        if (qint64(m_accumulation.size()) != n)
-            m_accumulation.assign(size_t(n), 0);
-        WzFrameProcessing::accumulate(frame.data16, m_accumulation.data(), n);
-        if (param(QStringLiteral("grayAccumulateAddExposure"), false).toBool())
-            exposure = exposure * (index + 1);
-        if (param(QStringLiteral("grayAccumulateList"), false).toBool()) {
-            m_accumulatedExposureMs += exposure;
-            exposure = m_accumulatedExposureMs;
-        }
-        if (param(QStringLiteral("grayAccumulateCount"), 0).toInt() == index + 1)
-            m_accumulatedExposureMs = 0;
-    }
-    exposure = std::clamp<qint64>(exposure, 0, std::numeric_limits<int>::max());
-    frame.exposureMs = uint32_t(exposure);
-
-    qInfo() << "imageHeight * imageWidth" << frame.height << frame.width;
-    if (n > 0) {
-        qInfo() << "buffer[0]" << frame.data16[0];
-        qInfo() << "buffer[last]" << frame.data16[n - 1];
-    }
-    WzFrameProcessing::hotPixelFilter(frame.data16, n);
-
-    if (param(QStringLiteral("removeFluorCircle"), false).toBool())
-        WzFluorCircle::removeFluorCircle(frame);
-
-    const QString dir = imageDir(now.date());
-    const QString wanted = imageFileName(dir, now, int(exposure));
-    // Never overwrite an earlier capture (two captures in one second with the same name).
-    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) {
-        return QFileInfo::exists(p) || QFileInfo::exists(WzTiffWriter::whiteCopyFileName(p))
-               || QFileInfo::exists(WzThumbnail::thumbFilePath(p));
-    });
-    if (path.isEmpty() || !WzTiffWriter::writeTiff(frame, path)) {
-        qWarning("Writing the image file failed: %s", qPrintable(path.isEmpty() ? wanted : path));
-        return false;
-    }
-    facts.imageFile = path;
-
-    if (param(QStringLiteral("StorageWhite"), false).toBool()) {
-        if (WzTiffWriter::makeWhiteCopy(path))
-            facts.whiteFile = WzTiffWriter::whiteCopyFileName(path);
-        else
-            qWarning("Writing the white copy failed: %s", qPrintable(WzTiffWriter::whiteCopyFileName(path)));
-    }
-    const bool negative = param(QStringLiteral("isThumbNegative"), true).toBool();
-    facts.thumbFile = WzThumbnail::getThumbFile(path, frame, negative);
-
-    {
-        std::lock_guard<std::mutex> lock(m_rawLock);
-        if (m_rawValid && !m_rawFrame.empty()) {
-            quint16 low = 0;
-            quint16 high = 0;
-            WzFrameProcessing::minMax(m_rawFrame.data(), qint64(m_rawFrame.size()), &low, &high);
-            facts.hasMarkerGray = true;
-            facts.markerMinGray = low;
-            facts.markerMaxGray = std::max<int>(high, WzFrameProcessing::kPreviewMinimumTop);
-            setParam(QStringLiteral("MarkerMinGray"), facts.markerMinGray);
-            setParam(QStringLiteral("MarkerMaxGray"), facts.markerMaxGray);
-        }
-    }
-    facts.sampleName = param(QStringLiteral("SampleName")).toString();
-    facts.captureIndex = index;
-    facts.captureCount = m_exposureCount.load();
-    facts.exposureMs = int(exposure);
-    facts.captureDateTime = now;
-    facts.size = QSize(int(frame.width), int(frame.height));
-    {
-        std::lock_guard<std::mutex> lock(m_factsLock);
-        m_imageFile = facts.imageFile;
-        m_thumbFile = facts.thumbFile;
-    }
-    return true;
 }

@@ -5,28 +5,44 @@
 // the loop calls on the worker thread only.
 //
 // Loop: startUp(), then runOnePass() while the running flag is set, then shutDown(). run() does
-// exactly that on the worker thread; tests may instead drive it on their own thread with
-// connectForManualRun() and a stepped clock, pass by pass, with no real waiting.
+// exactly that on the worker thread (a failed start-up ends it at once); tests may instead drive it
+// on their own thread with connectForManualRun() and a stepped clock, pass by pass, with no real
+// waiting. Each pass switches on the worker's phase (WzWorkerPhase: connecting, idle, previewing,
+// stopping a refused preview, capturing, finishing the last frame, lost); the GUI thread's
+// requests are flags in a mailbox, each checked against the phase by WzWorkerPhase::answer.
+// A stream the camera refuses to stop is stopped again with a back-off, and a camera that keeps
+// refusing, or stops answering the idle temperature read, is lost: requests are refused until it
+// answers again and has been connected afresh (reported as Connected).
+//
+// Files: this class's requests and loop in WzWorkerCamera.cpp, its preview side (and the lost
+// camera) in WzWorkerCameraPreview.cpp, its capture side in WzWorkerCameraCapture.cpp; the waits in WzWorkerWaits, the preview hand-over in WzPreviewFrames,
+// the saving of a frame in WzFrameSaver, the pixel work in WzFrameProcessing.
 //
 // Ownership and locks:
 // - Request flags (running, preview request, preview reset, capture request, abort) and progress
 //   values are atomics: the GUI thread sets requests, the worker clears the one-shot ones.
-// - m_wakeLock/m_wake: the end-of-frame flag and every wait of the worker. The device's end-of-frame
-//   notification (any thread), requests and the stop request take the lock and wake the worker, so
-//   every wait ends on a stop request.
-// - m_imageLock: the 8-bit preview picture and its size (worker writes, copyImage reads).
-// - m_rawLock: the raw copy of the last preview frame and its size (worker writes, getMarkerImage
-//   and the frame processing read).
-// - m_listLock: the exposure list a request brings; the worker takes its own copy at set-up.
+// - m_waits: the end-of-frame flag and every wait of the worker. The device's end-of-frame
+//   notification (any thread), requests and the stop request wake the worker, so every wait ends
+//   on a stop request.
+// - m_preview: the preview picture and the raw copy of the last preview frame, under its own
+//   image and raw locks (worker writes; copyImage, getMarkerImage and the frame saving read).
+// - m_listLock (the request lock): the exposure list a request brings, and every check of a request
+//   against the phase together with its write into the mailbox, so a request is either refused or
+//   seen by the worker, never left behind when the worker ends or fails.
 // - m_frameQueueLock: records of finished frames (worker pushes, the service takes).
 // - m_factsLock: image and thumbnail file of the last frame.
-// Lock order: image, raw, parameter. No two of the others are held together.
+// Lock order: image, raw, parameter; and the request lock before the report lock (a request's
+// report is made while its check holds the request lock). No two of the others are held together.
 // - Buffers are allocated and freed by the worker thread, or by the destructor after the worker
 //   has ended. Concrete cameras must call stopWorker() first thing in their destructor, before any
 //   of their own members go away.
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraClock.h"
+#include "WzFrameSaver.h"
+#include "WzPreviewFrames.h"
+#include "WzWorkerWaits.h"
+#include "WzWorkerPhase.h"
 
 #include <QTimer>
 
@@ -69,6 +85,12 @@ public:
     // True between a successful start-up and the end of the run.
     bool isReady() const { return m_ready.load(); }
     bool isStreaming() const { return m_streaming.load(); }
+    // The worker's progress (published by the worker; a snapshot for the GUI thread).
+    WzWorkerPhase::Phase phase() const;
+    // Whether the GUI thread's frame timer runs (only while a worker may deliver frames).
+    bool isPolling() const { return m_frameTimer.isActive(); }
+    // How long a destructor waits for the worker (default 5000 ms); tests shorten it.
+    void setStopWaitMs(qint64 ms) { m_stopWaitMs.store(ms); }
 
     // Manual drive (tests): what connectCamera does, without starting the thread. Ignored while the
     // thread runs. Then call startUp(), runOnePass() until it returns false, and shutDown().
@@ -111,17 +133,21 @@ protected:
 
     bool imageCaptured(ImageBuffer &frame, WzCapturedFrame &facts) override;
 
-    // Stops the worker and waits for it, without limit after the first 5000 ms, so nothing it
-    // uses is freed under it. Idempotent; safe when it never ran.
-    void stopWorker();
+    // Stops the worker and waits for it up to the stop wait (5000 ms); true when it ended.
+    // Idempotent; safe when it never ran. A worker that does not end (a device call that never
+    // returns) is logged and left behind with its thread object, so the program can still quit;
+    // whatever it touches when that call returns is then no longer ours to guard.
+    bool stopWorker();
     // Waits for the worker's loop to end, at most `ms` (negative: without limit); true when it did.
     bool waitForWorker(qint64 ms);
+
+    bool postsOwnThreadReports() const override { return !m_manualRun.load(); }
 
 private slots:
     void handleTimerFired();
 
 private:
-    enum class WaitResult { Frame, Timeout, Cancelled };
+    using WaitResult = WzWorkerWaits::Result;
     // Sleeps `ms` of camera time unless `cancel` turns true (checked on every wake-up); false
     // when cancelled. Stop requests always cancel.
     bool sleepFor(qint64 ms, const std::function<bool()> &cancel = {});
@@ -133,9 +159,21 @@ private:
     void clearEndOfFrame();
     void wakeWorker();
 
+    void setPhase(WzWorkerPhase::Phase phase);
+    // The phase a request is checked against (request lock held): a capture left in the mailbox
+    // counts as capturing.
+    WzWorkerPhase::Phase requestPhase() const;
     void previewStep();
     bool startStreaming();
     bool stopStreaming();
+    // Stops the stream unless the back-off of a refused stop is still running; true once the
+    // stream is stopped. Refused stops are logged once and retried less and less often; after
+    // eight refusals (about 2.3 s) the camera is treated as lost.
+    bool stopStreamingWithRetry();
+    // The camera stopped answering: requests end and are refused until it answers again.
+    void cameraLost(const char *why);
+    // Lost camera: probes it now and then, and connects it again once it answers.
+    void lostStep();
     void takePreviewFrame();
     void captureStep();
     void setUpRequest();
@@ -148,7 +186,7 @@ private:
     void endRequestAborted(const char *why);
     void endRequest();
     void idleStep();
-    int captureBinning() const;
+    int binningParam() const;
 
     WzCameraClock m_clock;
     WzCameraThread *m_thread = nullptr; // child QObject; stopped before anything is freed
@@ -169,26 +207,19 @@ private:
     std::atomic<int> m_currentExposureMs{1};
     std::atomic<double> m_temperature{0.0};
     std::atomic<bool> m_streaming{false}; // written by the worker only
+    std::atomic<qint64> m_stopWaitMs{5000};
+    // The phase: written by the worker under m_listLock (the request lock), so a request's check
+    // and its mailbox write see one phase; read lock-free for snapshots.
+    std::atomic<int> m_phase{int(WzWorkerPhase::Phase::Closed)};
 
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
-    bool m_endOfFrame = false; // guarded by m_wakeLock
-    bool m_workerDone = true;  // guarded by m_wakeLock: run() has returned its last step
+    WzWorkerWaits m_waits{m_clock}; // every wait of the worker, and its end-of-loop hand-over
 
-    std::mutex m_imageLock;
-    std::vector<uint8_t> m_previewPicture; // 8-bit, m_previewSize
-    QSize m_previewSize{672, 550};
-    bool m_hasPicture = false;
-    std::vector<uint8_t> m_displayTable; // worker only
+    WzPreviewFrames m_preview; // the picture and raw copy of the newest preview frame
 
-    std::mutex m_rawLock;
-    std::vector<quint16> m_rawFrame;
-    QSize m_rawSize;
-    bool m_rawAllocated = false; // a preview was set up at least once
-    bool m_rawValid = false;     // a frame was copied since the last preview start
-
+    // The request lock: the exposure list an accepted request brings (the worker takes its own copy
+    // at set-up), and every check-and-set of the request flags against the phase.
     std::mutex m_listLock;
-    std::vector<unsigned> m_pendingList; // the list of the accepted request
+    std::vector<unsigned> m_pendingList;
 
     std::mutex m_frameQueueLock;
     std::deque<WzCapturedFrame> m_frameQueue;
@@ -209,8 +240,11 @@ private:
     qint64 m_nextStartAttemptAt = 0;
     int m_startFailures = 0;
     QSize m_frameSize;
-    qint64 m_accumulatedExposureMs = 0;
-    std::vector<quint16> m_accumulation;
-    QSize m_accumulationSize;
+    int m_captureBinning = 1;        // taken once when a request is set up
+    bool m_restartPending = false;   // a preview reset waits for its stop
+    int m_stopFailures = 0;
+    qint64 m_nextStopAttemptAt = 0;
+    bool m_deviceOpen = false;
+    WzFrameSaver m_saver; // the series' accumulation; reset at each set-up
     int m_idlePasses = 0;
 };

@@ -341,7 +341,8 @@ int SimCamera::startCont(void *buffer, uint32_t bytes)
         return PL_ERR_BAD_ARGUMENT;
     if (!m_setup.valid || !m_setup.continuous)
         return PL_ERR_NOT_SET_UP;
-    if (bytes < m_setup.frameBytes)
+    // Two slots at least: with one, the newest frame would be rewritten by the very next one.
+    if (bytes / m_setup.frameBytes < 2)
         return PL_ERR_BUFFER_TOO_SMALL;
     if (busy())
         return PL_ERR_BUSY;

@@ -20,7 +20,7 @@
  *     pl_exp_check_status reports PL_STATUS_COMPLETE. The buffer must live until
  *     pl_exp_finish_seq or pl_exp_abort has returned.
  *   - pl_exp_start_cont fills the caller's circular buffer frame after frame (size / frame bytes
- *     slots, oldest overwritten); pl_exp_get_latest_frame points into it at the newest complete
+ *     slots, at least two, oldest overwritten); pl_exp_get_latest_frame points into it at the newest complete
  *     frame, which stays untouched until the SDK has filled every other slot once more. The
  *     buffer must live until pl_exp_stop_cont or pl_exp_abort has returned.
  *   - Frames are 16-bit unsigned pixels, row after row, (region width / binning) x

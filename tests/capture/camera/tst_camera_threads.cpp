@@ -7,7 +7,11 @@
 
 #include <QtTest>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using S = WzCameraState::CameraState;
@@ -162,6 +166,87 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.has(S::CaptureAborted), 4000); // well before the 20 s limit
         QCOMPARE(log.states.count(S::CaptureAborting), 1);
         QCOMPARE(camera.startCapture(1u), int(WzAbstractCamera::Accepted));
+    }
+
+    void guiThreadReportsFollowTheWorkersEarlierOnes()
+    {
+        // The worker reports PreviewStarted while the GUI thread is busy; the stop asked for after
+        // it must reach the receivers after it.
+        QTemporaryDir dir;
+        WzTestCamera camera;
+        camera.clock().setScaled(1000);
+        camera.setSensorSize(QSize(32, 24));
+        camera.setParam("ImagePath", dir.path());
+        StateLog log(&camera);
+        camera.connectCamera();
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Connected), 5000);
+        QCOMPARE(camera.enablePreview(true), int(WzAbstractCamera::Accepted));
+        // No event is processed here: the worker's report stays queued.
+        QDeadlineTimer deadline(5000);
+        while (camera.state() != S::PreviewStarted && !deadline.hasExpired())
+            std::this_thread::yield();
+        QCOMPARE(camera.state(), S::PreviewStarted);
+        QCOMPARE(camera.enablePreview(false), int(WzAbstractCamera::Accepted));
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::PreviewStopped), 5000);
+        const int started = log.states.indexOf(S::PreviewStarting);
+        QCOMPARE(log.states.mid(started), (QList<S>{S::PreviewStarting, S::PreviewStarted, S::PreviewStopping,
+                                                    S::PreviewStopped}));
+    }
+
+    void failedConnectEndsTheLoopAndConnectingAgainWorks()
+    {
+        QTemporaryDir dir;
+        WzTestCamera camera;
+        camera.clock().setScaled(1000);
+        camera.setSensorSize(QSize(32, 24));
+        camera.setParam("ImagePath", dir.path());
+        camera.failStep(Step::Open, 1);
+        StateLog log(&camera);
+        QTest::ignoreMessage(QtWarningMsg, "No cameras found in the system");
+        camera.connectCamera();
+        QVERIFY(camera.isPolling());
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::CameraNotFound), 5000);
+        // Nothing is left polling: the worker's loop and the frame timer have ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!camera.isPolling(), 5000);
+        QCOMPARE(camera.phase(), WzWorkerPhase::Phase::Failed);
+        QVERIFY(!log.has(S::Disconnected));
+        QCOMPARE(camera.enablePreview(true), int(WzAbstractCamera::NotReady));
+        camera.connectCamera();
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Connected), 5000);
+        QVERIFY(camera.isPolling());
+        QCOMPARE(camera.calls(Step::Open), 2);
+        QVERIFY(camera.disconnectCamera());
+    }
+
+    void destroyingACameraStuckInTheDeviceIsBounded()
+    {
+        // A device call that never returns: the destructor gives up after its wait, and the
+        // program can go on (and quit). The stuck worker is left blocked for good.
+        // Never unlocked, never freed: the stuck worker must not wake during the process's exit.
+        static std::mutex *never = new std::mutex;
+        static std::unique_lock<std::mutex> *held = new std::unique_lock<std::mutex>(*never);
+        Q_UNUSED(held);
+        static std::atomic<bool> stuck{false};
+        auto *camera = new WzTestCamera;
+        camera->clock().setScaled(1000);
+        camera->setSensorSize(QSize(32, 24));
+        camera->setStopWaitMs(100);
+        camera->setStepHook([](Step step) {
+            if (step == Step::PreviewStart) {
+                stuck.store(true);
+                std::lock_guard<std::mutex> blocked(*never);
+            }
+        });
+        StateLog log(camera);
+        camera->connectCamera();
+        QTRY_VERIFY_WITH_TIMEOUT(log.has(S::Connected), 5000);
+        camera->enablePreview(true);
+        QTRY_VERIFY_WITH_TIMEOUT(stuck.load(), 5000);
+        QTest::ignoreMessage(QtWarningMsg, "Camera thread did not end within 100 ms; leaving it behind");
+        QElapsedTimer timer;
+        timer.start();
+        delete camera;
+        QVERIFY(timer.elapsed() < 4000);
     }
 
     void frameDeliveredFromAnotherThread()

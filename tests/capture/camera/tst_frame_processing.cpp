@@ -159,6 +159,42 @@ private slots:
         for (size_t i = 0; i < frame.size(); ++i)
             QCOMPARE(picture[i], table[frame[i]]);
     }
+
+    // The per-pixel conversion of long frames gives exactly the table's value, at every quotient
+    // boundary (multiples of the step), at the range's ends and around the stretch's top.
+    void previewConversionMatchesItsTable_data()
+    {
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::newRow("dark, stretched to 4000") << 500 << 1500;
+        QTest::newRow("bright") << 1000 << 51000;
+        QTest::newRow("full range") << 0 << 65535;
+        QTest::newRow("narrow, step 0") << 3900 << 3950;
+        QTest::newRow("step 1") << 3700 << 3960;
+    }
+    void previewConversionMatchesItsTable()
+    {
+        QFETCH(int, low);
+        QFETCH(int, high);
+        std::vector<quint16> frame;
+        for (int v = low; v <= high; ++v)
+            frame.push_back(quint16(v)); // every value of the range, so every boundary
+        std::mt19937 rng(5);
+        for (int i = 0; i < 1000; ++i)
+            frame.push_back(quint16(low + int(rng() % unsigned(high - low + 1))));
+        frame.push_back(quint16(low)); // n not a multiple of 16
+        std::vector<uint8_t> picture(frame.size());
+        std::vector<uint8_t> table(WzFrameProcessing::kTableSize);
+        WzFrameProcessing::convertPreview(frame.data(), qint64(frame.size()), picture.data(), table.data());
+        const int end = std::max(high, 4000);
+        const int step = (end - low) / 254;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            const int v = frame[i];
+            const int expected = v >= end ? 255 : step == 0 ? (v == low ? 0 : 255) : std::min(255, (v - low) / step);
+            if (picture[i] != expected || table[v] != expected)
+                QFAIL(qPrintable(QString("value %1: picture %2, table %3, expected %4").arg(v).arg(picture[i]).arg(table[v]).arg(expected)));
+        }
+    }
 };
 
 QTEST_APPLESS_MAIN(TestFrameProcessing)

@@ -328,6 +328,43 @@ private slots:
         QCOMPARE(rig.take(), (QList<S>{S::Disconnected}));
     }
 
+    void lostWhilePreviewingAndConnectedAgain()
+    {
+        warmUpRenderer();
+        PvRig rig;
+        rig.connect();
+        QVERIFY(rig.camera.enablePreview(true) == WzAbstractCamera::Accepted);
+        QVERIFY(rig.runUntilState(S::PreviewStarted));
+        SimCameraControl::setCameraStopsAnswering(true);
+        rig.camera.enablePreview(false);
+        QVERIFY(rig.runUntilState(S::Disconnected, 1, 10000));
+        QVERIFY(logged("The camera refused to stop the preview; it is treated as lost"));
+        QCOMPARE(rig.camera.enablePreview(true), int(WzAbstractCamera::NotReady));
+        SimCameraControl::setCameraStopsAnswering(false);
+        QVERIFY(rig.runUntilState(S::Connected, 2, 10000));
+        QCOMPARE(SimCameraControl::openCameraCount(), 1);
+        QCOMPARE(rig.camera.startCapture(5u), int(WzAbstractCamera::Accepted));
+        QVERIFY(rig.runUntilState(S::CaptureFinished));
+    }
+
+    void identityReadWhileTheWorkerConnects()
+    {
+        // The GUI thread may read what the worker is writing at start-up.
+        PvRig rig;
+        QList<S> seen;
+        QObject::connect(&rig.camera, &WzAbstractCamera::cameraState, [&](S s) { seen << s; });
+        rig.camera.connectCamera();
+        for (int i = 0; i < 200000 && !seen.contains(S::Connected) && !seen.contains(S::CameraNotFound); ++i) {
+            rig.camera.speedTable();
+            rig.camera.sensorSize();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(seen.contains(S::Connected));
+        QCOMPARE(rig.camera.sensorSize(), QSize(2688, 2200));
+        QCOMPARE(rig.camera.speedTable().size(), 2);
+        QVERIFY(rig.camera.disconnectCamera());
+    }
+
     void autoExposureInClosedLoop_data()
     {
         QTest::addColumn<QString>("scene");

@@ -279,6 +279,10 @@ void TestCameraSdkAcquisition::badSetupsAreRefused()
     QVERIFY(pl_exp_setup_cont(h, 1, &region, PL_EXPOSE_TIMED, 10, &bytes, PL_CIRC_OVERWRITE));
     QVERIFY(!pl_exp_start_cont(h, frame.data(), 20));
     QCOMPARE(pl_error_code(), int16_t(PL_ERR_BUFFER_TOO_SMALL));
+    // One slot would leave the newest frame to be rewritten by the next: two at least.
+    std::vector<uint8_t> oneSlot(size_t(bytes) * 2 - 1);
+    QVERIFY(!pl_exp_start_cont(h, oneSlot.data(), uint32_t(oneSlot.size())));
+    QCOMPARE(pl_error_code(), int16_t(PL_ERR_BUFFER_TOO_SMALL));
 }
 
 QTEST_GUILESS_MAIN(TestCameraSdkAcquisition)
