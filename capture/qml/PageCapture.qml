@@ -5,6 +5,8 @@ import WzControls 1.0
 import WzFolderCheck 1.0
 import "Components"
 import "Controller/PageCaptureController.js" as Controller
+import "Controller/MarkerFlow.js" as Marker
+import "Controller/CaptureSeries.js" as Series
 
 // Capture page: the live view on the left; plan, lights, preview, exposure and capture on the
 // right. The page owns the camera service, the instrument controller and the live view.
@@ -30,14 +32,120 @@ Rectangle {
     property bool firstPlanApplied: false
     property bool restartPreviewAfterCapture: false
     property bool lightsClosedForQuit: false
+    // Set by the user's "capture without marker" answer; used by the next capture only.
+    property bool captureWithoutMarker: false
+    property bool isRemoveFluorCircle: false
+    // The white-image request: the image its marker belongs to, the attempts so far and what to
+    // put back afterwards.
+    property string whiteImageFile: ""
+    property var whiteState: ({ attempt: 0, previewWaits: 0 })
+    property var whiteRestore: ({ light: "", filter: 0, preview: false })
+    readonly property bool whiteImageRunning: whiteConfirm.visible
+    readonly property bool seriesAllowed: Series.seriesAllowed(mcu.latestLightType, mcu.latestLightOpened)
     property var planSettings: Controller.planSettings("chemi", adminParams, "red", 5)
     property real timeScale: (typeof window !== "undefined" && window.timeScale) ? window.timeScale : 1
 
     signal pageChange(int pageIndex)
     signal newImage(string imageFile)
-    signal markerImageSaved(string fileName)
+    // The marker file saved for imageFile at the image page's request.
+    signal markerImageSaved(string fileName, string imageFile)
 
-    function captureWhiteImage() {}
+    function optionStr(key, fallback) {
+        return typeof dbService !== "undefined" ? dbService.readStrOption(key, fallback) : fallback
+    }
+    function markerCheck() {
+        return Marker.darkCheck(optionStr("isCheckMarkerDark", "0"), optionStr("checkMarkerDarkThreshold", "100"))
+    }
+
+    // The marker of an existing image: white light, no filter, the preview, then the user's
+    // confirmation. The file goes with the request, so the marker lands on that image whatever
+    // the image page shows meanwhile.
+    function captureWhiteImage(imageFile) {
+        if (!imageFile || exposureRunning || whiteImageRunning || !cameraConnected) {
+            console.warn("White image request refused")
+            return false
+        }
+        whiteImageFile = imageFile
+        whiteRestore = { light: mcu.latestLightOpened ? mcu.latestLightType : "", filter: mcu.filter,
+                         preview: switchPreview.checked }
+        if (!(mcu.latestLightOpened && mcu.latestLightType === "white_up"))
+            mcu.switchLight("white_up", true)
+        if (mcu.filter !== 0)
+            mcu.switchFilterWheel(0)
+        if (!switchPreview.checked) {
+            switchPreview.checked = true
+            enablePreview(true)
+        }
+        whiteConfirm.busy = false
+        whiteConfirm.visible = true
+        return true
+    }
+    function captureWhiteImageConfirm() {
+        whiteState = { attempt: 0, previewWaits: 0 }
+        whiteConfirm.busy = true
+        whiteImageStep()
+    }
+    function whiteImageStep() {
+        if (!whiteImageRunning)
+            return
+        var step = Marker.whiteImageStep({ previewing: isPreviewing, attempt: whiteState.attempt,
+                                           previewWaits: whiteState.previewWaits }, captureService, markerCheck())
+        whiteState = { attempt: step.attempt, previewWaits: step.previewWaits }
+        if (step.action === "startPreview") {
+            if (!switchPreview.checked) {
+                switchPreview.checked = true
+                enablePreview(true)
+            }
+            whiteImageTimer.interval = 2000 * timeScale
+            whiteImageTimer.start()
+        } else if (step.action === "retry") {
+            // A new frame takes its exposure and its readout, whatever the time scale.
+            whiteImageTimer.interval = Math.max(500, Marker.frameWaitMs(captureService.previewExposureMs) * timeScale)
+            whiteImageTimer.start()
+        } else if (step.action === "save") {
+            var file = whiteImageFile
+            var saved = captureService.saveMarkerImage(new Date())
+            finishWhiteImage()
+            if (saved === "")
+                showMessage(qsTr("保存Marker图时出现错误, 请重试"))
+            else
+                markerImageSaved(saved, file)
+        } else {
+            finishWhiteImage()
+            showMessage(qsTr("获取Marker图时出现错误, 请重试"))
+        }
+    }
+    // Ends the white-image request and puts back the filter, the preview and a light that is not
+    // UV (a UV light is never switched on again by itself).
+    function finishWhiteImage() {
+        whiteImageTimer.stop()
+        whiteConfirm.visible = false
+        whiteConfirm.busy = false
+        whiteImageFile = ""
+        var restore = whiteRestore
+        if (restore.filter !== null && restore.filter !== mcu.filter)
+            mcu.switchFilterWheel(restore.filter)
+        if (!restore.preview) {
+            switchPreview.checked = false
+            enablePreview(false)
+        }
+        if (restore.light === "" || Controller.isUvLight(restore.light)) {
+            if (mcu.latestLightOpened)
+                switchLightsOff()
+        } else if (restore.light !== mcu.latestLightType || !mcu.latestLightOpened) {
+            mcu.switchLight(restore.light, true)
+        }
+    }
+
+    // The marker question of a capture without preview: capture without marker or start the
+    // preview first.
+    function askCaptureMarker(autoExposure, multi) {
+        markerQuestion.pending = { autoExposure: autoExposure, multi: multi }
+        markerQuestion.active = true
+        if (typeof msgBox !== "undefined")
+            msgBox.show(qsTr("当前没有开启预览, 这样在拍摄后无法叠加 Marker 图片, 请在下面作出选择:"),
+                        qsTr("开启预览"), qsTr("确定拍摄"))
+    }
     function getStorageWhite(isStorage) {
         storageWhite = isStorage
         captureService.storageWhite = isStorage
@@ -99,6 +207,23 @@ Rectangle {
         captureService.clearMarkerImage()
     }
 
+    // A light chosen on the panel. Reflected UV replacing reflected white under a running preview
+    // keeps the white frame as the marker first.
+    function lightChosen(lightType, isOpen) {
+        if (isOpen && (lightType === "uv_reflex1" || lightType === "uv_reflex2")) {
+            var keep = Marker.beforeExcitation({ previewing: isPreviewing, check: markerCheck(),
+                                                 whiteOn: mcu.latestLightOpened && mcu.latestLightType === "white_up" },
+                                               captureService)
+            if (keep === "markerError") {
+                lightPanel.setLightChecked(mcu.latestLightType, mcu.latestLightOpened)
+                lightPanel.setLightChecked(lightType, false)
+                showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+                return
+            }
+        }
+        switchLight(lightType, isOpen)
+    }
+
     function switchLight(lightType, isOpen) {
         if (lightType === "")
             return
@@ -123,10 +248,13 @@ Rectangle {
         }
     }
 
-    function capture(autoExposure) {
+    // A single frame (multi false) or the series of the multi-frame dialog. False when the
+    // capture did not start (refused, or waiting for the user's marker answer).
+    function capture(autoExposure, multi) {
         var blocker = Controller.captureBlocker({
-            cameraReady: cameraConnected, capturing: exposureRunning, hardwareAdjusting: hardwareAdjusting,
-            imagePathUsable: WzFolderCheck.isUsable(imagePath), exposureMs: exposureTime.exposureMs })
+            cameraReady: cameraConnected, capturing: exposureRunning || whiteImageRunning,
+            hardwareAdjusting: hardwareAdjusting, imagePathUsable: WzFolderCheck.isUsable(imagePath),
+            exposureMs: exposureTime.exposureMs })
         if (blocker === "folder") {
             if (typeof window !== "undefined" && window.showImagePathPrompt)
                 window.showImagePathPrompt()
@@ -138,8 +266,28 @@ Rectangle {
         }
         if (blocker !== "")
             return false
+        if (multi && !seriesAllowed) {
+            showMessage(qsTr("当前光源下只能拍摄单帧"))
+            return false
+        }
+        var series = multi ? multiCaptureDialog.collect() : null
+        if (multi && Series.validate(series, exposureTime.exposureMs) !== "")
+            return false
+        var marker = Marker.beforeCapture(planSettings.plan, { withoutMarker: captureWithoutMarker,
+                                          previewing: isPreviewing, check: markerCheck() }, captureService)
+        if (marker === "markerError") {
+            showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+            return false
+        }
+        if (marker === "ask") {
+            askCaptureMarker(autoExposure, multi)
+            return false
+        }
+        captureWithoutMarker = false
+        switchMulti.checked = !!multi
         restartPreviewAfterCapture = isPreviewing && typeof dbService !== "undefined"
                 && dbService.readBoolOption("autoStartPreviewAfterCaptured", false)
+        captureService.setCameraParam("readoutFrequency", seriesAllowed ? 0 : 25)
         if (mcu.latestLightOpened && mcu.latestLightType === "white_up") {
             mcu.closeAllLight()
             switchPreview.checked = false
@@ -149,10 +297,21 @@ Rectangle {
         captureService.isAutoExposure = autoExposure
         captureProgress.start()
         exposureRunning = true
-        var params = Controller.singleCaptureParams(textSampleName.text, planSettings.binning,
-                                                    exposureTime.exposureMs, mcu.latestLightType,
-                                                    mcu.latestLightOpened)
-        if (!Controller.captureAccepted("single", captureService.capture(params))) {
+        var accepted
+        if (multi) {
+            var request = Series.request(series, {
+                sampleName: textSampleName.text, exposureMs: exposureTime.exposureMs,
+                binning: planSettings.binning, grayAccumulateAddExposure: adminParams.grayAccumulateAddExposure,
+                removeFluorCircle: isRemoveFluorCircle, lightType: mcu.latestLightType,
+                lightOn: mcu.latestLightOpened })
+            accepted = Controller.captureAccepted("multi", captureService.captureMulti(request))
+        } else {
+            var params = Controller.singleCaptureParams(textSampleName.text, planSettings.binning,
+                                                        exposureTime.exposureMs, mcu.latestLightType,
+                                                        mcu.latestLightOpened)
+            accepted = Controller.captureAccepted("single", captureService.capture(params))
+        }
+        if (!accepted) {
             endCapture(true)
             showMessage(qsTr("拍摄失败"))
             return false
@@ -355,7 +514,7 @@ Rectangle {
             objectName: "lightPanel"
             width: parent.width
             enabled: root.mcuConnected && !root.exposureRunning
-            onSwitchLight: root.switchLight(lightType, isOpen)
+            onSwitchLight: root.lightChosen(lightType, isOpen)
         }
         Row {
             spacing: 10
@@ -382,16 +541,85 @@ Rectangle {
                 objectName: "buttonManual"
                 width: 145; height: 50
                 text: qsTr("手动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting
-                onClicked: root.capture(false)
+                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning
+                onClicked: root.capture(false, false)
             }
             WzButton {
                 id: buttonAuto
                 objectName: "buttonAuto"
                 width: 145; height: 50
                 text: qsTr("自动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting
-                onClicked: root.capture(true)
+                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning
+                onClicked: root.capture(true, false)
+            }
+        }
+        Row {
+            spacing: 10
+            Text { text: qsTr("多帧拍摄"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            WzSwitch {
+                id: switchMulti
+                objectName: "switchMulti"
+                width: 70
+                enabled: root.seriesAllowed && !root.exposureRunning
+                onToggled: if (checked) multiCaptureDialog.open()
+            }
+            WzButton {
+                objectName: "buttonMultiSettings"
+                width: 140; height: 40
+                text: qsTr("多帧拍摄设置")
+                enabled: !root.exposureRunning
+                onClicked: multiCaptureDialog.open()
+            }
+        }
+    }
+
+    MultiCapture {
+        id: multiCaptureDialog
+        objectName: "multiCaptureDialog"
+        anchors.centerIn: parent
+        exposureMs: exposureTime.exposureMs
+        seriesAllowed: root.seriesAllowed
+        onStoreParams: {
+            if (typeof dbService !== "undefined")
+                dbService.saveStrOption("multi_capture_params", JSON.stringify(params))
+        }
+        onMultiCapture: {
+            captureService.isAutoExposure = false
+            root.capture(false, true)
+        }
+    }
+
+    WhiteImageConfirm {
+        id: whiteConfirm
+        objectName: "whiteImageConfirm"
+        anchors.centerIn: viewFrame
+        onConfirm: root.captureWhiteImageConfirm()
+        onCancel: root.finishWhiteImage()
+    }
+
+    Timer {
+        id: whiteImageTimer
+        onTriggered: root.whiteImageStep()
+    }
+
+    // The answer to the marker question; only the question this page asked.
+    Connections {
+        id: markerQuestion
+        property bool active: false
+        property var pending: ({ autoExposure: false, multi: false })
+        target: typeof msgBox !== "undefined" ? msgBox : null
+        function onButtonClicked(buttonID) {
+            if (!markerQuestion.active)
+                return
+            markerQuestion.active = false
+            if (buttonID === 2) {
+                root.captureWithoutMarker = true
+                root.capture(markerQuestion.pending.autoExposure, markerQuestion.pending.multi)
+            } else if (buttonID === 1 && root.cameraConnected && !root.exposureRunning) {
+                if (root.planSettings.plan === "fluor" && !mcu.latestLightOpened)
+                    mcu.switchLight("white_up", true)
+                switchPreview.checked = true
+                root.enablePreview(true)
             }
         }
     }
@@ -413,6 +641,7 @@ Rectangle {
     }
 
     Shortcut { sequence: "Esc"; enabled: root.exposureRunning; onActivated: root.cancelCapture() }
+    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: root.finishWhiteImage() }
 
     Connections {
         target: Qt.application
@@ -424,6 +653,8 @@ Rectangle {
         mcu.init()
         if (typeof dbService !== "undefined") {
             root.adminParams = dbService.readAdminSetting()
+            root.isRemoveFluorCircle = dbService.readIntOption("removeFluorCircle", 0) === 1
+            multiCaptureDialog.setParams(Series.parseParams(dbService.readStrOption("multi_capture_params", "{}")))
             comboPlan.currentIndex = Math.max(0, Math.min(3, dbService.readIntOption("capture_plan", 0)))
         }
     }

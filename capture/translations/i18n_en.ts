@@ -266,6 +266,77 @@
     </message>
 </context>
 <context>
+    <name>MultiCapture</name>
+    <message>
+        <source>请把时间根据从小到大排序</source>
+        <translation>Please sort the time from smallest to largest</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>当前光源下只能拍摄单帧</source>
+        <translation>Only single frames can be captured under this light</translation>
+    </message>
+    <message>
+        <source>请先新增曝光时间</source>
+        <translation>Please add an exposure time first</translation>
+    </message>
+    <message>
+        <source>曝光时间不能为0</source>
+        <translation>The exposure time cannot be 0</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>灰度累积</source>
+        <translation>Grey Accumulation</translation>
+    </message>
+    <message>
+        <source>灰度序列</source>
+        <translation>Gray Sequence</translation>
+    </message>
+    <message>
+        <source>时间累积</source>
+        <translation>Time Accumulation</translation>
+    </message>
+    <message>
+        <source>时间序列</source>
+        <translation>Time Series</translation>
+    </message>
+    <message>
+        <source>累积数量</source>
+        <translation>Image Quantity</translation>
+    </message>
+    <message>
+        <source>累积时间</source>
+        <translation>Interval Time</translation>
+    </message>
+    <message>
+        <source>共 %1 帧, 总曝光时间 %2</source>
+        <translation>%1 frames, total exposure %2</translation>
+    </message>
+    <message>
+        <source>开始拍摄</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>PageCapture</name>
     <message>
         <source>拍摄</source>
@@ -362,6 +433,42 @@
     <message>
         <source>正在调整硬件</source>
         <translation>Hardwares adjusting</translation>
+    </message>
+    <message>
+        <source>保存Marker图时出现错误, 请重试</source>
+        <translation>Error saving the marker image, please retry</translation>
+    </message>
+    <message>
+        <source>获取Marker图时出现错误, 请重试</source>
+        <translation>Error getting the marker image, please retry</translation>
+    </message>
+    <message>
+        <source>当前没有开启预览, 这样在拍摄后无法叠加 Marker 图片, 请在下面作出选择:</source>
+        <translation>Preview is not on, so the marker image cannot be overlaid after captured. Please make a selection below:</translation>
+    </message>
+    <message>
+        <source>开启预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>确定拍摄</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。</source>
+        <translation>An accident occurred during the automatic saving of Marker, please click &quot;OK&quot; button and re-capture.</translation>
+    </message>
+    <message>
+        <source>当前光源下只能拍摄单帧</source>
+        <translation>Only single frames can be captured under this light</translation>
+    </message>
+    <message>
+        <source>多帧拍摄</source>
+        <translation>Multiframe Mode</translation>
+    </message>
+    <message>
+        <source>多帧拍摄设置</source>
+        <translation>Setting</translation>
     </message>
 </context>
 <context>
@@ -645,6 +752,25 @@
     </message>
     <message>
         <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteImageConfirm</name>
+    <message>
+        <source>正在获取白光图</source>
+        <translation>Taking the white-light image</translation>
+    </message>
+    <message>
+        <source>请放好样品, 白光图将作为Marker图片保存</source>
+        <translation>Place the sample; the white-light image will be saved as its marker</translation>
+    </message>
+    <message>
+        <source>确定拍摄</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消拍摄</source>
         <translation>Cancel</translation>
     </message>
 </context>

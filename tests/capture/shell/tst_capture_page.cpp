@@ -36,6 +36,9 @@ private slots:
     void openedDoorSwitchesReflectedUvOff();
     void lostCameraSwitchesLightsOffAndDisablesCapture();
     void closingThePageSwitchesUvOff();
+    void whiteImageIsSavedForTheRequestedImage();
+    void chemiCaptureWithoutPreviewAsksAboutTheMarker();
+    void graySeriesCapturesEveryFrame();
 
 private:
     bool load(int plan);
@@ -178,6 +181,8 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     WzDatabaseService catalogue;
     const QVariantMap row = catalogue.getImageByFileName(file);
     QCOMPARE(row.value("exposureMs").toInt(), 20000);
+    // The preview's white frame was kept as the capture's marker.
+    QVERIFY(QFileInfo(row.value("imageWhiteFile").toString()).isFile());
     QVERIFY(!page()->property("exposureRunning").toBool());
     QVERIFY(!item("captureProgress")->isVisible());
     QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
@@ -207,6 +212,9 @@ void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     item("exposureTime")->setProperty("exposureMs", 500);
+    // The camera takes single frames under the transilluminator: no series there.
+    QVERIFY(!item("switchMulti")->isEnabled());
+    QVERIFY(!item("buttonStartSeries")->isEnabled());
     QVERIFY(click("buttonManual"));
     QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
     QVERIFY(QFileInfo(images.at(0).at(0).toString()).isFile());
@@ -287,6 +295,105 @@ void TestCapturePage::closingThePageSwitchesUvOff()
     m_engine.reset();
     m_window = nullptr;
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The image page asks for the marker of an image it does not show: white light and no filter
+// while the frame is taken, the marker file linked to that image's row, then the DNA plan's
+// filter back and no light left on.
+void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    const QString image = m_home.path() + "/images/earlier.tif";
+    QVERIFY(WzDatabaseService().saveImage({{"imageFile", image}, {"exposureMs", 1000}}));
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QCOMPARE(cabinet.filter(), 3);
+    QCOMPARE(item("pageImage")->property("imageFile").toString(), QString());
+
+    QSignalSpy saved(page(), SIGNAL(markerImageSaved(QString, QString)));
+    QVERIFY(QMetaObject::invokeMethod(item("pageImage"), "captureWhiteImage", Q_ARG(QString, image)));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QTRY_VERIFY(item("whiteImageConfirm")->isVisible());
+    // The user confirms once the preview shows the sample.
+    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    QVERIFY(click("buttonConfirmWhite"));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWaitMs);
+    const QString marker = saved.at(0).at(0).toString();
+    QCOMPARE(saved.at(0).at(1).toString(), image);
+    QVERIFY(QFileInfo(marker).isFile());
+    QCOMPARE(WzDatabaseService().getImageByFileName(image).value("imageWhiteFile").toString(), marker);
+    QVERIFY(!item("whiteImageConfirm")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 3, kWaitMs);
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+}
+
+// Without preview and without a held marker the chemiluminescence capture asks first;
+// "确定拍摄" captures without asking again.
+void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
+{
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    item("exposureTime")->setProperty("exposureMs", 2000);
+    QVERIFY(click("buttonManual"));
+    QObject *box = item("msgBox");
+    QVERIFY(box->property("asking").toBool());
+    QVERIFY(!page()->property("exposureRunning").toBool());
+    QVERIFY(QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2)));
+    QVERIFY(page()->property("exposureRunning").toBool());
+    QVERIFY(!box->property("asking").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    const QVariantMap row = WzDatabaseService().getImageByFileName(images.at(0).at(0).toString());
+    QCOMPARE(row.value("exposureMs").toInt(), 2000);
+    QVERIFY(!page()->property("captureWithoutMarker").toBool());
+}
+
+// A grey accumulation of three frames started from the dialog: three images and rows, the
+// parameters stored, the light off at the end.
+void TestCapturePage::graySeriesCapturesEveryFrame()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    item("exposureTime")->setProperty("exposureMs", 2000);
+    QVERIFY(click("buttonMultiSettings"));
+    QQuickItem *dialog = item("multiCaptureDialog");
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(click("tabGray"));
+    item("spinGrayCount")->setProperty("value", 3);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "collect"));
+    QCOMPARE(dialog->property("frameList").toList().size(), 3);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QVERIFY(click("buttonStartSeries"));
+    QVERIFY(page()->property("exposureRunning").toBool());
+    QVERIFY(!dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QCOMPARE(rows.count(), 3);
+    for (const auto &r : rows) {
+        QVERIFY(r.at(1).toBool());
+        QVERIFY(QFileInfo(r.at(0).toMap().value("imageFile").toString()).isFile());
+    }
+    QCOMPARE(rows.at(0).at(0).toMap().value("groupId"), rows.at(2).at(0).toMap().value("groupId"));
+    QVERIFY(rows.at(0).at(0).toMap().value("groupId").toLongLong() > 0);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    const QString stored = WzDatabaseService().readStrOption("multi_capture_params", "");
+    QVERIFY(stored.contains("\"grayAccumulate_frameCount\":3"));
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
 }
 
 QTEST_MAIN(TestCapturePage)
