@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import WzCapture 1.0
 import WzControls 1.0
 import WzFolderCheck 1.0
+import WzUtils 1.0
 import "Components"
 import "Controller/PageCaptureController.js" as Controller
 import "Controller/MarkerFlow.js" as Marker
@@ -35,12 +36,12 @@ Rectangle {
     // Set by the user's "capture without marker" answer; used by the next capture only.
     property bool captureWithoutMarker: false
     property bool isRemoveFluorCircle: false
-    // The white-image request: the image its marker belongs to, the attempts so far and what to
-    // put back afterwards.
-    property string whiteImageFile: ""
-    property var whiteState: ({ attempt: 0, previewWaits: 0 })
-    property var whiteRestore: ({ light: "", filter: 0, preview: false })
     readonly property bool whiteImageRunning: whiteConfirm.visible
+    // The excitation light the fluorescence plan follows.
+    property string latestLightTypeForFluor: "red"
+    property bool binningSwitching: false
+    readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
+    property int cameraTemperature: 0
     readonly property bool seriesAllowed: Series.seriesAllowed(mcu.latestLightType, mcu.latestLightOpened)
     property var planSettings: Controller.planSettings("chemi", adminParams, "red", 5)
     property real timeScale: (typeof window !== "undefined" && window.timeScale) ? window.timeScale : 1
@@ -57,84 +58,20 @@ Rectangle {
         return Marker.darkCheck(optionStr("isCheckMarkerDark", "0"), optionStr("checkMarkerDarkThreshold", "100"))
     }
 
-    // The marker of an existing image: white light, no filter, the preview, then the user's
-    // confirmation. The file goes with the request, so the marker lands on that image whatever
-    // the image page shows meanwhile.
+    // The marker of an existing image, at the image page's request.
     function captureWhiteImage(imageFile) {
         if (!imageFile || exposureRunning || whiteImageRunning || !cameraConnected) {
             console.warn("White image request refused")
             return false
         }
-        whiteImageFile = imageFile
-        whiteRestore = { light: mcu.latestLightOpened ? mcu.latestLightType : "", filter: mcu.filter,
-                         preview: switchPreview.checked }
-        if (!(mcu.latestLightOpened && mcu.latestLightType === "white_up"))
-            mcu.switchLight("white_up", true)
-        if (mcu.filter !== 0)
-            mcu.switchFilterWheel(0)
-        if (!switchPreview.checked) {
-            switchPreview.checked = true
-            enablePreview(true)
-        }
-        whiteConfirm.busy = false
-        whiteConfirm.visible = true
+        whiteConfirm.start(imageFile, switchPreview.checked)
         return true
     }
-    function captureWhiteImageConfirm() {
-        whiteState = { attempt: 0, previewWaits: 0 }
-        whiteConfirm.busy = true
-        whiteImageStep()
-    }
-    function whiteImageStep() {
-        if (!whiteImageRunning)
+    function setPreview(on) {
+        if (switchPreview.checked === on)
             return
-        var step = Marker.whiteImageStep({ previewing: isPreviewing, attempt: whiteState.attempt,
-                                           previewWaits: whiteState.previewWaits }, captureService, markerCheck())
-        whiteState = { attempt: step.attempt, previewWaits: step.previewWaits }
-        if (step.action === "startPreview") {
-            if (!switchPreview.checked) {
-                switchPreview.checked = true
-                enablePreview(true)
-            }
-            whiteImageTimer.interval = 2000 * timeScale
-            whiteImageTimer.start()
-        } else if (step.action === "retry") {
-            // A new frame takes its exposure and its readout, whatever the time scale.
-            whiteImageTimer.interval = Math.max(500, Marker.frameWaitMs(captureService.previewExposureMs) * timeScale)
-            whiteImageTimer.start()
-        } else if (step.action === "save") {
-            var file = whiteImageFile
-            var saved = captureService.saveMarkerImage(new Date())
-            finishWhiteImage()
-            if (saved === "")
-                showMessage(qsTr("保存Marker图时出现错误, 请重试"))
-            else
-                markerImageSaved(saved, file)
-        } else {
-            finishWhiteImage()
-            showMessage(qsTr("获取Marker图时出现错误, 请重试"))
-        }
-    }
-    // Ends the white-image request and puts back the filter, the preview and a light that is not
-    // UV (a UV light is never switched on again by itself).
-    function finishWhiteImage() {
-        whiteImageTimer.stop()
-        whiteConfirm.visible = false
-        whiteConfirm.busy = false
-        whiteImageFile = ""
-        var restore = whiteRestore
-        if (restore.filter !== null && restore.filter !== mcu.filter)
-            mcu.switchFilterWheel(restore.filter)
-        if (!restore.preview) {
-            switchPreview.checked = false
-            enablePreview(false)
-        }
-        if (restore.light === "" || Controller.isUvLight(restore.light)) {
-            if (mcu.latestLightOpened)
-                switchLightsOff()
-        } else if (restore.light !== mcu.latestLightType || !mcu.latestLightOpened) {
-            mcu.switchLight(restore.light, true)
-        }
+        switchPreview.checked = on
+        enablePreview(on)
     }
 
     // The marker question of a capture without preview: capture without marker or start the
@@ -175,17 +112,23 @@ Rectangle {
 
     // Applies the plan chosen in the combo box: lights, binning, exposure, preview, then the
     // filter wheel and aperture on a timer.
-    function applyPlan() {
+    // Options: noSwitchLight (the plan follows a light just switched on), noClearMarker (a marker
+    // taken for this change stays).
+    function applyPlan(options) {
+        var opts = options || {}
         var plan = Controller.planName(comboPlan.currentIndex)
-        var settings = Controller.planSettings(plan, adminParams, "red", 5)
+        var settings = Controller.planSettings(plan, adminParams, latestLightTypeForFluor, wheelSize)
         var first = !firstPlanApplied
         planSettings = settings
         var step = Controller.planLightStep(settings, first)
-        if (step.closeAll)
-            switchLightsOff()
-        else
-            switchLight(step.light, true)
+        if (!opts.noSwitchLight) {
+            if (step.closeAll)
+                switchLightsOff()
+            else
+                switchLight(step.light, true)
+        }
         exposureTime.exposureMs = settings.exposureMs
+        comboBinning.currentIndex = settings.binning - 1
         captureService.setCameraParam("Binning", settings.binning)
         var previewOn = Controller.previewAfterPlan(plan, switchPreview.checked)
         if (previewOn !== switchPreview.checked) {
@@ -204,7 +147,48 @@ Rectangle {
         firstPlanApplied = true
         if (typeof dbService !== "undefined")
             dbService.saveIntOption("capture_plan", comboPlan.currentIndex)
-        captureService.clearMarkerImage()
+        if (!opts.noClearMarker)
+            captureService.clearMarkerImage()
+    }
+
+    // An excitation light chosen on the fluorescence panel: the white frame kept as marker first
+    // (reflected white under a running preview), then the light, then the plan follows it.
+    function fluorescenceChosen(lightType, isOpen) {
+        if (!isOpen) {
+            mcu.closeAllLight()
+            return
+        }
+        var keep = Marker.beforeExcitation({ previewing: isPreviewing, check: markerCheck(),
+                                             whiteOn: mcu.latestLightOpened && mcu.latestLightType === "white_up" },
+                                           captureService)
+        if (keep === "markerError") {
+            fluorescence.setLightChecked(lightType, false)
+            showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+            return
+        }
+        lightPanel.closeAll()
+        mcu.switchLight(lightType, true)
+        latestLightTypeForFluor = lightType
+        comboPlan.currentIndex = 3
+        applyPlan({ noSwitchLight: true, noClearMarker: keep === "keep" })
+    }
+
+    // Binning from the menu: stored with the plan, the preview restarted with it a while later.
+    function binningChosen(index) {
+        var key = Controller.binningKey(planSettings.plan, latestLightTypeForFluor)
+        var params = adminParams
+        if (key !== "" && params[key]) {
+            params[key].binning = index
+            if (typeof dbService !== "undefined")
+                dbService.saveValueToDisk(key + "/binning", index)
+        }
+        var settings = planSettings
+        settings.binning = index + 1
+        planSettings = settings
+        captureService.setCameraParam("Binning", index + 1)
+        setPreview(false)
+        binningSwitching = true
+        switchBinningTimer.restart()
     }
 
     // A light chosen on the panel. Reflected UV replacing reflected white under a running preview
@@ -253,7 +237,8 @@ Rectangle {
     function capture(autoExposure, multi) {
         var blocker = Controller.captureBlocker({
             cameraReady: cameraConnected, capturing: exposureRunning || whiteImageRunning,
-            hardwareAdjusting: hardwareAdjusting, imagePathUsable: WzFolderCheck.isUsable(imagePath),
+            hardwareAdjusting: hardwareAdjusting || binningSwitching || switchToFilter0Timer.running,
+            imagePathUsable: WzFolderCheck.isUsable(imagePath),
             exposureMs: exposureTime.exposureMs })
         if (blocker === "folder") {
             if (typeof window !== "undefined" && window.showImagePathPrompt)
@@ -363,7 +348,19 @@ Rectangle {
                 dbService.saveStrOption("opened_usb_sn", sn)
         }
         onConnectedChanged: if (connected) firstPlanTimer.start()
-        onLightSwitched: lightPanel.setLightChecked(lightType, isOpened)
+        onLightSwitched: {
+            if (!isOpened) {
+                lightPanel.closeAll()
+                fluorescence.closeAll()
+            } else if (Controller.isFluorescenceLight(lightType)) {
+                fluorescence.setLightChecked(lightType, true)
+            } else {
+                lightPanel.setLightChecked(lightType, true)
+                // The marker of a fluorescence plan is taken without a filter.
+                if (lightType === "white_up" && root.planSettings.plan === "fluor")
+                    switchToFilter0Timer.restart()
+            }
+        }
         onDoorOpened: {
             if (mcu.latestLightOpened && Controller.isDoorLight(mcu.latestLightType))
                 switchLightsOff()
@@ -383,6 +380,7 @@ Rectangle {
             if (state === WzCameraState.Connected) {
                 root.cameraConnected = true
                 previewStateText.text = qsTr("相机已连接")
+                getTemperatureTimer.start()
             } else if (state === WzCameraState.PreviewStarted) {
                 root.isPreviewing = true
             } else if (state === WzCameraState.PreviewStopped) {
@@ -391,6 +389,7 @@ Rectangle {
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false
                 root.isPreviewing = false
+                getTemperatureTimer.stop()
                 switchPreview.checked = false
                 root.switchLightsOff()
                 previewStateText.text = state === WzCameraState.CameraNotFound ? qsTr("相机未连接") : qsTr("相机已断开")
@@ -446,8 +445,10 @@ Rectangle {
         onTriggered: {
             if (step === 0) {
                 step = 1
-                if (settings.filter !== null)
+                if (settings.filter !== null) {
                     mcu.switchFilterWheel(settings.filter)
+                    fluorescence.setActiveFilter(settings.filter)
+                }
                 interval = 4000 * root.timeScale
                 start()
             } else if (step === 1) {
@@ -462,6 +463,32 @@ Rectangle {
         }
     }
 
+    Timer {
+        id: switchToFilter0Timer
+        interval: 800 * root.timeScale
+        onTriggered: {
+            if (mcu.latestLightOpened && mcu.latestLightType === "white_up" && !root.exposureRunning) {
+                mcu.switchFilterWheel(0)
+                fluorescence.setActiveFilter(0)
+            }
+        }
+    }
+    Timer {
+        id: switchBinningTimer
+        interval: 5000 * root.timeScale
+        onTriggered: {
+            root.binningSwitching = false
+            if (root.cameraConnected && !root.exposureRunning)
+                root.setPreview(true)
+        }
+    }
+    Timer {
+        id: getTemperatureTimer
+        interval: 1000 * root.timeScale
+        repeat: true
+        onTriggered: root.cameraTemperature = captureService.getCameraTemperature()
+    }
+
     LogoNav {
         id: logoNav
         width: parent.width
@@ -472,7 +499,7 @@ Rectangle {
 
     Rectangle {
         id: viewFrame
-        anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel.left; margins: 10 }
+        anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel2.left; margins: 10 }
         color: "black"
         LiveImageView {
             id: liveImageView
@@ -486,6 +513,14 @@ Rectangle {
             color: "#b4b4b4"
             font.pixelSize: 16
             text: qsTr("相机未连接")
+        }
+        Text {
+            objectName: "temperatureText"
+            anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
+            visible: root.cameraConnected
+            color: "#b4b4b4"
+            font.pixelSize: 16
+            text: qsTr("相机温度: ") + root.cameraTemperature + " °C"
         }
     }
 
@@ -515,6 +550,13 @@ Rectangle {
             width: parent.width
             enabled: root.mcuConnected && !root.exposureRunning
             onSwitchLight: root.lightChosen(lightType, isOpen)
+            bluePenetrateAlone: !!root.adminParams.bluePenetrateAlone
+            hideUvPenetrate: !!root.adminParams.hideUvPenetrate
+            hideUvPenetrateForce: !!root.adminParams.hideUvPenetrateForce
+            onUvReflexChosen: {
+                if (typeof dbService !== "undefined")
+                    dbService.saveIntOption("uv_reflex", index)
+            }
         }
         Row {
             spacing: 10
@@ -573,6 +615,37 @@ Rectangle {
         }
     }
 
+    // Second column: fluorescence module and binning, beside the first.
+    Column {
+        id: panel2
+        width: 300
+        spacing: 12
+        anchors { right: panel.left; top: logoNav.bottom; margins: 10 }
+        Fluorescence {
+            id: fluorescence
+            objectName: "fluorescence"
+            width: parent.width
+            visible: !WzUtils.isGelCapture()
+            enabled: root.mcuConnected && !root.exposureRunning && !root.hardwareAdjusting
+            isFilterWheel8: !!root.adminParams.isFilterWheel8
+            onSwitchLight: root.fluorescenceChosen(lightType, isOpen)
+            onSwitchFilter: mcu.switchFilterWheel(index)
+        }
+        Row {
+            spacing: 10
+            visible: !!root.adminParams.binningVisible
+            Text { text: qsTr("像素合并"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            WzComboBox {
+                id: comboBinning
+                objectName: "comboBinning"
+                width: 120
+                model: ["1x1", "2x2", "3x3", "4x4"]
+                enabled: root.cameraConnected && !root.exposureRunning && !root.binningSwitching
+                onActivated: root.binningChosen(index)
+            }
+        }
+    }
+
     MultiCapture {
         id: multiCaptureDialog
         objectName: "multiCaptureDialog"
@@ -593,13 +666,8 @@ Rectangle {
         id: whiteConfirm
         objectName: "whiteImageConfirm"
         anchors.centerIn: viewFrame
-        onConfirm: root.captureWhiteImageConfirm()
-        onCancel: root.finishWhiteImage()
-    }
-
-    Timer {
-        id: whiteImageTimer
-        onTriggered: root.whiteImageStep()
+        page: root
+        onSaved: root.markerImageSaved(fileName, imageFile)
     }
 
     // The answer to the marker question; only the question this page asked.
@@ -641,7 +709,7 @@ Rectangle {
     }
 
     Shortcut { sequence: "Esc"; enabled: root.exposureRunning; onActivated: root.cancelCapture() }
-    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: root.finishWhiteImage() }
+    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: whiteConfirm.finish() }
 
     Connections {
         target: Qt.application
@@ -654,6 +722,9 @@ Rectangle {
         if (typeof dbService !== "undefined") {
             root.adminParams = dbService.readAdminSetting()
             root.isRemoveFluorCircle = dbService.readIntOption("removeFluorCircle", 0) === 1
+            lightPanel.uvReflexIndex = dbService.readIntOption("uv_reflex", 0) === 1 ? 1 : 0
+            if (root.adminParams.customFilterWheel && root.adminParams.filters)
+                fluorescence.setFilterOptions(root.adminParams.filters)
             multiCaptureDialog.setParams(Series.parseParams(dbService.readStrOption("multi_capture_params", "{}")))
             comboPlan.currentIndex = Math.max(0, Math.min(3, dbService.readIntOption("capture_plan", 0)))
         }

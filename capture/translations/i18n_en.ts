@@ -224,6 +224,29 @@
     </message>
 </context>
 <context>
+    <name>Fluorescence</name>
+    <message>
+        <source>荧光光源和滤镜轮</source>
+        <translation>Fluorescence Module</translation>
+    </message>
+    <message>
+        <source>红色荧光</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色荧光</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色荧光</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>&lt;空&gt;</source>
+        <translation>&lt;empty&gt;</translation>
+    </message>
+</context>
+<context>
     <name>ImagePathSelect</name>
     <message>
         <source>请选择一个图片存储目录:</source>
@@ -263,6 +286,18 @@
     <message>
         <source>紫外透射</source>
         <translation>UV Plate</translation>
+    </message>
+    <message>
+        <source>白光透射</source>
+        <translation>Trans white</translation>
+    </message>
+    <message>
+        <source>蓝光透射</source>
+        <translation>Blue white</translation>
+    </message>
+    <message>
+        <source>切胶</source>
+        <translation>Gel cutting</translation>
     </message>
 </context>
 <context>
@@ -436,11 +471,11 @@
     </message>
     <message>
         <source>保存Marker图时出现错误, 请重试</source>
-        <translation>Error saving the marker image, please retry</translation>
+        <translation type="vanished">Error saving the marker image, please retry</translation>
     </message>
     <message>
         <source>获取Marker图时出现错误, 请重试</source>
-        <translation>Error getting the marker image, please retry</translation>
+        <translation type="vanished">Error getting the marker image, please retry</translation>
     </message>
     <message>
         <source>当前没有开启预览, 这样在拍摄后无法叠加 Marker 图片, 请在下面作出选择:</source>
@@ -469,6 +504,14 @@
     <message>
         <source>多帧拍摄设置</source>
         <translation>Setting</translation>
+    </message>
+    <message>
+        <source>相机温度: </source>
+        <translation>Camera Temp: </translation>
+    </message>
+    <message>
+        <source>像素合并</source>
+        <translation>Binning</translation>
     </message>
 </context>
 <context>
@@ -772,6 +815,14 @@
     <message>
         <source>取消拍摄</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存Marker图时出现错误, 请重试</source>
+        <translation>Error saving the marker image, please retry</translation>
+    </message>
+    <message>
+        <source>获取Marker图时出现错误, 请重试</source>
+        <translation>Error getting the marker image, please retry</translation>
     </message>
 </context>
 <context>

@@ -41,14 +41,14 @@ function beforeCapture(plan, state, service) {
 
 // Before an excitation light replaces reflected white light under a running preview, the white
 // frame is kept as the marker: "keep" (taken and usable), "markerError" (too dark) or "none"
-// (nothing to take).
+// (no preview under white light, or no frame yet with the darkness check off).
 function beforeExcitation(state, service) {
     if (!(state.previewing && state.whiteOn))
         return "none"
     service.getMarkerImage()
-    if (state.check.on && !service.hasMarkerImage(state.check.threshold))
-        return "markerError"
-    return "keep"
+    if (state.check.on)
+        return service.hasMarkerImage(state.check.threshold) ? "keep" : "markerError"
+    return service.hasMarkerImage(-1) ? "keep" : "none"
 }
 
 // One step of the confirmed white-image request: { action, attempt, previewWaits } with action

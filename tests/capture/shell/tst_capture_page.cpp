@@ -39,6 +39,7 @@ private slots:
     void whiteImageIsSavedForTheRequestedImage();
     void chemiCaptureWithoutPreviewAsksAboutTheMarker();
     void graySeriesCapturesEveryFrame();
+    void fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan();
 
 private:
     bool load(int plan);
@@ -46,6 +47,7 @@ private:
     QObject *page() const { return item("pageCapture"); }
     QObject *service() const { return page()->property("captureService").value<QObject *>(); }
     bool waitReady();
+    bool waitPreviewFrame();
     bool click(const char *name);
     QStringList tiffs() const;
 
@@ -105,9 +107,24 @@ bool TestCapturePage::load(int plan)
     return m_window != nullptr;
 }
 
+namespace {
+// Items a Repeater made have a parent item but no QObject parent.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *TestCapturePage::item(const char *name) const
 {
-    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    if (auto *found = m_window->findChild<QQuickItem *>(QLatin1String(name)))
+        return found;
+    return findItem(m_window->contentItem(), QLatin1String(name));
 }
 
 // The controller open, the camera connected and the first plan's hardware steps done.
@@ -116,6 +133,17 @@ bool TestCapturePage::waitReady()
     return QTest::qWaitFor([this]() {
         return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
             && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
+    }, kWaitMs);
+}
+
+// A preview frame has arrived since the preview (re)started: the camera holds one to take.
+bool TestCapturePage::waitPreviewFrame()
+{
+    return QTest::qWaitFor([this]() {
+        bool held = false;
+        QMetaObject::invokeMethod(service(), "getMarkerImage");
+        QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1));
+        return held;
     }, kWaitMs);
 }
 
@@ -162,6 +190,7 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(waitPreviewFrame());
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
@@ -255,11 +284,11 @@ void TestCapturePage::openedDoorSwitchesReflectedUvOff()
     QVERIFY(load(2));
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
-    QVERIFY(click("light_uv_reflex1"));
+    QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
     cabinet.setDoorOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
-    QTRY_VERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("OFF"));
 }
 
 // The camera notices its loss while idle; a UV light switched on by hand goes off with it.
@@ -272,12 +301,12 @@ void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
-    QVERIFY(click("light_uv_reflex1"));
+    QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
     SimCameraControl::setCameraStopsAnswering(true);
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("cameraConnected").toBool(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
-    QVERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QVERIFY(item("light_uv_reflex")->property("text").toString().endsWith("OFF"));
     QVERIFY(!item("switchPreview")->property("checked").toBool());
     QVERIFY(!item("buttonManual")->isEnabled());
     QVERIFY(!item("switchPreview")->isEnabled());
@@ -394,6 +423,40 @@ void TestCapturePage::graySeriesCapturesEveryFrame()
     const QString stored = WzDatabaseService().readStrOption("multi_capture_params", "");
     QVERIFY(stored.contains("\"grayAccumulate_frameCount\":3"));
     QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+}
+
+// Green excitation chosen while the preview shows the sample under reflected white: the white
+// frame stays as the marker, the light and the green plan's filter follow, the wheel answers a
+// click, and switching the excitation off leaves no light on.
+void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
+
+    QVERIFY(click("fluor_green"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Green, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QVERIFY(item("light_white_up")->property("text").toString().endsWith("OFF"));
+    bool held = false;
+    QVERIFY(QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1)));
+    QVERIFY(held);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QCOMPARE(item("filter_2")->property("active").toBool(), true);
+
+    QVERIFY(click("filter_4"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 4, kWaitMs);
+    QVERIFY(item("filter_4")->property("active").toBool());
+    QVERIFY(!item("filter_2")->property("active").toBool());
+
+    QVERIFY(click("fluor_green"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(item("fluor_green")->property("text").toString().endsWith("OFF"));
 }
 
 QTEST_MAIN(TestCapturePage)

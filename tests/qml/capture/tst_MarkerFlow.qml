@@ -71,12 +71,15 @@ TestCase {
             { tag: "white under preview", preview: true, white: true, frames: [300], want: "keep", taken: 1 },
             { tag: "too dark", preview: true, white: true, frames: [3], want: "markerError", taken: 1 },
             { tag: "no preview", preview: false, white: true, frames: [300], want: "none", taken: 0 },
-            { tag: "white off", preview: true, white: false, frames: [300], want: "none", taken: 0 }
+            { tag: "white off", preview: true, white: false, frames: [300], want: "none", taken: 0 },
+            { tag: "no frame yet, check off", preview: true, white: true, frames: [], check: { on: false, threshold: 100 }, want: "none", taken: 1 },
+            { tag: "dark frame, check off", preview: true, white: true, frames: [3], check: { on: false, threshold: 100 }, want: "keep", taken: 1 }
         ]
     }
     function test_beforeExcitation(data) {
+        var on = { on: true, threshold: 100 }
         var service = fakeService(data.frames)
-        compare(Marker.beforeExcitation({ previewing: data.preview, whiteOn: data.white, check: { on: true, threshold: 100 } },
+        compare(Marker.beforeExcitation({ previewing: data.preview, whiteOn: data.white, check: data.check || on },
                                         service), data.want)
         compare(service.taken, data.taken)
     }
