@@ -5,6 +5,7 @@ import WzControls 1.0
 import WzFolderCheck 1.0
 import WzUtils 1.0
 import "Components"
+import "Controller"
 import "Controller/PageCaptureController.js" as Controller
 import "Controller/MarkerFlow.js" as Marker
 import "Controller/CaptureSeries.js" as Series
@@ -320,34 +321,13 @@ Rectangle {
         restartPreviewAfterCapture = false
     }
 
-    WzMcu {
+    McuController {
         id: mcu
-        onDevicesChanged: {
-            if (mcu.connected || devices.length === 0)
-                return
-            var openable = []
-            for (var i = 0; i < devices.length; ++i)
-                if (devices[i].sn)
-                    openable.push(devices[i])
-            if (openable.length === 1) {
-                mcu.openDevice(openable[0].bus, openable[0].address)
-                return
-            }
-            // Several controllers: the one opened last time, none when it is not among them.
-            var saved = typeof dbService !== "undefined" ? dbService.readStrOption("opened_usb_sn", "") : ""
-            for (var j = 0; j < openable.length; ++j) {
-                if (saved !== "" && openable[j].sn === saved) {
-                    mcu.openDevice(openable[j].bus, openable[j].address)
-                    return
-                }
-            }
-            console.warn("Several controllers found and none chosen")
-        }
-        onOpened: {
-            if (typeof dbService !== "undefined")
-                dbService.saveStrOption("opened_usb_sn", sn)
-        }
-        onConnectedChanged: if (connected) firstPlanTimer.start()
+        timeScale: root.timeScale
+        onReady: firstPlanTimer.start()
+        onResponseTimeout: root.showMessage(qsTr("USB通信响应超时，可尝试拔插USB数据线"))
+        onNoController: root.showMessage(qsTr("没有发现可用的主控器"))
+        onSeveralControllers: root.showMessage(qsTr("发现多个主控器, 无法确定使用哪一个, 请只连接一个"))
         onLightSwitched: {
             if (!isOpened) {
                 lightPanel.closeAll()

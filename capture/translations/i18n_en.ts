@@ -513,6 +513,18 @@
         <source>像素合并</source>
         <translation>Binning</translation>
     </message>
+    <message>
+        <source>USB通信响应超时，可尝试拔插USB数据线</source>
+        <translation>USB timeout, please reconnect the USB cable</translation>
+    </message>
+    <message>
+        <source>没有发现可用的主控器</source>
+        <translation>No available controller was found</translation>
+    </message>
+    <message>
+        <source>发现多个主控器, 无法确定使用哪一个, 请只连接一个</source>
+        <translation>Several controllers were found and none was chosen, please connect only one</translation>
+    </message>
 </context>
 <context>
     <name>PageImage</name>

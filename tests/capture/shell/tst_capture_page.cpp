@@ -40,6 +40,7 @@ private slots:
     void chemiCaptureWithoutPreviewAsksAboutTheMarker();
     void graySeriesCapturesEveryFrame();
     void fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan();
+    void silentControllerIsReconnectedThenReported();
 
 private:
     bool load(int plan);
@@ -82,6 +83,7 @@ void TestCapturePage::init()
 void TestCapturePage::cleanup()
 {
     SimCameraControl::resetFaults();
+    qunsetenv("NIVO_SIM_FAULTS");
     m_engine.reset();
     m_launcher.reset();
     m_window = nullptr;
@@ -457,6 +459,24 @@ void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
     QVERIFY(click("fluor_green"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
     QVERIFY(item("fluor_green")->property("text").toString().endsWith("OFF"));
+}
+
+// A controller that never answers its firmware query: three reconnects, then the message, and
+// no plan is applied to hardware that does not answer.
+void TestCapturePage::silentControllerIsReconnectedThenReported()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    qputenv("NIVO_SIM_FAULTS", "reply-missing");
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QObject *mcu = page()->property("mcu").value<QObject *>();
+    QVERIFY(mcu);
+    QObject *box = item("msgBox");
+    QTRY_VERIFY_WITH_TIMEOUT(box->property("asking").toBool(), kWaitMs);
+    QCOMPARE(mcu->property("connectMainCount").toInt(), 0);
+    QCOMPARE(mcu->property("mainFirmwareVersion").toString(), QString());
+    QVERIFY(!page()->property("firstPlanApplied").toBool());
+    QCOMPARE(cabinet.light(), SimLight::Off);
 }
 
 QTEST_MAIN(TestCapturePage)
