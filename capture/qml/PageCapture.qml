@@ -19,6 +19,11 @@ Rectangle {
     // Instrument controller of the cabinet; its lights are switched off when the window closes.
     property alias mcu: mcu
     property alias captureService: captureService
+    // Controls the plan box sets.
+    property alias exposureTime: exposureTime
+    property alias comboBinning: comboBinning
+    property alias switchPreview: switchPreview
+    property alias fluorescence: fluorescence
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
     property string imagePath: ""
@@ -30,8 +35,8 @@ Rectangle {
     property bool mcuConnected: mcu.connected
     property bool cameraConnected: false
     property bool isPreviewing: false
-    property bool hardwareAdjusting: false
-    property bool firstPlanApplied: false
+    property alias hardwareAdjusting: comboPlan.hardwareAdjusting
+    property alias firstPlanApplied: comboPlan.firstPlanApplied
     property bool restartPreviewAfterCapture: false
     property bool lightsClosedForQuit: false
     // Set by the user's "capture without marker" answer; used by the next capture only.
@@ -111,46 +116,7 @@ Rectangle {
         mcu.uninit()
     }
 
-    // Applies the plan chosen in the combo box: lights, binning, exposure, preview, then the
-    // filter wheel and aperture on a timer.
-    // Options: noSwitchLight (the plan follows a light just switched on), noClearMarker (a marker
-    // taken for this change stays).
-    function applyPlan(options) {
-        var opts = options || {}
-        var plan = Controller.planName(comboPlan.currentIndex)
-        var settings = Controller.planSettings(plan, adminParams, latestLightTypeForFluor, wheelSize)
-        var first = !firstPlanApplied
-        planSettings = settings
-        var step = Controller.planLightStep(settings, first)
-        if (!opts.noSwitchLight) {
-            if (step.closeAll)
-                switchLightsOff()
-            else
-                switchLight(step.light, true)
-        }
-        exposureTime.exposureMs = settings.exposureMs
-        comboBinning.currentIndex = settings.binning - 1
-        captureService.setCameraParam("Binning", settings.binning)
-        var previewOn = Controller.previewAfterPlan(plan, switchPreview.checked)
-        if (previewOn !== switchPreview.checked) {
-            switchPreview.checked = previewOn
-            enablePreview(previewOn)
-        } else if (isPreviewing) {
-            captureService.previewExposureMs = Controller.previewExposureMs(plan, adminParams, settings.exposureMs)
-            captureService.resetPreview()
-        }
-        hardwareAdjusting = true
-        adjustHardwareTimer.settings = settings
-        adjustHardwareTimer.aperture = Controller.apertureToSend(settings, mcu.aperture, first)
-        adjustHardwareTimer.step = 0
-        adjustHardwareTimer.interval = 500 * timeScale
-        adjustHardwareTimer.start()
-        firstPlanApplied = true
-        if (typeof dbService !== "undefined")
-            dbService.saveIntOption("capture_plan", comboPlan.currentIndex)
-        if (!opts.noClearMarker)
-            captureService.clearMarkerImage()
-    }
+    function applyPlan(options) { comboPlan.applyPlan(options) }
 
     // An excitation light chosen on the fluorescence panel: the white frame kept as marker first
     // (reflected white under a running preview), then the light, then the plan follows it.
@@ -324,7 +290,7 @@ Rectangle {
     McuController {
         id: mcu
         timeScale: root.timeScale
-        onReady: firstPlanTimer.start()
+        onReady: comboPlan.init()
         onResponseTimeout: root.showMessage(qsTr("USB通信响应超时，可尝试拔插USB数据线"))
         onNoController: root.showMessage(qsTr("没有发现可用的主控器"))
         onSeveralControllers: root.showMessage(qsTr("发现多个主控器, 无法确定使用哪一个, 请只连接一个"))
@@ -411,39 +377,6 @@ Rectangle {
     }
 
     Timer {
-        id: firstPlanTimer
-        interval: 1500 * root.timeScale
-        onTriggered: root.applyPlan()
-    }
-
-    // The plan's hardware steps: filter wheel, then aperture, then the plan may change again.
-    Timer {
-        id: adjustHardwareTimer
-        property var settings: ({})
-        property var aperture: null
-        property int step: 0
-        onTriggered: {
-            if (step === 0) {
-                step = 1
-                if (settings.filter !== null) {
-                    mcu.switchFilterWheel(settings.filter)
-                    fluorescence.setActiveFilter(settings.filter)
-                }
-                interval = 4000 * root.timeScale
-                start()
-            } else if (step === 1) {
-                step = 2
-                if (aperture !== null)
-                    mcu.switchAperture(aperture)
-                interval = 1000 * root.timeScale
-                start()
-            } else {
-                root.hardwareAdjusting = false
-            }
-        }
-    }
-
-    Timer {
         id: switchToFilter0Timer
         interval: 800 * root.timeScale
         onTriggered: {
@@ -510,13 +443,12 @@ Rectangle {
         spacing: 12
         anchors { right: parent.right; top: logoNav.bottom; margins: 10 }
 
-        WzComboBox {
+        CapturePlan {
             id: comboPlan
             objectName: "comboPlan"
             width: parent.width
-            enabled: root.firstPlanApplied && !root.hardwareAdjusting && !root.exposureRunning
-            model: [qsTr("化学发光"), qsTr("核酸胶"), qsTr("蛋白胶"), qsTr("荧光")]
-            onActivated: root.applyPlan()
+            page: root
+            enabled: firstPlanApplied && !hardwareAdjusting && !root.exposureRunning
         }
         TextField {
             id: textSampleName

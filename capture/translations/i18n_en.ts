@@ -213,6 +213,25 @@
     </message>
 </context>
 <context>
+    <name>CapturePlan</name>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>核酸胶</source>
+        <translation>DNA/RNA</translation>
+    </message>
+    <message>
+        <source>蛋白胶</source>
+        <translation>Protein</translation>
+    </message>
+    <message>
+        <source>荧光</source>
+        <translation>Fluorescence</translation>
+    </message>
+</context>
+<context>
     <name>CaptureProgress</name>
     <message>
         <source>正在初始化</source>
@@ -431,19 +450,19 @@
     </message>
     <message>
         <source>化学发光</source>
-        <translation>Chemi</translation>
+        <translation type="vanished">Chemi</translation>
     </message>
     <message>
         <source>核酸胶</source>
-        <translation>DNA/RNA</translation>
+        <translation type="vanished">DNA/RNA</translation>
     </message>
     <message>
         <source>蛋白胶</source>
-        <translation>Protein</translation>
+        <translation type="vanished">Protein</translation>
     </message>
     <message>
         <source>荧光</source>
-        <translation>Fluorescence</translation>
+        <translation type="vanished">Fluorescence</translation>
     </message>
     <message>
         <source>样品名</source>

@@ -8,6 +8,7 @@
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
+#include "WzI18N.h"
 #include "WzIdentity.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ private:
     bool waitPreviewFrame();
     bool click(const char *name);
     QStringList tiffs() const;
+    void shot(const QString &name);
 
     QTemporaryDir m_home;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -68,6 +70,19 @@ void TestCapturePage::initTestCase()
     QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
     QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
     registerCaptureTypes();
+    const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
+    if (!language.isEmpty())
+        WzI18N().switchLanguage(language, false);
+}
+
+// A picture of the window for a person to look at, when asked for (run on a display).
+void TestCapturePage::shot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(300);
+    QVERIFY(m_window->grabWindow().save(dir + "/capture_" + name + "_" + WzI18N().language() + ".png"));
 }
 
 void TestCapturePage::init()
@@ -193,6 +208,7 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
     QVERIFY(waitPreviewFrame());
+    shot("preview");
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
@@ -351,6 +367,7 @@ void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
     QTRY_VERIFY(item("whiteImageConfirm")->isVisible());
     // The user confirms once the preview shows the sample.
     QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    shot("white_image");
     QVERIFY(click("buttonConfirmWhite"));
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWaitMs);
     const QString marker = saved.at(0).at(0).toString();
@@ -406,12 +423,15 @@ void TestCapturePage::graySeriesCapturesEveryFrame()
     item("spinGrayCount")->setProperty("value", 3);
     QVERIFY(QMetaObject::invokeMethod(dialog, "collect"));
     QCOMPARE(dialog->property("frameList").toList().size(), 3);
+    shot("series_dialog");
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
     QVERIFY(click("buttonStartSeries"));
     QVERIFY(page()->property("exposureRunning").toBool());
     QVERIFY(!dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 60000);
+    shot("series_running");
     QTRY_COMPARE_WITH_TIMEOUT(images.count(), 3, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
     QCOMPARE(rows.count(), 3);
@@ -450,6 +470,7 @@ void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 2, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
     QCOMPARE(item("filter_2")->property("active").toBool(), true);
+    shot("fluorescence");
 
     QVERIFY(click("filter_4"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 4, kWaitMs);
