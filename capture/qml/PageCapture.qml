@@ -294,6 +294,7 @@ Rectangle {
         onResponseTimeout: root.showMessage(qsTr("USB通信响应超时，可尝试拔插USB数据线"))
         onNoController: root.showMessage(qsTr("没有发现可用的主控器"))
         onSeveralControllers: root.showMessage(qsTr("发现多个主控器, 无法确定使用哪一个, 请只连接一个"))
+        onFilterChanged: fluorescence.setActiveFilter(filter)
         onLightSwitched: {
             if (!isOpened) {
                 lightPanel.closeAll()
@@ -517,13 +518,13 @@ Rectangle {
                 enabled: root.seriesAllowed && !root.exposureRunning
                 onToggled: if (checked) multiCaptureDialog.open()
             }
-            WzButton {
-                objectName: "buttonMultiSettings"
-                width: 140; height: 40
-                text: qsTr("多帧拍摄设置")
-                enabled: !root.exposureRunning
-                onClicked: multiCaptureDialog.open()
-            }
+        }
+        WzButton {
+            objectName: "buttonMultiSettings"
+            width: parent.width; height: 40
+            text: qsTr("多帧拍摄设置")
+            enabled: !root.exposureRunning
+            onClicked: multiCaptureDialog.open()
         }
     }
 

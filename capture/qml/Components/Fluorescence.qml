@@ -59,6 +59,7 @@ Rectangle {
         readonly property bool on: root.checkedLight === lightType
         width: (column.width - 16) / 3
         height: 40
+        label.font.pixelSize: 12
         normalColor: on ? "#0f6add" : "#2a2a2a"
         text: title + (on ? " ON" : " OFF")
         onClicked: {
@@ -96,7 +97,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: root.filters[index].label !== "" ? root.filters[index].label : qsTr("<空>")
-                        color: "#eeeeee"; font.pixelSize: 13
+                        color: "#eeeeee"; font.pixelSize: root.filters[index].label !== "" ? 13 : 10
                     }
                     MouseArea {
                         anchors.fill: parent

@@ -11,7 +11,7 @@ import "../Controller/CaptureSeries.js" as Series
 Rectangle {
     id: root
     width: 600
-    height: 520
+    height: 470
     radius: 5
     color: "#262626"
     border.color: "#777777"
@@ -171,19 +171,21 @@ Rectangle {
             width: parent.width
             background: Item {}
             onCurrentIndexChanged: root.collect()
-            WzTabButton { objectName: "tabGray"; text: qsTr("灰度累积") }
-            WzTabButton { objectName: "tabGrayTimeList"; text: qsTr("灰度序列") }
-            WzTabButton { objectName: "tabTime"; text: qsTr("时间累积") }
-            WzTabButton { objectName: "tabTimeList"; text: qsTr("时间序列") }
+            WzTabButton { objectName: "tabGray"; text: qsTr("灰度累积"); font.pixelSize: 14; font.capitalization: Font.MixedCase }
+            WzTabButton { objectName: "tabGrayTimeList"; text: qsTr("灰度序列"); font.pixelSize: 14; font.capitalization: Font.MixedCase }
+            WzTabButton { objectName: "tabTime"; text: qsTr("时间累积"); font.pixelSize: 14; font.capitalization: Font.MixedCase }
+            WzTabButton { objectName: "tabTimeList"; text: qsTr("时间序列"); font.pixelSize: 14; font.capitalization: Font.MixedCase }
         }
         StackLayout {
             width: parent.width
             height: 270
             currentIndex: tabBar.currentIndex
-            Row {
-                spacing: 10
-                Text { text: qsTr("累积数量"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-                WzSpinBox { id: spinGrayCount; objectName: "spinGrayCount"; from: 2; to: 99; value: 2; onValueModified: root.collect() }
+            Item {
+                Row {
+                    spacing: 10
+                    Text { text: qsTr("累积数量"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+                    WzSpinBox { id: spinGrayCount; objectName: "spinGrayCount"; from: 2; to: 99; value: 2; isPaddingZero: false; onValueModified: root.collect() }
+                }
             }
             SequenceEditor { id: cumulativeEditor; objectName: "cumulativeEditor"; onEdited: root.collect() }
             Column {
@@ -191,7 +193,7 @@ Rectangle {
                 Row {
                     spacing: 10
                     Text { text: qsTr("累积数量"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-                    WzSpinBox { id: spinTimeCount; objectName: "spinTimeCount"; from: 1; to: 99; value: 1; onValueModified: root.collect() }
+                    WzSpinBox { id: spinTimeCount; objectName: "spinTimeCount"; from: 1; to: 99; value: 1; isPaddingZero: false; onValueModified: root.collect() }
                 }
                 Row {
                     spacing: 10
