@@ -41,8 +41,9 @@ WzMcu {
         exec("send_data," + getOpenId() + "," + McuReply.lensQueryFrame)
         setResponseTimeout(300)
     }
+    // A reply crosses the USB link in real time: a scaled clock never waits less than 250 ms.
     function setResponseTimeout(ms) {
-        responseTimer.interval = ms * timeScale
+        responseTimer.interval = Math.max(ms * timeScale, Math.min(ms, 250))
         responseTimer.restart()
     }
     function unsetResponseTimeout() { responseTimer.stop() }
