@@ -48,6 +48,7 @@ Rectangle {
     property bool binningSwitching: false
     readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
     property int cameraTemperature: 0
+    readonly property bool isAutoFocusing: focus2.isAutoFocusing
     readonly property bool seriesAllowed: Series.seriesAllowed(mcu.latestLightType, mcu.latestLightOpened)
     property var planSettings: Controller.planSettings("chemi", adminParams, "red", 5)
     property real timeScale: (typeof window !== "undefined" && window.timeScale) ? window.timeScale : 1
@@ -78,6 +79,26 @@ Rectangle {
             return
         switchPreview.checked = on
         enablePreview(on)
+    }
+
+    // The layer auto focus on the live preview. Measuring replaces the held marker frame, so the
+    // marker is dropped at the end: a later capture takes or asks for a new one.
+    function startAutoFocus() {
+        if (isAutoFocusing || exposureRunning)
+            return false
+        if (!isPreviewing) {
+            showMessage(qsTr("请先打开预览"))
+            return false
+        }
+        if (!focus2.layersCalibrated) {
+            showMessage(qsTr("镜头的层位置尚未校准, 无法自动聚焦"))
+            return false
+        }
+        focus2.waitDiffMs = planSettings.binning > 2 ? 200 : 500
+        return focus2.autoFocus()
+    }
+    function autoFocusEnded() {
+        captureService.clearMarkerImage()
     }
 
     // The marker question of a capture without preview: capture without marker or start the
@@ -204,7 +225,7 @@ Rectangle {
     function capture(autoExposure, multi) {
         var blocker = Controller.captureBlocker({
             cameraReady: cameraConnected, capturing: exposureRunning || whiteImageRunning,
-            hardwareAdjusting: hardwareAdjusting || binningSwitching || switchToFilter0Timer.running,
+            hardwareAdjusting: hardwareAdjusting || binningSwitching || switchToFilter0Timer.running || isAutoFocusing,
             imagePathUsable: WzFolderCheck.isUsable(imagePath),
             exposureMs: exposureTime.exposureMs })
         if (blocker === "folder") {
@@ -496,7 +517,7 @@ Rectangle {
                 objectName: "buttonManual"
                 width: 145; height: 50
                 text: qsTr("手动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning
+                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning && !root.isAutoFocusing
                 onClicked: root.capture(false, false)
             }
             WzButton {
@@ -504,7 +525,7 @@ Rectangle {
                 objectName: "buttonAuto"
                 width: 145; height: 50
                 text: qsTr("自动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning
+                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning && !root.isAutoFocusing
                 onClicked: root.capture(true, false)
             }
         }
@@ -544,6 +565,17 @@ Rectangle {
             onSwitchLight: root.fluorescenceChosen(lightType, isOpen)
             onSwitchFilter: mcu.switchFilterWheel(index)
         }
+        LensControl {
+            id: lensControl
+            width: parent.width
+            enabled: root.mcuConnected && !root.exposureRunning && !root.isAutoFocusing
+            autoFocusEnabled: root.mcuConnected && root.cameraConnected && !root.exposureRunning
+            onNearPressed: mcu.focusStartNear()
+            onFarPressed: mcu.focusStartFar()
+            onMoveEnded: mcu.focusStop()
+            onLayerChosen: focus2.execCmd("focus,tolayer," + layer)
+            onAutoFocusClicked: root.startAutoFocus()
+        }
         Row {
             spacing: 10
             visible: !!root.adminParams.binningVisible
@@ -557,6 +589,35 @@ Rectangle {
                 onActivated: root.binningChosen(index)
             }
         }
+    }
+
+    Focus2 {
+        id: focus2
+        objectName: "focus2"
+        page: root
+        onMcuCmd: mcu.exec("send_data," + mcu.getOpenId() + "," + cmd)
+        onRequestImageDiff: focus2.setImageDiff(captureService.getPreviewImageDiff())
+        onAfDone: root.autoFocusEnded()
+        onAfFailed: {
+            root.autoFocusEnded()
+            root.showMessage(qsTr("自动聚焦失败, 没有找到清晰的层"))
+        }
+        onStop: root.autoFocusEnded()
+        onTimeout: {
+            root.autoFocusEnded()
+            root.showMessage(msg)
+        }
+    }
+
+    // Hint over the live view while focusing; a click stops the focus.
+    Rectangle {
+        objectName: "autoFocusHint"
+        anchors.centerIn: viewFrame
+        visible: root.isAutoFocusing
+        width: 260; height: 50; radius: 5
+        color: "#262626"
+        Text { anchors.centerIn: parent; text: qsTr("正在自动聚焦"); color: "#eeeeee"; font.pixelSize: 18 }
+        MouseArea { anchors.fill: parent; onClicked: focus2.stopFocus() }
     }
 
     MultiCapture {
@@ -628,6 +689,8 @@ Rectangle {
         target: Qt.application
         function onAboutToQuit() { root.closeForQuit() }
     }
+
+    onAdminParamsChanged: focus2.setLayerPWMCount(adminParams.layerPWMCount)
 
     Component.onCompleted: {
         captureService.connectCamera()

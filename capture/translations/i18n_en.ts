@@ -266,6 +266,13 @@
     </message>
 </context>
 <context>
+    <name>Focus2</name>
+    <message>
+        <source>调整聚焦超时(%1)</source>
+        <translation>Focus adjustment timed out (%1)</translation>
+    </message>
+</context>
+<context>
     <name>ImagePathSelect</name>
     <message>
         <source>请选择一个图片存储目录:</source>
@@ -282,6 +289,41 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>LensControl</name>
+    <message>
+        <source>电动镜头</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>定位到第1层</source>
+        <translation>Layer 1</translation>
+    </message>
+    <message>
+        <source>定位到第2层</source>
+        <translation>Layer 2</translation>
+    </message>
+    <message>
+        <source>定位到第3层</source>
+        <translation>Layer 3</translation>
+    </message>
+    <message>
+        <source>定位到第4层</source>
+        <translation>Layer 4</translation>
+    </message>
+    <message>
+        <source>聚焦近</source>
+        <translation>Focus Near</translation>
+    </message>
+    <message>
+        <source>聚焦远</source>
+        <translation>Focus Far</translation>
+    </message>
+    <message>
+        <source>开始自动聚焦</source>
+        <translation>Start autofocus</translation>
     </message>
 </context>
 <context>
@@ -543,6 +585,22 @@
     <message>
         <source>发现多个主控器, 无法确定使用哪一个, 请只连接一个</source>
         <translation>Several controllers were found and none was chosen, please connect only one</translation>
+    </message>
+    <message>
+        <source>请先打开预览</source>
+        <translation>Please open the preview first</translation>
+    </message>
+    <message>
+        <source>镜头的层位置尚未校准, 无法自动聚焦</source>
+        <translation>The lens layers are not calibrated, auto focus is not possible</translation>
+    </message>
+    <message>
+        <source>自动聚焦失败, 没有找到清晰的层</source>
+        <translation>Auto focus failed: no sharp layer was found</translation>
+    </message>
+    <message>
+        <source>正在自动聚焦</source>
+        <translation>Auto focusing</translation>
     </message>
 </context>
 <context>

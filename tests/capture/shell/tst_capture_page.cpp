@@ -42,6 +42,7 @@ private slots:
     void graySeriesCapturesEveryFrame();
     void fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan();
     void silentControllerIsReconnectedThenReported();
+    void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
 
 private:
     bool load(int plan);
@@ -498,6 +499,56 @@ void TestCapturePage::silentControllerIsReconnectedThenReported()
     QCOMPARE(mcu->property("mainFirmwareVersion").toString(), QString());
     QVERIFY(!page()->property("firstPlanApplied").toBool());
     QCOMPARE(cabinet.light(), SimLight::Off);
+}
+
+// Uncalibrated layers (the default: all zero) refuse the auto focus without moving the lens;
+// with layers around the sample's sharp position (measured under reflected white light) it ends at the sharp layer and the capture
+// buttons come back.
+void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setLensPosition(0);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QObject *focus = item("focus2");
+    QVERIFY(!focus->property("layersCalibrated").toBool());
+    QVERIFY(click("buttonAutoFocus"));
+    QVERIFY(!page()->property("isAutoFocusing").toBool());
+    QVERIFY(item("msgBox")->property("asking").toBool());
+    QVERIFY(QMetaObject::invokeMethod(item("msgBox"), "answer", Q_ARG(QVariant, 1)));
+    QTest::qWait(100);
+    QCOMPARE(cabinet.lensPosition(), 0.0);
+
+    const int best = int(cabinet.bestFocusPosition());
+    const int max = 24000;
+    QVERIFY2(best > 1000 && best < max - 1000, qPrintable(QString::number(best)));
+    const QList<int> nearCounts{best / 2, best, (best + max) / 2};
+    QString cmd = "focus,setlayer";
+    for (int n : nearCounts)
+        cmd += "," + QString::number(n);
+    cmd += ",-1";
+    for (int n : nearCounts)
+        cmd += "," + QString::number(max - n);
+    cmd += ",-1";
+    QVariant accepted;
+    QVERIFY(QMetaObject::invokeMethod(focus, "execCmd", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, cmd)));
+    QVERIFY(accepted.toBool());
+    QVERIFY(focus->property("layersCalibrated").toBool());
+
+    QSignalSpy done(focus, SIGNAL(afDone()));
+    QVERIFY(click("buttonAutoFocus"));
+    QVERIFY(page()->property("isAutoFocusing").toBool());
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving(), kWaitMs);
+    QVERIFY2(qAbs(cabinet.lensPosition() - best) < 300,
+             qPrintable(QString("lens %1, sharp at %2, measures %3").arg(cabinet.lensPosition()).arg(best)
+                            .arg(focus->property("layerDiff").toStringList().join(" "))));
+    QVERIFY(!page()->property("isAutoFocusing").toBool());
+    QVERIFY(item("buttonManual")->isEnabled());
 }
 
 QTEST_MAIN(TestCapturePage)
