@@ -22,7 +22,7 @@ Row {
         property string title
         property bool held: false
         signal started()
-        width: 80; height: 40; radius: 3
+        width: 70; height: 40; radius: 3
         color: held ? "#0f6add" : "#2a2a2a"
         opacity: enabled ? 1 : 0.5
         Text { anchors.centerIn: parent; text: hold.title; color: "#b4b4b4"; font.pixelSize: 15 }
@@ -38,7 +38,7 @@ Row {
 
     WzButton {
         objectName: "buttonLensMenu"
-        width: 90; height: 40
+        width: 80; height: 40
         text: qsTr("电动镜头")
         onClicked: lensMenu.popup()
         WzMenu {
@@ -54,7 +54,7 @@ Row {
     HoldButton { objectName: "buttonFocusFar"; title: qsTr("聚焦远"); onStarted: root.farPressed() }
     WzButton {
         objectName: "buttonAutoFocus"
-        width: 40; height: 40
+        width: 44; height: 40
         text: "AF"
         toolTipText: qsTr("开始自动聚焦")
         enabled: root.autoFocusEnabled

@@ -367,7 +367,7 @@ void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
     QVERIFY(!item("buttonManual")->isEnabled());
     QTRY_VERIFY(item("whiteImageConfirm")->isVisible());
     // The user confirms once the preview shows the sample.
-    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    QVERIFY(waitPreviewFrame());
     shot("white_image");
     QVERIFY(click("buttonConfirmWhite"));
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWaitMs);
