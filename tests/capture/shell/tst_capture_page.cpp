@@ -43,6 +43,7 @@ private slots:
     void fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan();
     void silentControllerIsReconnectedThenReported();
     void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
+    void doorOpenedDuringAnExposureIsReportedAndMarked();
 
 private:
     bool load(int plan);
@@ -549,6 +550,33 @@ void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
                             .arg(focus->property("layerDiff").toStringList().join(" "))));
     QVERIFY(!page()->property("isAutoFocusing").toBool());
     QVERIFY(item("buttonManual")->isEnabled());
+}
+
+// The door opened while a frame is exposed under the transilluminator: the UV goes off at once,
+// the user hears of it, and the saved frame's row says the door was opened.
+void TestCapturePage::doorOpenedDuringAnExposureIsReportedAndMarked()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 5000);
+    QVERIFY(click("buttonManual"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).toInt() == 3, kWaitMs);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_VERIFY(item("msgBox")->property("asking").toBool());
+    QVERIFY(QMetaObject::invokeMethod(item("msgBox"), "answer", Q_ARG(QVariant, 1)));
+    cabinet.setDoorOpen(false);
+    QTRY_COMPARE_WITH_TIMEOUT(rows.count(), 1, 60000);
+    QCOMPARE(rows.at(0).at(0).toMap().value("captureNote").toString(), QStringLiteral("doorOpened"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::Off);
 }
 
 QTEST_MAIN(TestCapturePage)
