@@ -161,9 +161,24 @@ Rectangle {
         applyPlan({ noSwitchLight: true, noClearMarker: keep === "keep" })
     }
 
+    function exposurePreset(ms) {
+        exposureTime.exposureMs = ms
+        exposureChosen(ms)
+    }
+
+    // An exposure set by the user is kept with the plan (in the fluorescence plan with its light).
+    function exposureChosen(ms) {
+        var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
+        if (key === "" || !adminParams[key] || !(ms > 0))
+            return
+        adminParams[key].exposureMs = ms
+        if (typeof dbService !== "undefined")
+            dbService.saveValueToDisk(key + "/exposureMs", ms)
+    }
+
     // Binning from the menu: stored with the plan, the preview restarted with it a while later.
     function binningChosen(index) {
-        var key = Controller.binningKey(planSettings.plan, latestLightTypeForFluor)
+        var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
         var params = adminParams
         if (key !== "" && params[key]) {
             params[key].binning = index
@@ -503,12 +518,35 @@ Rectangle {
                 onToggled: root.enablePreview(checked)
             }
         }
-        Text { text: qsTr("曝光时间"); color: "#b4b4b4"; font.pixelSize: 18 }
+        Row {
+            spacing: 10
+            Text { text: qsTr("曝光时间"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            WzButton {
+                objectName: "buttonExposurePresets"
+                width: 36; height: 30
+                text: "▾"
+                enabled: !root.exposureRunning
+                onClicked: exposurePresets.popup()
+                WzMenu {
+                    id: exposurePresets
+                    objectName: "exposurePresets"
+                    Action { text: qsTr("10分"); onTriggered: root.exposurePreset(600000) }
+                    Action { text: qsTr("5分"); onTriggered: root.exposurePreset(300000) }
+                    Action { text: qsTr("3分"); onTriggered: root.exposurePreset(180000) }
+                    Action { text: qsTr("1分"); onTriggered: root.exposurePreset(60000) }
+                    Action { text: qsTr("30秒"); onTriggered: root.exposurePreset(30000) }
+                    Action { text: qsTr("10秒"); onTriggered: root.exposurePreset(10000) }
+                    Action { text: qsTr("5秒"); onTriggered: root.exposurePreset(5000) }
+                }
+            }
+        }
         WzExposureTime {
             id: exposureTime
             objectName: "exposureTime"
             width: parent.width
             height: 60
+            enabled: !root.exposureRunning
+            onExposureModified: root.exposureChosen(exposureMs)
         }
         Row {
             spacing: 10

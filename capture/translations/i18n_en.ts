@@ -602,6 +602,34 @@
         <source>正在自动聚焦</source>
         <translation>Auto focusing</translation>
     </message>
+    <message>
+        <source>10分</source>
+        <translation>10 Min.</translation>
+    </message>
+    <message>
+        <source>5分</source>
+        <translation>5 Min.</translation>
+    </message>
+    <message>
+        <source>3分</source>
+        <translation>3 Min.</translation>
+    </message>
+    <message>
+        <source>1分</source>
+        <translation>1 Min.</translation>
+    </message>
+    <message>
+        <source>30秒</source>
+        <translation>30 Sec.</translation>
+    </message>
+    <message>
+        <source>10秒</source>
+        <translation>10 Sec.</translation>
+    </message>
+    <message>
+        <source>5秒</source>
+        <translation>5 Sec.</translation>
+    </message>
 </context>
 <context>
     <name>PageImage</name>

@@ -32,8 +32,9 @@ function isFluorescenceLight(name) {
     return name === "red" || name === "green" || name === "blue"
 }
 
-// The administrator map a binning change is stored in; "" for lights kept only in memory.
-function binningKey(plan, fluorLight) {
+// The administrator map a user's exposure or binning is stored in; "" for lights kept only in
+// memory.
+function settingsKey(plan, fluorLight) {
     if (plan === "fluor")
         return isFluorescenceLight(fluorLight) ? fluorLight : ""
     return planNames.indexOf(plan) >= 0 ? plan : ""

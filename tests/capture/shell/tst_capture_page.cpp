@@ -394,7 +394,10 @@ void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
-    item("exposureTime")->setProperty("exposureMs", 2000);
+    // A preset of the exposure menu is kept with the plan.
+    QVERIFY(QMetaObject::invokeMethod(page(), "exposurePreset", Q_ARG(QVariant, 5000)));
+    QCOMPARE(item("exposureTime")->property("exposureMs").toInt(), 5000);
+    QCOMPARE(WzDatabaseService().readAdminSettingFromDisk().value("chemi").toMap().value("exposureMs").toInt(), 5000);
     QVERIFY(click("buttonManual"));
     QObject *box = item("msgBox");
     QVERIFY(box->property("asking").toBool());
@@ -404,7 +407,7 @@ void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
     QVERIFY(!box->property("asking").toBool());
     QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
     const QVariantMap row = WzDatabaseService().getImageByFileName(images.at(0).at(0).toString());
-    QCOMPARE(row.value("exposureMs").toInt(), 2000);
+    QCOMPARE(row.value("exposureMs").toInt(), 5000);
     QVERIFY(!page()->property("captureWithoutMarker").toBool());
 }
 

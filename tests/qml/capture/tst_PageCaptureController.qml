@@ -170,9 +170,9 @@ TestCase {
         compare(Controller.progressText(0, 1, -1), { frames: "", percent: "" })
     }
 
-    // Where a binning change is stored: the plan's map, the excitation light's in the
+    // Where a user's exposure or binning is stored: the plan's map, the excitation light's in the
     // fluorescence plan, nowhere for the in-memory reflected UV maps.
-    function test_binningKey_data() {
+    function test_settingsKey_data() {
         return [
             { tag: "chemi", plan: "chemi", light: "red", key: "chemi" },
             { tag: "rna", plan: "rna", light: "", key: "rna" },
@@ -181,7 +181,7 @@ TestCase {
             { tag: "unknown plan", plan: "gel", light: "", key: "" }
         ]
     }
-    function test_binningKey(data) {
-        compare(Controller.binningKey(data.plan, data.light), data.key)
+    function test_settingsKey(data) {
+        compare(Controller.settingsKey(data.plan, data.light), data.key)
     }
 }
