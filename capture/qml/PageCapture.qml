@@ -20,9 +20,13 @@ Rectangle {
     property alias mcu: mcu
     property alias captureService: captureService
     // Controls the plan box sets.
-    property alias exposureTime: exposureTime
+    property alias exposureTime: panel.exposureTime
     property alias comboBinning: comboBinning
-    property alias switchPreview: switchPreview
+    property alias switchPreview: panel.switchPreview
+    property alias comboPlan: panel.comboPlan
+    property alias textSampleName: panel.textSampleName
+    property alias lightPanel: panel.lightPanel
+    property alias switchMulti: panel.switchMulti
     property alias fluorescence: fluorescence
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
@@ -35,8 +39,8 @@ Rectangle {
     property bool mcuConnected: mcu.connected
     property bool cameraConnected: false
     property bool isPreviewing: false
-    property alias hardwareAdjusting: comboPlan.hardwareAdjusting
-    property alias firstPlanApplied: comboPlan.firstPlanApplied
+    readonly property bool hardwareAdjusting: panel.comboPlan.hardwareAdjusting
+    readonly property bool firstPlanApplied: panel.comboPlan.firstPlanApplied
     property bool restartPreviewAfterCapture: false
     property bool lightsClosedForQuit: false
     // Set by the user's "capture without marker" answer; used by the next capture only.
@@ -74,6 +78,7 @@ Rectangle {
         whiteConfirm.start(imageFile, switchPreview.checked)
         return true
     }
+    function openSeriesDialog() { multiCaptureDialog.open() }
     function setPreview(on) {
         if (switchPreview.checked === on)
             return
@@ -474,117 +479,11 @@ Rectangle {
         }
     }
 
-    Column {
+    CaptureColumn {
         id: panel
         width: 300
-        spacing: 12
+        page: root
         anchors { right: parent.right; top: logoNav.bottom; margins: 10 }
-
-        CapturePlan {
-            id: comboPlan
-            objectName: "comboPlan"
-            width: parent.width
-            page: root
-            enabled: firstPlanApplied && !hardwareAdjusting && !root.exposureRunning
-        }
-        TextField {
-            id: textSampleName
-            objectName: "textSampleName"
-            width: parent.width
-            placeholderText: qsTr("样品名")
-        }
-        Light {
-            id: lightPanel
-            objectName: "lightPanel"
-            width: parent.width
-            enabled: root.mcuConnected && !root.exposureRunning
-            onSwitchLight: root.lightChosen(lightType, isOpen)
-            bluePenetrateAlone: !!root.adminParams.bluePenetrateAlone
-            hideUvPenetrate: !!root.adminParams.hideUvPenetrate
-            hideUvPenetrateForce: !!root.adminParams.hideUvPenetrateForce
-            onUvReflexChosen: {
-                if (typeof dbService !== "undefined")
-                    dbService.saveIntOption("uv_reflex", index)
-            }
-        }
-        Row {
-            spacing: 10
-            Text { text: qsTr("预览开关"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-            WzSwitch {
-                id: switchPreview
-                objectName: "switchPreview"
-                width: 70
-                enabled: root.cameraConnected && !root.exposureRunning
-                onToggled: root.enablePreview(checked)
-            }
-        }
-        Row {
-            spacing: 10
-            Text { text: qsTr("曝光时间"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-            WzButton {
-                objectName: "buttonExposurePresets"
-                width: 36; height: 30
-                text: "▾"
-                enabled: !root.exposureRunning
-                onClicked: exposurePresets.popup()
-                WzMenu {
-                    id: exposurePresets
-                    objectName: "exposurePresets"
-                    Action { text: qsTr("10分"); onTriggered: root.exposurePreset(600000) }
-                    Action { text: qsTr("5分"); onTriggered: root.exposurePreset(300000) }
-                    Action { text: qsTr("3分"); onTriggered: root.exposurePreset(180000) }
-                    Action { text: qsTr("1分"); onTriggered: root.exposurePreset(60000) }
-                    Action { text: qsTr("30秒"); onTriggered: root.exposurePreset(30000) }
-                    Action { text: qsTr("10秒"); onTriggered: root.exposurePreset(10000) }
-                    Action { text: qsTr("5秒"); onTriggered: root.exposurePreset(5000) }
-                }
-            }
-        }
-        WzExposureTime {
-            id: exposureTime
-            objectName: "exposureTime"
-            width: parent.width
-            height: 60
-            enabled: !root.exposureRunning
-            onExposureModified: root.exposureChosen(exposureMs)
-        }
-        Row {
-            spacing: 10
-            WzButton {
-                id: buttonManual
-                objectName: "buttonManual"
-                width: 145; height: 50
-                text: qsTr("手动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning && !root.isAutoFocusing
-                onClicked: root.capture(false, false)
-            }
-            WzButton {
-                id: buttonAuto
-                objectName: "buttonAuto"
-                width: 145; height: 50
-                text: qsTr("自动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting && !root.whiteImageRunning && !root.isAutoFocusing
-                onClicked: root.capture(true, false)
-            }
-        }
-        Row {
-            spacing: 10
-            Text { text: qsTr("多帧拍摄"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-            WzSwitch {
-                id: switchMulti
-                objectName: "switchMulti"
-                width: 70
-                enabled: root.seriesAllowed && !root.exposureRunning
-                onToggled: if (checked) multiCaptureDialog.open()
-            }
-        }
-        WzButton {
-            objectName: "buttonMultiSettings"
-            width: parent.width; height: 40
-            text: qsTr("多帧拍摄设置")
-            enabled: !root.exposureRunning
-            onClicked: multiCaptureDialog.open()
-        }
     }
 
     // Second column: fluorescence module and binning, beside the first.

@@ -154,6 +154,65 @@
     </message>
 </context>
 <context>
+    <name>CaptureColumn</name>
+    <message>
+        <source>样品名</source>
+        <translation>Sample Name</translation>
+    </message>
+    <message>
+        <source>预览开关</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>10分</source>
+        <translation>10 Min.</translation>
+    </message>
+    <message>
+        <source>5分</source>
+        <translation>5 Min.</translation>
+    </message>
+    <message>
+        <source>3分</source>
+        <translation>3 Min.</translation>
+    </message>
+    <message>
+        <source>1分</source>
+        <translation>1 Min.</translation>
+    </message>
+    <message>
+        <source>30秒</source>
+        <translation>30 Sec.</translation>
+    </message>
+    <message>
+        <source>10秒</source>
+        <translation>10 Sec.</translation>
+    </message>
+    <message>
+        <source>5秒</source>
+        <translation>5 Sec.</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动曝光</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>多帧拍摄</source>
+        <translation>Multiframe Mode</translation>
+    </message>
+    <message>
+        <source>多帧拍摄设置</source>
+        <translation>Setting</translation>
+    </message>
+</context>
+<context>
     <name>CaptureParams</name>
     <message>
         <source>光源</source>
@@ -508,23 +567,23 @@
     </message>
     <message>
         <source>样品名</source>
-        <translation>Sample Name</translation>
+        <translation type="vanished">Sample Name</translation>
     </message>
     <message>
         <source>预览开关</source>
-        <translation>Preview</translation>
+        <translation type="vanished">Preview</translation>
     </message>
     <message>
         <source>曝光时间</source>
-        <translation>Exposure</translation>
+        <translation type="vanished">Exposure</translation>
     </message>
     <message>
         <source>手动曝光</source>
-        <translation>Manual</translation>
+        <translation type="vanished">Manual</translation>
     </message>
     <message>
         <source>自动曝光</source>
-        <translation>Auto</translation>
+        <translation type="vanished">Auto</translation>
     </message>
     <message>
         <source>正在调整硬件</source>
@@ -560,11 +619,11 @@
     </message>
     <message>
         <source>多帧拍摄</source>
-        <translation>Multiframe Mode</translation>
+        <translation type="vanished">Multiframe Mode</translation>
     </message>
     <message>
         <source>多帧拍摄设置</source>
-        <translation>Setting</translation>
+        <translation type="vanished">Setting</translation>
     </message>
     <message>
         <source>相机温度: </source>
@@ -604,31 +663,31 @@
     </message>
     <message>
         <source>10分</source>
-        <translation>10 Min.</translation>
+        <translation type="vanished">10 Min.</translation>
     </message>
     <message>
         <source>5分</source>
-        <translation>5 Min.</translation>
+        <translation type="vanished">5 Min.</translation>
     </message>
     <message>
         <source>3分</source>
-        <translation>3 Min.</translation>
+        <translation type="vanished">3 Min.</translation>
     </message>
     <message>
         <source>1分</source>
-        <translation>1 Min.</translation>
+        <translation type="vanished">1 Min.</translation>
     </message>
     <message>
         <source>30秒</source>
-        <translation>30 Sec.</translation>
+        <translation type="vanished">30 Sec.</translation>
     </message>
     <message>
         <source>10秒</source>
-        <translation>10 Sec.</translation>
+        <translation type="vanished">10 Sec.</translation>
     </message>
     <message>
         <source>5秒</source>
-        <translation>5 Sec.</translation>
+        <translation type="vanished">5 Sec.</translation>
     </message>
 </context>
 <context>
