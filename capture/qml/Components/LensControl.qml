@@ -23,9 +23,10 @@ Row {
         property bool held: false
         signal started()
         width: 70; height: 40; radius: 3
+        enabled: root.enabled
         color: held ? "#0f6add" : "#2a2a2a"
         opacity: enabled ? 1 : 0.5
-        Text { anchors.centerIn: parent; text: hold.title; color: "#b4b4b4"; font.pixelSize: 15 }
+        Text { anchors.centerIn: parent; text: hold.title; color: "#b4b4b4"; font.pixelSize: 13 }
         MouseArea {
             anchors.fill: parent
             onPressed: { hold.held = true; hold.started() }
