@@ -3,8 +3,12 @@ import QtQuick.Controls 2.15
 import WzCapture 1.0
 import WzControls 1.0
 import WzFolderCheck 1.0
+import WzUtils 1.0
 import "Components"
+import "Controller"
 import "Controller/PageCaptureController.js" as Controller
+import "Controller/MarkerFlow.js" as Marker
+import "Controller/CaptureSeries.js" as Series
 
 // Capture page: the live view on the left; plan, lights, preview, exposure and capture on the
 // right. The page owns the camera service, the instrument controller and the live view.
@@ -16,6 +20,15 @@ Rectangle {
     property alias mcu: mcu
     property alias captureService: captureService
     property alias captureProgress: captureProgress
+    // Controls the plan box sets.
+    property alias exposureTime: panel.exposureTime
+    property alias comboBinning: comboBinning
+    property alias switchPreview: panel.switchPreview
+    property alias comboPlan: panel.comboPlan
+    property alias textSampleName: panel.textSampleName
+    property alias lightPanel: panel.lightPanel
+    property alias switchMulti: panel.switchMulti
+    property alias fluorescence: fluorescence
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
     property string imagePath: ""
@@ -27,18 +40,82 @@ Rectangle {
     property bool mcuConnected: mcu.connected
     property bool cameraConnected: false
     property bool isPreviewing: false
-    property bool hardwareAdjusting: false
-    property bool firstPlanApplied: false
+    readonly property bool hardwareAdjusting: panel.comboPlan.hardwareAdjusting
+    readonly property bool firstPlanApplied: panel.comboPlan.firstPlanApplied
     property bool restartPreviewAfterCapture: false
     property bool lightsClosedForQuit: false
+    // Set by the user's "capture without marker" answer; used by the next capture only.
+    property bool captureWithoutMarker: false
+    property bool isRemoveFluorCircle: false
+    readonly property bool whiteImageRunning: whiteConfirm.visible
+    // The excitation light the fluorescence plan follows.
+    property string latestLightTypeForFluor: "red"
+    property bool binningSwitching: false
+    readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
+    property int cameraTemperature: 0
+    readonly property bool isAutoFocusing: focus2.isAutoFocusing
+    readonly property bool seriesAllowed: Series.seriesAllowed(mcu.latestLightType, mcu.latestLightOpened)
     property var planSettings: Controller.planSettings("chemi", adminParams, "red", 5)
     property real timeScale: (typeof window !== "undefined" && window.timeScale) ? window.timeScale : 1
 
     signal pageChange(int pageIndex)
     signal newImage(string imageFile)
-    signal markerImageSaved(string fileName)
+    // The marker file saved for imageFile at the image page's request.
+    signal markerImageSaved(string fileName, string imageFile)
 
-    function captureWhiteImage() {}
+    function optionStr(key, fallback) {
+        return typeof dbService !== "undefined" ? dbService.readStrOption(key, fallback) : fallback
+    }
+    function markerCheck() {
+        return Marker.darkCheck(optionStr("isCheckMarkerDark", "0"), optionStr("checkMarkerDarkThreshold", "100"))
+    }
+
+    // The marker of an existing image, at the image page's request.
+    function captureWhiteImage(imageFile) {
+        if (!imageFile || exposureRunning || whiteImageRunning || !cameraConnected) {
+            console.warn("White image request refused")
+            return false
+        }
+        whiteConfirm.start(imageFile, switchPreview.checked)
+        return true
+    }
+    function openSeriesDialog() { multiCaptureDialog.open() }
+    function setPreview(on) {
+        if (switchPreview.checked === on)
+            return
+        switchPreview.checked = on
+        enablePreview(on)
+    }
+
+    // The layer auto focus on the live preview. Measuring replaces the held marker frame, so the
+    // marker is dropped at the end: a later capture takes or asks for a new one.
+    function startAutoFocus() {
+        if (isAutoFocusing || exposureRunning)
+            return false
+        if (!isPreviewing) {
+            showMessage(qsTr("请先打开预览"))
+            return false
+        }
+        if (!focus2.layersCalibrated) {
+            showMessage(qsTr("镜头的层位置尚未校准, 无法自动聚焦"))
+            return false
+        }
+        focus2.waitDiffMs = planSettings.binning > 2 ? 200 : 500
+        return focus2.autoFocus()
+    }
+    function autoFocusEnded() {
+        captureService.clearMarkerImage()
+    }
+
+    // The marker question of a capture without preview: capture without marker or start the
+    // preview first.
+    function askCaptureMarker(autoExposure, multi) {
+        markerQuestion.pending = { autoExposure: autoExposure, multi: multi }
+        markerQuestion.active = true
+        if (typeof msgBox !== "undefined")
+            msgBox.show(qsTr("当前没有开启预览, 这样在拍摄后无法叠加 Marker 图片, 请在下面作出选择:"),
+                        qsTr("开启预览"), qsTr("确定拍摄"))
+    }
     function getStorageWhite(isStorage) {
         storageWhite = isStorage
         captureService.storageWhite = isStorage
@@ -66,38 +143,78 @@ Rectangle {
         mcu.uninit()
     }
 
-    // Applies the plan chosen in the combo box: lights, binning, exposure, preview, then the
-    // filter wheel and aperture on a timer.
-    function applyPlan() {
-        var plan = Controller.planName(comboPlan.currentIndex)
-        var settings = Controller.planSettings(plan, adminParams, "red", 5)
-        var first = !firstPlanApplied
-        planSettings = settings
-        var step = Controller.planLightStep(settings, first)
-        if (step.closeAll)
-            switchLightsOff()
-        else
-            switchLight(step.light, true)
-        exposureTime.exposureMs = settings.exposureMs
-        captureService.setCameraParam("Binning", settings.binning)
-        var previewOn = Controller.previewAfterPlan(plan, switchPreview.checked)
-        if (previewOn !== switchPreview.checked) {
-            switchPreview.checked = previewOn
-            enablePreview(previewOn)
-        } else if (isPreviewing) {
-            captureService.previewExposureMs = Controller.previewExposureMs(plan, adminParams, settings.exposureMs)
-            captureService.resetPreview()
+    function applyPlan(options) { comboPlan.applyPlan(options) }
+
+    // An excitation light chosen on the fluorescence panel: the white frame kept as marker first
+    // (reflected white under a running preview), then the light, then the plan follows it.
+    function fluorescenceChosen(lightType, isOpen) {
+        if (!isOpen) {
+            mcu.closeAllLight()
+            return
         }
-        hardwareAdjusting = true
-        adjustHardwareTimer.settings = settings
-        adjustHardwareTimer.aperture = Controller.apertureToSend(settings, mcu.aperture, first)
-        adjustHardwareTimer.step = 0
-        adjustHardwareTimer.interval = 500 * timeScale
-        adjustHardwareTimer.start()
-        firstPlanApplied = true
+        var keep = Marker.beforeExcitation({ previewing: isPreviewing, check: markerCheck(),
+                                             whiteOn: mcu.latestLightOpened && mcu.latestLightType === "white_up" },
+                                           captureService)
+        if (keep === "markerError") {
+            fluorescence.setLightChecked(lightType, false)
+            showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+            return
+        }
+        lightPanel.closeAll()
+        mcu.switchLight(lightType, true)
+        latestLightTypeForFluor = lightType
+        comboPlan.currentIndex = 3
+        applyPlan({ noSwitchLight: true, noClearMarker: keep === "keep" })
+    }
+
+    function exposurePreset(ms) {
+        exposureTime.exposureMs = ms
+        exposureChosen(ms)
+    }
+
+    // An exposure set by the user is kept with the plan (in the fluorescence plan with its light).
+    function exposureChosen(ms) {
+        var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
+        if (key === "" || !adminParams[key] || !(ms > 0))
+            return
+        adminParams[key].exposureMs = ms
         if (typeof dbService !== "undefined")
-            dbService.saveIntOption("capture_plan", comboPlan.currentIndex)
-        captureService.clearMarkerImage()
+            dbService.saveValueToDisk(key + "/exposureMs", ms)
+    }
+
+    // Binning from the menu: stored with the plan, the preview restarted with it a while later.
+    function binningChosen(index) {
+        var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
+        var params = adminParams
+        if (key !== "" && params[key]) {
+            params[key].binning = index
+            if (typeof dbService !== "undefined")
+                dbService.saveValueToDisk(key + "/binning", index)
+        }
+        var settings = planSettings
+        settings.binning = index + 1
+        planSettings = settings
+        captureService.setCameraParam("Binning", index + 1)
+        setPreview(false)
+        binningSwitching = true
+        switchBinningTimer.restart()
+    }
+
+    // A light chosen on the panel. Reflected UV replacing reflected white under a running preview
+    // keeps the white frame as the marker first.
+    function lightChosen(lightType, isOpen) {
+        if (isOpen && (lightType === "uv_reflex1" || lightType === "uv_reflex2")) {
+            var keep = Marker.beforeExcitation({ previewing: isPreviewing, check: markerCheck(),
+                                                 whiteOn: mcu.latestLightOpened && mcu.latestLightType === "white_up" },
+                                               captureService)
+            if (keep === "markerError") {
+                lightPanel.setLightChecked(mcu.latestLightType, mcu.latestLightOpened)
+                lightPanel.setLightChecked(lightType, false)
+                showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+                return
+            }
+        }
+        switchLight(lightType, isOpen)
     }
 
     function switchLight(lightType, isOpen) {
@@ -124,10 +241,14 @@ Rectangle {
         }
     }
 
-    function capture(autoExposure) {
+    // A single frame (multi false) or the series of the multi-frame dialog. False when the
+    // capture did not start (refused, or waiting for the user's marker answer).
+    function capture(autoExposure, multi) {
         var blocker = Controller.captureBlocker({
-            cameraReady: cameraConnected, capturing: exposureRunning, hardwareAdjusting: hardwareAdjusting,
-            imagePathUsable: WzFolderCheck.isUsable(imagePath), exposureMs: exposureTime.exposureMs })
+            cameraReady: cameraConnected, capturing: exposureRunning || whiteImageRunning,
+            hardwareAdjusting: hardwareAdjusting || binningSwitching || switchToFilter0Timer.running || isAutoFocusing,
+            imagePathUsable: WzFolderCheck.isUsable(imagePath),
+            exposureMs: exposureTime.exposureMs })
         if (blocker === "folder") {
             if (typeof window !== "undefined" && window.showImagePathPrompt)
                 window.showImagePathPrompt()
@@ -139,8 +260,28 @@ Rectangle {
         }
         if (blocker !== "")
             return false
+        if (multi && !seriesAllowed) {
+            showMessage(qsTr("当前光源下只能拍摄单帧"))
+            return false
+        }
+        var series = multi ? multiCaptureDialog.collect() : null
+        if (multi && Series.validate(series, exposureTime.exposureMs) !== "")
+            return false
+        var marker = Marker.beforeCapture(planSettings.plan, { withoutMarker: captureWithoutMarker,
+                                          previewing: isPreviewing, check: markerCheck() }, captureService)
+        if (marker === "markerError") {
+            showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
+            return false
+        }
+        if (marker === "ask") {
+            askCaptureMarker(autoExposure, multi)
+            return false
+        }
+        captureWithoutMarker = false
+        switchMulti.checked = !!multi
         restartPreviewAfterCapture = isPreviewing && typeof dbService !== "undefined"
                 && dbService.readBoolOption("autoStartPreviewAfterCaptured", false)
+        captureService.setCameraParam("readoutFrequency", seriesAllowed ? 0 : 25)
         if (mcu.latestLightOpened && mcu.latestLightType === "white_up") {
             mcu.closeAllLight()
             switchPreview.checked = false
@@ -150,10 +291,21 @@ Rectangle {
         captureService.isAutoExposure = autoExposure
         captureProgress.start()
         exposureRunning = true
-        var params = Controller.singleCaptureParams(textSampleName.text, planSettings.binning,
-                                                    exposureTime.exposureMs, mcu.latestLightType,
-                                                    mcu.latestLightOpened)
-        if (!Controller.captureAccepted("single", captureService.capture(params))) {
+        var accepted
+        if (multi) {
+            var request = Series.request(series, {
+                sampleName: textSampleName.text, exposureMs: exposureTime.exposureMs,
+                binning: planSettings.binning, grayAccumulateAddExposure: adminParams.grayAccumulateAddExposure,
+                removeFluorCircle: isRemoveFluorCircle, lightType: mcu.latestLightType,
+                lightOn: mcu.latestLightOpened })
+            accepted = Controller.captureAccepted("multi", captureService.captureMulti(request))
+        } else {
+            var params = Controller.singleCaptureParams(textSampleName.text, planSettings.binning,
+                                                        exposureTime.exposureMs, mcu.latestLightType,
+                                                        mcu.latestLightOpened)
+            accepted = Controller.captureAccepted("single", captureService.capture(params))
+        }
+        if (!accepted) {
             endCapture(true)
             showMessage(qsTr("拍摄失败"))
             return false
@@ -177,35 +329,27 @@ Rectangle {
         restartPreviewAfterCapture = false
     }
 
-    WzMcu {
+    McuController {
         id: mcu
-        onDevicesChanged: {
-            if (mcu.connected || devices.length === 0)
-                return
-            var openable = []
-            for (var i = 0; i < devices.length; ++i)
-                if (devices[i].sn)
-                    openable.push(devices[i])
-            if (openable.length === 1) {
-                mcu.openDevice(openable[0].bus, openable[0].address)
-                return
+        timeScale: root.timeScale
+        onReady: comboPlan.init()
+        onResponseTimeout: root.showMessage(qsTr("USB通信响应超时，可尝试拔插USB数据线"))
+        onNoController: root.showMessage(qsTr("没有发现可用的主控器"))
+        onSeveralControllers: root.showMessage(qsTr("发现多个主控器, 无法确定使用哪一个, 请只连接一个"))
+        onFilterChanged: fluorescence.setActiveFilter(filter)
+        onLightSwitched: {
+            if (!isOpened) {
+                lightPanel.closeAll()
+                fluorescence.closeAll()
+            } else if (Controller.isFluorescenceLight(lightType)) {
+                fluorescence.setLightChecked(lightType, true)
+            } else {
+                lightPanel.setLightChecked(lightType, true)
+                // The marker of a fluorescence plan is taken without a filter.
+                if (lightType === "white_up" && root.planSettings.plan === "fluor")
+                    switchToFilter0Timer.restart()
             }
-            // Several controllers: the one opened last time, none when it is not among them.
-            var saved = typeof dbService !== "undefined" ? dbService.readStrOption("opened_usb_sn", "") : ""
-            for (var j = 0; j < openable.length; ++j) {
-                if (saved !== "" && openable[j].sn === saved) {
-                    mcu.openDevice(openable[j].bus, openable[j].address)
-                    return
-                }
-            }
-            console.warn("Several controllers found and none chosen")
         }
-        onOpened: {
-            if (typeof dbService !== "undefined")
-                dbService.saveStrOption("opened_usb_sn", sn)
-        }
-        onConnectedChanged: if (connected) firstPlanTimer.start()
-        onLightSwitched: lightPanel.setLightChecked(lightType, isOpened)
         onDoorOpened: {
             if (mcu.latestLightOpened && Controller.isDoorLight(mcu.latestLightType))
                 switchLightsOff()
@@ -225,6 +369,7 @@ Rectangle {
             if (state === WzCameraState.Connected) {
                 root.cameraConnected = true
                 previewStateText.text = qsTr("相机已连接")
+                getTemperatureTimer.start()
             } else if (state === WzCameraState.PreviewStarted) {
                 root.isPreviewing = true
             } else if (state === WzCameraState.PreviewStopped) {
@@ -233,6 +378,7 @@ Rectangle {
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false
                 root.isPreviewing = false
+                getTemperatureTimer.stop()
                 switchPreview.checked = false
                 root.switchLightsOff()
                 previewStateText.text = state === WzCameraState.CameraNotFound ? qsTr("相机未连接") : qsTr("相机已断开")
@@ -274,34 +420,29 @@ Rectangle {
     }
 
     Timer {
-        id: firstPlanTimer
-        interval: 1500 * root.timeScale
-        onTriggered: root.applyPlan()
-    }
-
-    // The plan's hardware steps: filter wheel, then aperture, then the plan may change again.
-    Timer {
-        id: adjustHardwareTimer
-        property var settings: ({})
-        property var aperture: null
-        property int step: 0
+        id: switchToFilter0Timer
+        interval: 800 * root.timeScale
         onTriggered: {
-            if (step === 0) {
-                step = 1
-                if (settings.filter !== null)
-                    mcu.switchFilterWheel(settings.filter)
-                interval = 4000 * root.timeScale
-                start()
-            } else if (step === 1) {
-                step = 2
-                if (aperture !== null)
-                    mcu.switchAperture(aperture)
-                interval = 1000 * root.timeScale
-                start()
-            } else {
-                root.hardwareAdjusting = false
+            if (mcu.latestLightOpened && mcu.latestLightType === "white_up" && !root.exposureRunning) {
+                mcu.switchFilterWheel(0)
+                fluorescence.setActiveFilter(0)
             }
         }
+    }
+    Timer {
+        id: switchBinningTimer
+        interval: 5000 * root.timeScale
+        onTriggered: {
+            root.binningSwitching = false
+            if (root.cameraConnected && !root.exposureRunning)
+                root.setPreview(true)
+        }
+    }
+    Timer {
+        id: getTemperatureTimer
+        interval: 1000 * root.timeScale
+        repeat: true
+        onTriggered: root.cameraTemperature = captureService.getCameraTemperature()
     }
 
     LogoNav {
@@ -314,7 +455,7 @@ Rectangle {
 
     Rectangle {
         id: viewFrame
-        anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel.left; margins: 10 }
+        anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel2.left; margins: 10 }
         color: "black"
         LiveImageView {
             id: liveImageView
@@ -329,70 +470,136 @@ Rectangle {
             font.pixelSize: 16
             text: qsTr("相机未连接")
         }
+        Text {
+            objectName: "temperatureText"
+            anchors { right: parent.right; bottom: parent.bottom; margins: 8 }
+            visible: root.cameraConnected
+            color: "#b4b4b4"
+            font.pixelSize: 16
+            text: qsTr("相机温度: ") + root.cameraTemperature + " °C"
+        }
     }
 
-    Column {
+    CaptureColumn {
         id: panel
         width: 300
-        spacing: 12
+        page: root
         anchors { right: parent.right; top: logoNav.bottom; margins: 10 }
+    }
 
-        WzComboBox {
-            id: comboPlan
-            objectName: "comboPlan"
+    // Second column: fluorescence module and binning, beside the first.
+    Column {
+        id: panel2
+        width: 300
+        spacing: 12
+        anchors { right: panel.left; top: logoNav.bottom; margins: 10 }
+        Fluorescence {
+            id: fluorescence
+            objectName: "fluorescence"
             width: parent.width
-            enabled: root.firstPlanApplied && !root.hardwareAdjusting && !root.exposureRunning
-            model: [qsTr("化学发光"), qsTr("核酸胶"), qsTr("蛋白胶"), qsTr("荧光")]
-            onActivated: root.applyPlan()
+            visible: !WzUtils.isGelCapture()
+            enabled: root.mcuConnected && !root.exposureRunning && !root.hardwareAdjusting
+            isFilterWheel8: !!root.adminParams.isFilterWheel8
+            onSwitchLight: root.fluorescenceChosen(lightType, isOpen)
+            onSwitchFilter: mcu.switchFilterWheel(index)
         }
-        TextField {
-            id: textSampleName
-            objectName: "textSampleName"
+        LensControl {
+            id: lensControl
             width: parent.width
-            placeholderText: qsTr("样品名")
-        }
-        Light {
-            id: lightPanel
-            objectName: "lightPanel"
-            width: parent.width
-            enabled: root.mcuConnected && !root.exposureRunning
-            onSwitchLight: root.switchLight(lightType, isOpen)
+            enabled: root.mcuConnected && !root.exposureRunning && !root.isAutoFocusing
+            autoFocusEnabled: root.mcuConnected && root.cameraConnected && !root.exposureRunning
+            onNearPressed: mcu.focusStartNear()
+            onFarPressed: mcu.focusStartFar()
+            onMoveEnded: mcu.focusStop()
+            onLayerChosen: focus2.execCmd("focus,tolayer," + layer)
+            onAutoFocusClicked: root.startAutoFocus()
         }
         Row {
             spacing: 10
-            Text { text: qsTr("预览开关"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
-            WzSwitch {
-                id: switchPreview
-                objectName: "switchPreview"
-                width: 70
-                enabled: root.cameraConnected && !root.exposureRunning
-                onToggled: root.enablePreview(checked)
+            visible: !!root.adminParams.binningVisible
+            Text { text: qsTr("像素合并"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+            WzComboBox {
+                id: comboBinning
+                objectName: "comboBinning"
+                width: 120
+                model: ["1x1", "2x2", "3x3", "4x4"]
+                enabled: root.cameraConnected && !root.exposureRunning && !root.binningSwitching
+                onActivated: root.binningChosen(index)
             }
         }
-        Text { text: qsTr("曝光时间"); color: "#b4b4b4"; font.pixelSize: 18 }
-        WzExposureTime {
-            id: exposureTime
-            objectName: "exposureTime"
-            width: parent.width
-            height: 60
+    }
+
+    Focus2 {
+        id: focus2
+        objectName: "focus2"
+        page: root
+        onMcuCmd: mcu.exec("send_data," + mcu.getOpenId() + "," + cmd)
+        onRequestImageDiff: focus2.setImageDiff(captureService.getPreviewImageDiff())
+        onAfDone: root.autoFocusEnded()
+        onAfFailed: {
+            root.autoFocusEnded()
+            root.showMessage(qsTr("自动聚焦失败, 没有找到清晰的层"))
         }
-        Row {
-            spacing: 10
-            WzButton {
-                id: buttonManual
-                objectName: "buttonManual"
-                width: 145; height: 50
-                text: qsTr("手动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting
-                onClicked: root.capture(false)
-            }
-            WzButton {
-                id: buttonAuto
-                objectName: "buttonAuto"
-                width: 145; height: 50
-                text: qsTr("自动曝光")
-                enabled: root.cameraConnected && !root.exposureRunning && !root.hardwareAdjusting
-                onClicked: root.capture(true)
+        onStop: root.autoFocusEnded()
+        onTimeout: {
+            root.autoFocusEnded()
+            root.showMessage(msg)
+        }
+    }
+
+    // Hint over the live view while focusing; a click stops the focus.
+    Rectangle {
+        objectName: "autoFocusHint"
+        anchors.centerIn: viewFrame
+        visible: root.isAutoFocusing
+        width: 260; height: 50; radius: 5
+        color: "#262626"
+        Text { anchors.centerIn: parent; text: qsTr("正在自动聚焦"); color: "#eeeeee"; font.pixelSize: 18 }
+        MouseArea { anchors.fill: parent; onClicked: focus2.stopFocus() }
+    }
+
+    MultiCapture {
+        id: multiCaptureDialog
+        objectName: "multiCaptureDialog"
+        anchors.centerIn: parent
+        exposureMs: exposureTime.exposureMs
+        seriesAllowed: root.seriesAllowed
+        onStoreParams: {
+            if (typeof dbService !== "undefined")
+                dbService.saveStrOption("multi_capture_params", JSON.stringify(params))
+        }
+        onMultiCapture: {
+            captureService.isAutoExposure = false
+            root.capture(false, true)
+        }
+    }
+
+    WhiteImageConfirm {
+        id: whiteConfirm
+        objectName: "whiteImageConfirm"
+        anchors.centerIn: viewFrame
+        page: root
+        onSaved: root.markerImageSaved(fileName, imageFile)
+    }
+
+    // The answer to the marker question; only the question this page asked.
+    Connections {
+        id: markerQuestion
+        property bool active: false
+        property var pending: ({ autoExposure: false, multi: false })
+        target: typeof msgBox !== "undefined" ? msgBox : null
+        function onButtonClicked(buttonID) {
+            if (!markerQuestion.active)
+                return
+            markerQuestion.active = false
+            if (buttonID === 2) {
+                root.captureWithoutMarker = true
+                root.capture(markerQuestion.pending.autoExposure, markerQuestion.pending.multi)
+            } else if (buttonID === 1 && root.cameraConnected && !root.exposureRunning) {
+                if (root.planSettings.plan === "fluor" && !mcu.latestLightOpened)
+                    mcu.switchLight("white_up", true)
+                switchPreview.checked = true
+                root.enablePreview(true)
             }
         }
     }
@@ -414,17 +621,25 @@ Rectangle {
     }
 
     Shortcut { sequence: "Esc"; enabled: root.exposureRunning; onActivated: root.cancelCapture() }
+    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: whiteConfirm.finish() }
 
     Connections {
         target: Qt.application
         function onAboutToQuit() { root.closeForQuit() }
     }
 
+    onAdminParamsChanged: focus2.setLayerPWMCount(adminParams.layerPWMCount)
+
     Component.onCompleted: {
         captureService.connectCamera()
         mcu.init()
         if (typeof dbService !== "undefined") {
             root.adminParams = dbService.readAdminSetting()
+            root.isRemoveFluorCircle = dbService.readIntOption("removeFluorCircle", 0) === 1
+            lightPanel.uvReflexIndex = dbService.readIntOption("uv_reflex", 0) === 1 ? 1 : 0
+            if (root.adminParams.customFilterWheel && root.adminParams.filters)
+                fluorescence.setFilterOptions(root.adminParams.filters)
+            multiCaptureDialog.setParams(Series.parseParams(dbService.readStrOption("multi_capture_params", "{}")))
             comboPlan.currentIndex = Math.max(0, Math.min(3, dbService.readIntOption("capture_plan", 0)))
         }
     }

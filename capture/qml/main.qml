@@ -149,7 +149,11 @@ ApplicationWindow {
             onPageChange: window.showPage(pageIndex)
             onNewImage: pageImage.openImage(imageFile, { isNewImage: true, isShow: true })
             onMarkerImageSaved: {
-                pageImage.updateMarkerImage(fileName)
+                // The marker belongs to the image it was asked for, shown or not.
+                if (imageFile === pageImage.imageFile)
+                    pageImage.updateMarkerImage(fileName)
+                else
+                    dbService.saveImage({ imageFile: imageFile, imageWhiteFile: fileName })
                 window.showPage(1)
             }
         }
@@ -164,7 +168,7 @@ ApplicationWindow {
             onPageChange: window.showPage(pageIndex)
             onCaptureWhiteImage: {
                 window.showPage(0)
-                pageCapture.captureWhiteImage()
+                pageCapture.captureWhiteImage(imageFile)
             }
         }
         PageOption {

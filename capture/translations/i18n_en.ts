@@ -154,6 +154,65 @@
     </message>
 </context>
 <context>
+    <name>CaptureColumn</name>
+    <message>
+        <source>样品名</source>
+        <translation>Sample Name</translation>
+    </message>
+    <message>
+        <source>预览开关</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>曝光时间</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>10分</source>
+        <translation>10 Min.</translation>
+    </message>
+    <message>
+        <source>5分</source>
+        <translation>5 Min.</translation>
+    </message>
+    <message>
+        <source>3分</source>
+        <translation>3 Min.</translation>
+    </message>
+    <message>
+        <source>1分</source>
+        <translation>1 Min.</translation>
+    </message>
+    <message>
+        <source>30秒</source>
+        <translation>30 Sec.</translation>
+    </message>
+    <message>
+        <source>10秒</source>
+        <translation>10 Sec.</translation>
+    </message>
+    <message>
+        <source>5秒</source>
+        <translation>5 Sec.</translation>
+    </message>
+    <message>
+        <source>手动曝光</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>自动曝光</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>多帧拍摄</source>
+        <translation>Multiframe Mode</translation>
+    </message>
+    <message>
+        <source>多帧拍摄设置</source>
+        <translation>Setting</translation>
+    </message>
+</context>
+<context>
     <name>CaptureParams</name>
     <message>
         <source>光源</source>
@@ -213,6 +272,25 @@
     </message>
 </context>
 <context>
+    <name>CapturePlan</name>
+    <message>
+        <source>化学发光</source>
+        <translation>Chemi</translation>
+    </message>
+    <message>
+        <source>核酸胶</source>
+        <translation>DNA/RNA</translation>
+    </message>
+    <message>
+        <source>蛋白胶</source>
+        <translation>Protein</translation>
+    </message>
+    <message>
+        <source>荧光</source>
+        <translation>Fluorescence</translation>
+    </message>
+</context>
+<context>
     <name>CaptureProgress</name>
     <message>
         <source>正在初始化</source>
@@ -248,6 +326,36 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Fluorescence</name>
+    <message>
+        <source>荧光光源和滤镜轮</source>
+        <translation>Fluorescence Module</translation>
+    </message>
+    <message>
+        <source>红色荧光</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>绿色荧光</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>蓝色荧光</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>&lt;空&gt;</source>
+        <translation>&lt;empty&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>Focus2</name>
+    <message>
+        <source>调整聚焦超时(%1)</source>
+        <translation>Focus adjustment timed out (%1)</translation>
     </message>
 </context>
 <context>
@@ -483,6 +591,41 @@
     </message>
 </context>
 <context>
+    <name>LensControl</name>
+    <message>
+        <source>电动镜头</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>定位到第1层</source>
+        <translation>Layer 1</translation>
+    </message>
+    <message>
+        <source>定位到第2层</source>
+        <translation>Layer 2</translation>
+    </message>
+    <message>
+        <source>定位到第3层</source>
+        <translation>Layer 3</translation>
+    </message>
+    <message>
+        <source>定位到第4层</source>
+        <translation>Layer 4</translation>
+    </message>
+    <message>
+        <source>聚焦近</source>
+        <translation>Focus Near</translation>
+    </message>
+    <message>
+        <source>聚焦远</source>
+        <translation>Focus Far</translation>
+    </message>
+    <message>
+        <source>开始自动聚焦</source>
+        <translation>Start autofocus</translation>
+    </message>
+</context>
+<context>
     <name>Light</name>
     <message>
         <source>辅助和透射光源</source>
@@ -503,6 +646,89 @@
     <message>
         <source>紫外透射</source>
         <translation>UV Plate</translation>
+    </message>
+    <message>
+        <source>白光透射</source>
+        <translation>Trans white</translation>
+    </message>
+    <message>
+        <source>蓝光透射</source>
+        <translation>Blue white</translation>
+    </message>
+    <message>
+        <source>切胶</source>
+        <translation>Gel cutting</translation>
+    </message>
+</context>
+<context>
+    <name>MultiCapture</name>
+    <message>
+        <source>请把时间根据从小到大排序</source>
+        <translation>Please sort the time from smallest to largest</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>当前光源下只能拍摄单帧</source>
+        <translation>Only single frames can be captured under this light</translation>
+    </message>
+    <message>
+        <source>请先新增曝光时间</source>
+        <translation>Please add an exposure time first</translation>
+    </message>
+    <message>
+        <source>曝光时间不能为0</source>
+        <translation>The exposure time cannot be 0</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>灰度累积</source>
+        <translation>Grey Accumulation</translation>
+    </message>
+    <message>
+        <source>灰度序列</source>
+        <translation>Gray Sequence</translation>
+    </message>
+    <message>
+        <source>时间累积</source>
+        <translation>Time Accumulation</translation>
+    </message>
+    <message>
+        <source>时间序列</source>
+        <translation>Time Series</translation>
+    </message>
+    <message>
+        <source>累积数量</source>
+        <translation>Image Quantity</translation>
+    </message>
+    <message>
+        <source>累积时间</source>
+        <translation>Interval Time</translation>
+    </message>
+    <message>
+        <source>共 %1 帧, 总曝光时间 %2</source>
+        <translation>%1 frames, total exposure %2</translation>
+    </message>
+    <message>
+        <source>开始拍摄</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -565,43 +791,99 @@
     </message>
     <message>
         <source>化学发光</source>
-        <translation>Chemi</translation>
+        <translation type="vanished">Chemi</translation>
     </message>
     <message>
         <source>核酸胶</source>
-        <translation>DNA/RNA</translation>
+        <translation type="vanished">DNA/RNA</translation>
     </message>
     <message>
         <source>蛋白胶</source>
-        <translation>Protein</translation>
+        <translation type="vanished">Protein</translation>
     </message>
     <message>
         <source>荧光</source>
-        <translation>Fluorescence</translation>
+        <translation type="vanished">Fluorescence</translation>
     </message>
     <message>
         <source>样品名</source>
-        <translation>Sample Name</translation>
+        <translation type="vanished">Sample Name</translation>
     </message>
     <message>
         <source>预览开关</source>
-        <translation>Preview</translation>
+        <translation type="vanished">Preview</translation>
     </message>
     <message>
         <source>曝光时间</source>
-        <translation>Exposure</translation>
+        <translation type="vanished">Exposure</translation>
     </message>
     <message>
         <source>手动曝光</source>
-        <translation>Manual</translation>
+        <translation type="vanished">Manual</translation>
     </message>
     <message>
         <source>自动曝光</source>
-        <translation>Auto</translation>
+        <translation type="vanished">Auto</translation>
     </message>
     <message>
         <source>正在调整硬件</source>
         <translation>Hardwares adjusting</translation>
+    </message>
+    <message>
+        <source>请先打开预览</source>
+        <translation>Please open the preview first</translation>
+    </message>
+    <message>
+        <source>镜头的层位置尚未校准, 无法自动聚焦</source>
+        <translation>The lens layers are not calibrated, auto focus is not possible</translation>
+    </message>
+    <message>
+        <source>当前没有开启预览, 这样在拍摄后无法叠加 Marker 图片, 请在下面作出选择:</source>
+        <translation>Preview is not on, so the marker image cannot be overlaid after captured. Please make a selection below:</translation>
+    </message>
+    <message>
+        <source>开启预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>确定拍摄</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。</source>
+        <translation>An accident occurred during the automatic saving of Marker, please click "OK" button and re-capture.</translation>
+    </message>
+    <message>
+        <source>当前光源下只能拍摄单帧</source>
+        <translation>Only single frames can be captured under this light</translation>
+    </message>
+    <message>
+        <source>USB通信响应超时，可尝试拔插USB数据线</source>
+        <translation>USB timeout, please reconnect the USB cable</translation>
+    </message>
+    <message>
+        <source>没有发现可用的主控器</source>
+        <translation>No available controller was found</translation>
+    </message>
+    <message>
+        <source>发现多个主控器, 无法确定使用哪一个, 请只连接一个</source>
+        <translation>Several controllers were found and none was chosen, please connect only one</translation>
+    </message>
+    <message>
+        <source>相机温度: </source>
+        <translation>Camera Temp: </translation>
+    </message>
+    <message>
+        <source>像素合并</source>
+        <translation>Binning</translation>
+    </message>
+    <message>
+        <source>自动聚焦失败, 没有找到清晰的层</source>
+        <translation>Auto focus failed: no sharp layer was found</translation>
+    </message>
+    <message>
+        <source>正在自动聚焦</source>
+        <translation>Auto focusing</translation>
     </message>
 </context>
 <context>
@@ -916,6 +1198,33 @@
     </message>
     <message>
         <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WhiteImageConfirm</name>
+    <message>
+        <source>保存Marker图时出现错误, 请重试</source>
+        <translation>Error saving the marker image, please retry</translation>
+    </message>
+    <message>
+        <source>获取Marker图时出现错误, 请重试</source>
+        <translation>Error getting the marker image, please retry</translation>
+    </message>
+    <message>
+        <source>正在获取白光图</source>
+        <translation>Taking the white-light image</translation>
+    </message>
+    <message>
+        <source>请放好样品, 白光图将作为Marker图片保存</source>
+        <translation>Place the sample; the white-light image will be saved as its marker</translation>
+    </message>
+    <message>
+        <source>确定拍摄</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>取消拍摄</source>
         <translation>Cancel</translation>
     </message>
 </context>

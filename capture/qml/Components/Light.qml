@@ -11,8 +11,16 @@ Rectangle {
     radius: 5
 
     signal switchLight(string lightType, bool isOpen)
+    // The reflected UV chosen in its menu: 0 for the first tube, 1 for the second.
+    signal uvReflexChosen(int index)
 
     property string checkedLight: ""
+    property bool bluePenetrateAlone: false
+    property bool hideUvPenetrate: false
+    property bool hideUvPenetrateForce: false
+    property int uvReflexIndex: 0
+    property var uvReflexLabels: ["254nm", "365nm"]
+    readonly property string uvReflexLight: uvReflexIndex === 1 ? "uv_reflex2" : "uv_reflex1"
 
     function setLightChecked(lightType, isOpen) {
         if (isOpen)
@@ -47,9 +55,32 @@ Rectangle {
             columns: 2
             spacing: 8
             LightButton { objectName: "light_white_up"; lightType: "white_up"; title: qsTr("白光反射") }
-            LightButton { objectName: "light_uv_reflex1"; lightType: "uv_reflex1"; title: qsTr("紫外反射") }
-            LightButton { objectName: "light_white_down"; lightType: "white_down"; title: qsTr("蓝白光透射") }
-            LightButton { objectName: "light_uv_penetrate"; lightType: "uv_penetrate"; title: qsTr("紫外透射") }
+            LightButton { objectName: "light_uv_reflex"; lightType: root.uvReflexLight; title: qsTr("紫外反射") }
+            LightButton {
+                objectName: "light_white_down"
+                lightType: "white_down"
+                title: root.bluePenetrateAlone ? qsTr("白光透射") : qsTr("蓝白光透射")
+            }
+            WzComboBox {
+                id: comboUvReflex
+                objectName: "comboUvReflex"
+                width: (column.width - 8) / 2
+                height: 40
+                model: root.uvReflexLabels
+                currentIndex: root.uvReflexIndex
+                onActivated: {
+                    root.uvReflexIndex = index
+                    root.uvReflexChosen(index)
+                }
+            }
+            LightButton { objectName: "light_blue_penetrate"; lightType: "blue_penetrate"; title: qsTr("蓝光透射"); visible: root.bluePenetrateAlone }
+            LightButton { objectName: "light_uv_penetrate"; lightType: "uv_penetrate"; title: qsTr("紫外透射"); visible: !root.hideUvPenetrate }
+            LightButton {
+                objectName: "light_gel_cutting"
+                lightType: root.hideUvPenetrate ? "blue_penetrate_force" : "uv_penetrate_force"
+                title: qsTr("切胶")
+                visible: !root.hideUvPenetrateForce
+            }
         }
     }
 }

@@ -28,6 +28,18 @@ function isDoorLight(name) {
     return doorLights.indexOf(name) >= 0
 }
 
+function isFluorescenceLight(name) {
+    return name === "red" || name === "green" || name === "blue"
+}
+
+// The administrator map a user's exposure or binning is stored in; "" for lights kept only in
+// memory.
+function settingsKey(plan, fluorLight) {
+    if (plan === "fluor")
+        return isFluorescenceLight(fluorLight) ? fluorLight : ""
+    return planNames.indexOf(plan) >= 0 ? plan : ""
+}
+
 function isTransmittedLight(name) {
     return name === "uv_penetrate" || name === "uv_penetrate_force" || name === "blue_penetrate"
 }

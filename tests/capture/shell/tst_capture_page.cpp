@@ -8,6 +8,7 @@
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
+#include "WzI18N.h"
 #include "WzIdentity.h"
 
 #include <QApplication>
@@ -36,6 +37,13 @@ private slots:
     void openedDoorSwitchesReflectedUvOff();
     void lostCameraSwitchesLightsOffAndDisablesCapture();
     void closingThePageSwitchesUvOff();
+    void whiteImageIsSavedForTheRequestedImage();
+    void chemiCaptureWithoutPreviewAsksAboutTheMarker();
+    void graySeriesCapturesEveryFrame();
+    void fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan();
+    void silentControllerIsReconnectedThenReported();
+    void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
+    void doorOpenedDuringAnExposureIsReportedAndMarked();
 
 private:
     bool load(int plan);
@@ -43,8 +51,10 @@ private:
     QObject *page() const { return item("pageCapture"); }
     QObject *service() const { return page()->property("captureService").value<QObject *>(); }
     bool waitReady();
+    bool waitPreviewFrame();
     bool click(const char *name);
     QStringList tiffs() const;
+    void shot(const QString &name);
 
     QTemporaryDir m_home;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -62,6 +72,19 @@ void TestCapturePage::initTestCase()
     QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
     QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
     registerCaptureTypes();
+    const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
+    if (!language.isEmpty())
+        WzI18N().switchLanguage(language, false);
+}
+
+// A picture of the window for a person to look at, when asked for (run on a display).
+void TestCapturePage::shot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NIVO_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(300);
+    QVERIFY(m_window->grabWindow().save(dir + "/capture_" + name + "_" + WzI18N().language() + ".png"));
 }
 
 void TestCapturePage::init()
@@ -77,6 +100,7 @@ void TestCapturePage::init()
 void TestCapturePage::cleanup()
 {
     SimCameraControl::resetFaults();
+    qunsetenv("NIVO_SIM_FAULTS");
     m_engine.reset();
     m_launcher.reset();
     m_window = nullptr;
@@ -102,9 +126,24 @@ bool TestCapturePage::load(int plan)
     return m_window != nullptr;
 }
 
+namespace {
+// Items a Repeater made have a parent item but no QObject parent.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 QQuickItem *TestCapturePage::item(const char *name) const
 {
-    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    if (auto *found = m_window->findChild<QQuickItem *>(QLatin1String(name)))
+        return found;
+    return findItem(m_window->contentItem(), QLatin1String(name));
 }
 
 // The controller open, the camera connected and the first plan's hardware steps done.
@@ -113,6 +152,17 @@ bool TestCapturePage::waitReady()
     return QTest::qWaitFor([this]() {
         return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
             && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
+    }, kWaitMs);
+}
+
+// A preview frame has arrived since the preview (re)started: the camera holds one to take.
+bool TestCapturePage::waitPreviewFrame()
+{
+    return QTest::qWaitFor([this]() {
+        bool held = false;
+        QMetaObject::invokeMethod(service(), "getMarkerImage");
+        QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1));
+        return held;
     }, kWaitMs);
 }
 
@@ -159,6 +209,8 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    shot("preview");
 
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
@@ -178,6 +230,8 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
     WzDatabaseService catalogue;
     const QVariantMap row = catalogue.getImageByFileName(file);
     QCOMPARE(row.value("exposureMs").toInt(), 20000);
+    // The preview's white frame was kept as the capture's marker.
+    QVERIFY(QFileInfo(row.value("imageWhiteFile").toString()).isFile());
     QVERIFY(!page()->property("exposureRunning").toBool());
     QVERIFY(!item("captureProgress")->isVisible());
     QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
@@ -207,6 +261,9 @@ void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
     item("exposureTime")->setProperty("exposureMs", 500);
+    // The camera takes single frames under the transilluminator: no series there.
+    QVERIFY(!item("switchMulti")->isEnabled());
+    QVERIFY(!item("buttonStartSeries")->isEnabled());
     QVERIFY(click("buttonManual"));
     QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
     QVERIFY(QFileInfo(images.at(0).at(0).toString()).isFile());
@@ -247,11 +304,11 @@ void TestCapturePage::openedDoorSwitchesReflectedUvOff()
     QVERIFY(load(2));
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
-    QVERIFY(click("light_uv_reflex1"));
+    QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
     cabinet.setDoorOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
-    QTRY_VERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("OFF"));
 }
 
 // The camera notices its loss while idle; a UV light switched on by hand goes off with it.
@@ -264,12 +321,12 @@ void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
-    QVERIFY(click("light_uv_reflex1"));
+    QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
     SimCameraControl::setCameraStopsAnswering(true);
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("cameraConnected").toBool(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
-    QVERIFY(item("light_uv_reflex1")->property("text").toString().endsWith("OFF"));
+    QVERIFY(item("light_uv_reflex")->property("text").toString().endsWith("OFF"));
     QVERIFY(!item("switchPreview")->property("checked").toBool());
     QVERIFY(!item("buttonManual")->isEnabled());
     QVERIFY(!item("switchPreview")->isEnabled());
@@ -287,6 +344,242 @@ void TestCapturePage::closingThePageSwitchesUvOff()
     m_engine.reset();
     m_window = nullptr;
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The image page asks for the marker of an image it does not show: white light and no filter
+// while the frame is taken, the marker file linked to that image's row, then the DNA plan's
+// filter back and no light left on.
+void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    const QString image = m_home.path() + "/images/earlier.tif";
+    QVERIFY(WzDatabaseService().saveImage({{"imageFile", image}, {"exposureMs", 1000}}));
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QCOMPARE(cabinet.filter(), 3);
+    QCOMPARE(item("pageImage")->property("imageFile").toString(), QString());
+
+    QSignalSpy saved(page(), SIGNAL(markerImageSaved(QString, QString)));
+    QVERIFY(QMetaObject::invokeMethod(item("pageImage"), "captureWhiteImage", Q_ARG(QString, image)));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QTRY_VERIFY(item("whiteImageConfirm")->isVisible());
+    // The user confirms once the preview shows the sample.
+    QVERIFY(waitPreviewFrame());
+    shot("white_image");
+    QVERIFY(click("buttonConfirmWhite"));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, kWaitMs);
+    const QString marker = saved.at(0).at(0).toString();
+    QCOMPARE(saved.at(0).at(1).toString(), image);
+    QVERIFY(QFileInfo(marker).isFile());
+    QCOMPARE(WzDatabaseService().getImageByFileName(image).value("imageWhiteFile").toString(), marker);
+    QVERIFY(!item("whiteImageConfirm")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 3, kWaitMs);
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+}
+
+// Without preview and without a held marker the chemiluminescence capture asks first;
+// "确定拍摄" captures without asking again.
+void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
+{
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    // A preset of the exposure menu is kept with the plan.
+    QVERIFY(QMetaObject::invokeMethod(page(), "exposurePreset", Q_ARG(QVariant, 5000)));
+    QCOMPARE(item("exposureTime")->property("exposureMs").toInt(), 5000);
+    QCOMPARE(WzDatabaseService().readAdminSettingFromDisk().value("chemi").toMap().value("exposureMs").toInt(), 5000);
+    QVERIFY(click("buttonManual"));
+    QObject *box = item("msgBox");
+    QVERIFY(box->property("asking").toBool());
+    QVERIFY(!page()->property("exposureRunning").toBool());
+    QVERIFY(QMetaObject::invokeMethod(box, "answer", Q_ARG(QVariant, 2)));
+    QVERIFY(page()->property("exposureRunning").toBool());
+    QVERIFY(!box->property("asking").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    const QVariantMap row = WzDatabaseService().getImageByFileName(images.at(0).at(0).toString());
+    QCOMPARE(row.value("exposureMs").toInt(), 5000);
+    QVERIFY(!page()->property("captureWithoutMarker").toBool());
+}
+
+// A grey accumulation of three frames started from the dialog: three images and rows, the
+// parameters stored, the light off at the end.
+void TestCapturePage::graySeriesCapturesEveryFrame()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    item("exposureTime")->setProperty("exposureMs", 2000);
+    QVERIFY(click("buttonMultiSettings"));
+    QQuickItem *dialog = item("multiCaptureDialog");
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(click("tabGray"));
+    item("spinGrayCount")->setProperty("value", 3);
+    QVERIFY(QMetaObject::invokeMethod(dialog, "collect"));
+    QCOMPARE(dialog->property("frameList").toList().size(), 3);
+    shot("series_dialog");
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QVERIFY(click("buttonStartSeries"));
+    QVERIFY(page()->property("exposureRunning").toBool());
+    QVERIFY(!dialog->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 60000);
+    shot("series_running");
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QCOMPARE(rows.count(), 3);
+    for (const auto &r : rows) {
+        QVERIFY(r.at(1).toBool());
+        QVERIFY(QFileInfo(r.at(0).toMap().value("imageFile").toString()).isFile());
+    }
+    QCOMPARE(rows.at(0).at(0).toMap().value("groupId"), rows.at(2).at(0).toMap().value("groupId"));
+    QVERIFY(rows.at(0).at(0).toMap().value("groupId").toLongLong() > 0);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    const QString stored = WzDatabaseService().readStrOption("multi_capture_params", "");
+    QVERIFY(stored.contains("\"grayAccumulate_frameCount\":3"));
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+}
+
+// Green excitation chosen while the preview shows the sample under reflected white: the white
+// frame stays as the marker, the light and the green plan's filter follow, the wheel answers a
+// click, and switching the excitation off leaves no light on.
+void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
+
+    QVERIFY(click("fluor_green"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Green, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QVERIFY(item("light_white_up")->property("text").toString().endsWith("OFF"));
+    bool held = false;
+    QVERIFY(QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1)));
+    QVERIFY(held);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QCOMPARE(item("filter_2")->property("active").toBool(), true);
+    shot("fluorescence");
+
+    QVERIFY(click("filter_4"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 4, kWaitMs);
+    QVERIFY(item("filter_4")->property("active").toBool());
+    QVERIFY(!item("filter_2")->property("active").toBool());
+
+    QVERIFY(click("fluor_green"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(item("fluor_green")->property("text").toString().endsWith("OFF"));
+}
+
+// A controller that never answers its firmware query: three reconnects, then the message, and
+// no plan is applied to hardware that does not answer.
+void TestCapturePage::silentControllerIsReconnectedThenReported()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    qputenv("NIVO_SIM_FAULTS", "reply-missing");
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QObject *mcu = page()->property("mcu").value<QObject *>();
+    QVERIFY(mcu);
+    QObject *box = item("msgBox");
+    QTRY_VERIFY_WITH_TIMEOUT(box->property("asking").toBool(), kWaitMs);
+    QCOMPARE(mcu->property("connectMainCount").toInt(), 0);
+    QCOMPARE(mcu->property("mainFirmwareVersion").toString(), QString());
+    QVERIFY(!page()->property("firstPlanApplied").toBool());
+    QCOMPARE(cabinet.light(), SimLight::Off);
+}
+
+// Uncalibrated layers (the default: all zero) refuse the auto focus without moving the lens;
+// with layers around the sample's sharp position (measured under reflected white light) it ends at the sharp layer and the capture
+// buttons come back.
+void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setLensPosition(0);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QObject *focus = item("focus2");
+    QVERIFY(!focus->property("layersCalibrated").toBool());
+    QVERIFY(click("buttonAutoFocus"));
+    QVERIFY(!page()->property("isAutoFocusing").toBool());
+    QVERIFY(item("msgBox")->property("asking").toBool());
+    QVERIFY(QMetaObject::invokeMethod(item("msgBox"), "answer", Q_ARG(QVariant, 1)));
+    QTest::qWait(100);
+    QCOMPARE(cabinet.lensPosition(), 0.0);
+
+    const int best = int(cabinet.bestFocusPosition());
+    const int max = 24000;
+    QVERIFY2(best > 1000 && best < max - 1000, qPrintable(QString::number(best)));
+    const QList<int> nearCounts{best / 2, best, (best + max) / 2};
+    QString cmd = "focus,setlayer";
+    for (int n : nearCounts)
+        cmd += "," + QString::number(n);
+    cmd += ",-1";
+    for (int n : nearCounts)
+        cmd += "," + QString::number(max - n);
+    cmd += ",-1";
+    QVariant accepted;
+    QVERIFY(QMetaObject::invokeMethod(focus, "execCmd", Q_RETURN_ARG(QVariant, accepted), Q_ARG(QVariant, cmd)));
+    QVERIFY(accepted.toBool());
+    QVERIFY(focus->property("layersCalibrated").toBool());
+
+    QSignalSpy done(focus, SIGNAL(afDone()));
+    QVERIFY(click("buttonAutoFocus"));
+    QVERIFY(page()->property("isAutoFocusing").toBool());
+    QVERIFY(!item("buttonManual")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving(), kWaitMs);
+    QVERIFY2(qAbs(cabinet.lensPosition() - best) < 300,
+             qPrintable(QString("lens %1, sharp at %2, measures %3").arg(cabinet.lensPosition()).arg(best)
+                            .arg(focus->property("layerDiff").toStringList().join(" "))));
+    QVERIFY(!page()->property("isAutoFocusing").toBool());
+    QVERIFY(item("buttonManual")->isEnabled());
+}
+
+// The door opened while a frame is exposed under the transilluminator: the UV goes off at once,
+// the user hears of it, and the saved frame's row says the door was opened.
+void TestCapturePage::doorOpenedDuringAnExposureIsReportedAndMarked()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+
+    QSignalSpy rows(service(), SIGNAL(frameCatalogued(QVariantMap, bool)));
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 5000);
+    QVERIFY(click("buttonManual"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).toInt() == 3, kWaitMs);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_VERIFY(item("msgBox")->property("asking").toBool());
+    QVERIFY(QMetaObject::invokeMethod(item("msgBox"), "answer", Q_ARG(QVariant, 1)));
+    cabinet.setDoorOpen(false);
+    QTRY_COMPARE_WITH_TIMEOUT(rows.count(), 1, 60000);
+    QCOMPARE(rows.at(0).at(0).toMap().value("captureNote").toString(), QStringLiteral("doorOpened"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::Off);
 }
 
 QTEST_MAIN(TestCapturePage)

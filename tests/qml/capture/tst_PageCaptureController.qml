@@ -169,4 +169,19 @@ TestCase {
         compare(Controller.progressText(1, 3, 40), { frames: "2/3", percent: "40%" })
         compare(Controller.progressText(0, 1, -1), { frames: "", percent: "" })
     }
+
+    // Where a user's exposure or binning is stored: the plan's map, the excitation light's in the
+    // fluorescence plan, nowhere for the in-memory reflected UV maps.
+    function test_settingsKey_data() {
+        return [
+            { tag: "chemi", plan: "chemi", light: "red", key: "chemi" },
+            { tag: "rna", plan: "rna", light: "", key: "rna" },
+            { tag: "fluor green", plan: "fluor", light: "green", key: "green" },
+            { tag: "fluor reflected uv", plan: "fluor", light: "uv_reflex1", key: "" },
+            { tag: "unknown plan", plan: "gel", light: "", key: "" }
+        ]
+    }
+    function test_settingsKey(data) {
+        compare(Controller.settingsKey(data.plan, data.light), data.key)
+    }
 }
