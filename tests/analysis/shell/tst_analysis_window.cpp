@@ -546,6 +546,26 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     QVERIFY(!QFile::exists(nowhere));
     QCOMPARE(message.toString(), QStringLiteral("无法保存图片 %1").arg(nowhere));
 
+    // Printing uses the same drawing: the printer gets the annotated picture, and a printout to a
+    // PDF file holds one page with that picture on it.
+    auto *service = m_window->findChild<WzImageService *>();
+    QVERIFY(service);
+    const QImage printed = service->printPicture();
+    QCOMPARE(printed.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    const QString pdf = m_dir.filePath("printed.pdf");
+    QVERIFY(service->printImageToPdf(QUrl::fromLocalFile(pdf).toString()));
+    QFile pdfFile(pdf);
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    const QByteArray pdfBytes = pdfFile.readAll();
+    QVERIFY(pdfBytes.startsWith("%PDF-"));
+    QCOMPARE(pdfBytes.count("/Type /Page\n"), 1);
+    const QByteArray sides[] = {"/Width " + QByteArray::number(printed.width()) + "\n/Height " + QByteArray::number(printed.height()),
+                                "/Width " + QByteArray::number(printed.height()) + "\n/Height " + QByteArray::number(printed.width())};
+    QVERIFY(pdfBytes.contains(sides[0]) || pdfBytes.contains(sides[1]));
+    const QString noPdf = m_dir.filePath("missing/printed.pdf");
+    QVERIFY(!service->printImageToPdf(noPdf));
+    QVERIFY(!QFile::exists(noPdf));
+
     reveal("annotationBack");
     click("annotationBack");
     QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
