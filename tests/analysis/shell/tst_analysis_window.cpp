@@ -42,6 +42,7 @@ private slots:
     void enhancedDetectionIsStoredAndFindsEveryLane();
     void markersAndContentReachTheTable();
     void annotationBarDrawsAndEditsRemarks();
+    void bandColourAndInvertSetThePolarityTogether();
     // Last: closes the window.
     void grayOptionsAreKeptWhenTheWindowCloses();
 
@@ -570,6 +571,36 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     click("annotationBack");
     QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
     QCOMPARE(switcher->property("currentIndex").toInt(), 0);
+}
+
+// The band colour pair and the invert button: the view reads bands as dark exactly when one of
+// "black" and "inverted" holds; the colour is stored as it changes.
+void TestAnalysisWindow::bandColourAndInvertSetThePolarityTogether()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    auto *service = m_window->findChild<WzImageService *>();
+    QVERIFY(view && service);
+    QVERIFY(item("bandBlack")->property("checked").toBool());
+    QVERIFY(item("invertButton")->property("checked").toBool());
+    QVERIFY(!view->getBlackBand());
+
+    struct Step {
+        const char *button;
+        bool black, inverted, blackBand;
+    };
+    const Step steps[] = {{"bandWhite", false, true, true},  {"bandWhite", false, true, true},
+                          {"invertButton", false, false, false}, {"bandBlack", true, false, true},
+                          {"invertButton", true, true, false}};
+    for (const Step &s : steps) {
+        reveal(s.button);
+        click(s.button);
+        QCOMPARE(item("bandBlack")->property("checked").toBool(), s.black);
+        QCOMPARE(item("bandWhite")->property("checked").toBool(), !s.black);
+        QCOMPARE(item("invertButton")->property("checked").toBool(), s.inverted);
+        QCOMPARE(service->invert(), s.inverted);
+        QCOMPARE(view->getBlackBand(), s.blackBand);
+        QCOMPARE(WzDatabaseService().readIntOption("blackBand", -1), s.black ? 1 : 0);
+    }
 }
 
 // The automatic-window switch is stored as it changes; the gray window and the placement are
