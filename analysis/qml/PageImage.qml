@@ -45,7 +45,10 @@ Item {
         grayHigh = high
         imageService.updateLowHigh(low, high)
         imageService.updateView()
+        ++redrawCount
     }
+    // Counts the redraws of applyGray().
+    property int redrawCount: 0
 
     function setAutoGray(on) {
         autoGray = on
@@ -73,16 +76,20 @@ Item {
 
     // After an image opened: the window of its command line, else the saved one scaled to this
     // picture's range, else an automatic one.
+    // The picture is drawn once: by the automatic window when it can be worked out, else by the
+    // window chosen here.
     function imageOpened(openParams) {
         var max = GrayRules.maxGray(imageService.imageBitDepth)
-        applyPolarity()
+        applyPolarity(true)
         var w = GrayRules.openWindow(openParams, autoGray, { low: grayLow, high: grayHigh, max: grayMax }, max)
         if (autoGray && !w.auto)
             setAutoGray(false)
         grayMax = max
-        applyGray(w.low, w.high)
+        var drawnBefore = redrawCount
         if (w.auto)
             imageService.calculateLowHigh()
+        if (redrawCount === drawnBefore)
+            applyGray(w.low, w.high)
         // A new picture starts without the last one's markers shown.
         imageView.molecularQuantityEnabled = false
         clearChoices()
@@ -91,7 +98,8 @@ Item {
 
     // Band polarity and display inversion are set together, so that the analysis always reads
     // bands the way the user sees them.
-    function applyPolarity() {
+    // `noRedraw`: the caller redraws the picture itself.
+    function applyPolarity(noRedraw) {
         // Saved as they change: the options store may be gone when the page is destroyed.
         if (dbService) {
             dbService.saveBoolOption("analysisImageInvert", invertDisplay)
@@ -99,7 +107,7 @@ Item {
         }
         imageService.invert = invertDisplay
         imageView.setBlackBand(OptionRules.blackBand(bandsLookDark, invertDisplay))
-        if (hasImage)
+        if (hasImage && noRedraw !== true)
             imageService.updateView()
     }
 
