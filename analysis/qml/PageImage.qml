@@ -32,9 +32,10 @@ Item {
     property int grayMax: 65535
     // Each picture opens with its automatic window (the picture's smallest and largest value).
     property bool autoGray: true
-    // Bands look dark on the screen (the usual view of a gel); with the display inverted they are
-    // bright in the stored picture.
+    // How bands look on the screen (the band colour buttons: black or white) and whether the
+    // display is inverted (the invert button); the analysis reads bands from both together.
     property bool bandsLookDark: true
+    property bool invertDisplay: true
     readonly property bool hasImage: imageService && imageService.imageInfo.imageWidth !== undefined
 
     // ---- Gray window ------------------------------------------------------------------------
@@ -44,7 +45,10 @@ Item {
         grayHigh = high
         imageService.updateLowHigh(low, high)
         imageService.updateView()
+        ++redrawCount
     }
+    // Counts the redraws of applyGray().
+    property int redrawCount: 0
 
     function setAutoGray(on) {
         autoGray = on
@@ -72,16 +76,20 @@ Item {
 
     // After an image opened: the window of its command line, else the saved one scaled to this
     // picture's range, else an automatic one.
+    // The picture is drawn once: by the automatic window when it can be worked out, else by the
+    // window chosen here.
     function imageOpened(openParams) {
         var max = GrayRules.maxGray(imageService.imageBitDepth)
-        applyPolarity()
+        applyPolarity(true)
         var w = GrayRules.openWindow(openParams, autoGray, { low: grayLow, high: grayHigh, max: grayMax }, max)
         if (autoGray && !w.auto)
             setAutoGray(false)
         grayMax = max
-        applyGray(w.low, w.high)
+        var drawnBefore = redrawCount
         if (w.auto)
             imageService.calculateLowHigh()
+        if (redrawCount === drawnBefore)
+            applyGray(w.low, w.high)
         // A new picture starts without the last one's markers shown.
         imageView.molecularQuantityEnabled = false
         clearChoices()
@@ -90,16 +98,34 @@ Item {
 
     // Band polarity and display inversion are set together, so that the analysis always reads
     // bands the way the user sees them.
-    function applyPolarity() {
+    // `noRedraw`: the caller redraws the picture itself.
+    function applyPolarity(noRedraw) {
         // Saved as they change: the options store may be gone when the page is destroyed.
         if (dbService) {
-            dbService.saveBoolOption("analysisImageInvert", invertBox.checked)
-            dbService.saveBoolOption("analysisBandsLookDark", bandsLookDark)
+            dbService.saveBoolOption("analysisImageInvert", invertDisplay)
+            dbService.saveIntOption("blackBand", bandsLookDark ? 1 : 0)
         }
-        imageService.invert = invertBox.checked
-        imageView.setBlackBand(bandsLookDark !== invertBox.checked)
-        if (hasImage)
+        imageService.invert = invertDisplay
+        imageView.setBlackBand(OptionRules.blackBand(bandsLookDark, invertDisplay))
+        if (hasImage && noRedraw !== true)
             imageService.updateView()
+    }
+
+    // The band colour buttons: bands shown black (true) or white (false). Choosing the shown
+    // colour again changes nothing.
+    function setBandsLookDark(dark) {
+        if (dark === bandsLookDark)
+            return
+        bandsLookDark = dark
+        applyPolarity()
+    }
+
+    // The invert button.
+    function setInvertDisplay(on) {
+        if (on === invertDisplay)
+            return
+        invertDisplay = on
+        applyPolarity()
     }
 
     // Choices that name bands by index lose their meaning when the areas change.
@@ -455,22 +481,6 @@ Item {
                 }
 
                 CheckBox {
-                    id: invertBox
-                    objectName: "invertBox"
-                    text: qsTr("反色显示")
-                    checked: true
-                    onToggled: page.applyPolarity()
-                }
-                CheckBox {
-                    objectName: "bandsDarkBox"
-                    text: qsTr("条带显示为黑色")
-                    checked: page.bandsLookDark
-                    onToggled: {
-                        page.bandsLookDark = checked
-                        page.applyPolarity()
-                    }
-                }
-                CheckBox {
                     objectName: "subtractBackgroundBox"
                     text: qsTr("扣除背景")
                     onToggled: imageView.subtractBackground = checked
@@ -565,8 +575,8 @@ Item {
     // The saved display options; called by the window before the first picture opens.
     function loadOptions() {
         if (dbService) {
-            invertBox.checked = dbService.readBoolOption("analysisImageInvert", true)
-            bandsLookDark = dbService.readBoolOption("analysisBandsLookDark", true)
+            invertDisplay = dbService.readBoolOption("analysisImageInvert", true)
+            bandsLookDark = dbService.readIntOption("blackBand", 1) === 1
             imageView.enhancedDetection = dbService.readBoolOption("analysisEnhancedDetection", false)
             autoGray = dbService.readIntOption("auto_low_high", 1) === 1
             recentFiles = RecentFiles.parse(dbService.readStrOption("analysisRecentFiles", "[]"))

@@ -56,6 +56,14 @@ Item {
             imageView.manualAddAreaLanePercent = percent
     }
 
+    // A click sets a button's state by itself; afterwards the buttons show the page's state again,
+    // whatever the page made of the click.
+    function followPage() {
+        invertButton.checked = Qt.binding(function() { return row.page.invertDisplay })
+        bandWhite.checked = Qt.binding(function() { return !row.page.bandsLookDark })
+        bandBlack.checked = Qt.binding(function() { return row.page.bandsLookDark })
+    }
+
     // Scroll arrows, shown when the buttons do not fit.
     readonly property bool overflowing: currentBar.width > row.width - zoomBox.width - 8
     function scrollBy(dx) {
@@ -192,6 +200,55 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("还原图片（撤销裁剪和旋转）")
                 onClicked: row.page.resetImage()
+            }
+            ToolButton {
+                id: invertButton
+                objectName: "invertButton"
+                icon.source: row.iconUrl("action-invert")
+                icon.width: 20
+                icon.height: 20
+                display: AbstractButton.TextUnderIcon
+                text: qsTr("反色")
+                height: row.height - 4
+                checkable: true
+                checked: row.page.invertDisplay
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("反色显示")
+                onToggled: {
+                    row.page.setInvertDisplay(checked)
+                    row.followPage()
+                }
+            }
+            // How bands look on the screen; the page works out their polarity in the picture.
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Label { text: qsTr("条带颜色"); font.pixelSize: 12 }
+                Row {
+                    RadioButton {
+                        id: bandWhite
+                        objectName: "bandWhite"
+                        text: qsTr("白色")
+                        height: 24
+                        font.pixelSize: 13
+                        checked: !row.page.bandsLookDark
+                        onClicked: {
+                            row.page.setBandsLookDark(false)
+                            row.followPage()
+                        }
+                    }
+                    RadioButton {
+                        id: bandBlack
+                        objectName: "bandBlack"
+                        text: qsTr("黑色")
+                        height: 24
+                        font.pixelSize: 13
+                        checked: row.page.bandsLookDark
+                        onClicked: {
+                            row.page.setBandsLookDark(true)
+                            row.followPage()
+                        }
+                    }
+                }
             }
             ToolButton {
                 objectName: "deleteButton"

@@ -22,6 +22,20 @@ ApplicationWindow {
 
     property alias pageImage: pageImage
 
+    // Set when a picture handed over on the command line has opened: the capture program is told
+    // once the window has drawn it, or after a while when no frame comes (a window that is never
+    // exposed).
+    property bool tellCaptureWhenShown: false
+    function tellCapture() {
+        if (!tellCaptureWhenShown)
+            return
+        tellCaptureWhenShown = false
+        captureFallback.stop()
+        imageService.sendMsgToCapture({"action": "imageOpened"})
+    }
+    onFrameSwapped: tellCapture()
+    Timer { id: captureFallback; interval: 3000; onTriggered: window.tellCapture() }
+
     WzDatabaseService { id: dbService }
 
     WzImageService {
@@ -34,8 +48,10 @@ ApplicationWindow {
             pageImage.statusText = fileName
             pageImage.imageOpened(openParams)
             pageImage.rememberOpened(fileName)
-            if (openParams.openByCommand === true)
-                imageService.sendMsgToCapture({"action": "imageOpened"})
+            if (openParams.openByCommand === true) {
+                window.tellCaptureWhenShown = true
+                captureFallback.restart()
+            }
         }
         onLowHighCalculated: {
             if (errorCode === WzEnum.Success)

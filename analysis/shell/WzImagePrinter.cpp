@@ -1,6 +1,8 @@
 #include "WzImagePrinter.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -22,19 +24,35 @@ WzImagePrinter::Placement WzImagePrinter::place(const QSize &picture, const QRec
     return p;
 }
 
-void WzImagePrinter::paint(const QImage &picture, QPrinter *printer)
+bool WzImagePrinter::paint(const QImage &picture, QPrinter *printer)
 {
     if (!printer || picture.isNull())
-        return;
+        return false;
     const QRect page = printer->pageLayout().fullRectPixels(printer->resolution());
     const QMargins margins = printer->pageLayout().marginsPixels(printer->resolution());
     const QRect area(margins.left(), margins.top(), page.width() - margins.left() - margins.right(),
                      page.height() - margins.top() - margins.bottom());
     const Placement p = place(picture.size(), area);
     const QImage shown = p.rotate ? picture.transformed(QTransform().rotate(90)) : picture;
-    QPainter painter(printer);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        qWarning("print, the printer's output cannot be opened");
+        return false;
+    }
     // The painter's origin is the printable area's corner.
     painter.drawImage(p.target.translated(-margins.left(), -margins.top()), shown);
+    return painter.end();
+}
+
+bool WzImagePrinter::printToPdf(const QImage &picture, const QString &fileName)
+{
+    if (picture.isNull() || fileName.isEmpty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(fileName);
+    return paint(picture, &printer) && QFileInfo(fileName).size() > 0;
 }
 
 void WzImagePrinter::useChineseTexts(QPrintPreviewDialog &dialog)

@@ -20,8 +20,11 @@ public:
     // when its orientation differs from the area's, scaled down keeping its aspect ratio when it
     // is larger, centred.
     static Placement place(const QSize &picture, const QRect &area);
-    // Paints `picture` on the printer's page as place() says.
-    static void paint(const QImage &picture, QPrinter *printer);
+    // Paints `picture` on the printer's page as place() says; false when nothing could be painted
+    // (no picture, or the printer's output cannot be opened).
+    static bool paint(const QImage &picture, QPrinter *printer);
+    // One A4 page with `picture` on it, written as a PDF file; false when the file was not written.
+    static bool printToPdf(const QImage &picture, const QString &fileName);
     // Gives the dialog's tool bar and title Chinese texts.
     static void useChineseTexts(QPrintPreviewDialog &dialog);
 };

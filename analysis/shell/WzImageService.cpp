@@ -264,25 +264,46 @@ bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
     return false;
 }
 
-bool WzImageService::printImage()
+QImage WzImageService::printPicture() const
 {
-    qInfo("printImage");
     WzImageView *view = currentView();
     if (!view) {
         qWarning("imageView == nullptr");
-        return false;
+        return QImage();
     }
     if (!view->image()) {
         qWarning("image == nullptr");
-        return false;
+        return QImage();
     }
-    m_printCopy = *view->image();
+    return view->renderFullResolution();
+}
+
+bool WzImageService::printImage()
+{
+    qInfo("printImage");
+    m_printCopy = printPicture();
+    if (m_printCopy.isNull())
+        return false;
     QPrintPreviewDialog dialog;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &WzImageService::printPreview);
     if (WzAnalysisI18N().language() == QLatin1String("zh"))
         WzImagePrinter::useChineseTexts(dialog);
     dialog.setWindowState(Qt::WindowMaximized);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool WzImageService::printImageToPdf(const QString &fileName)
+{
+    const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
+    const QImage picture = printPicture();
+    if (picture.isNull() || path.isEmpty())
+        return false;
+    if (!WzImagePrinter::printToPdf(picture, path)) {
+        qWarning().noquote() << "printImageToPdf failed:" << path;
+        return false;
+    }
+    qInfo().noquote() << "printImageToPdf:" << path;
+    return true;
 }
 
 void WzImageService::printPreview(QPrinter *printer) { WzImagePrinter::paint(m_printCopy, printer); }

@@ -53,7 +53,13 @@ public:
     // "tiff16", "tiff8", "jpeg" or "png". True only when the whole file was written; an existing
     // file of that name is replaced only then.
     Q_INVOKABLE bool saveAsImage(const QString &fileName, const QString &format);
+    // The print preview of printPicture(); true when the user printed.
     Q_INVOKABLE bool printImage();
+    // One page with printPicture() written as a PDF file; false when nothing was written.
+    Q_INVOKABLE bool printImageToPdf(const QString &fileName);
+    // What is printed: the view's picture at full resolution with its lanes, bands, remarks and
+    // colour bar drawn in, as the annotated export writes it; null when no picture is shown.
+    QImage printPicture() const;
     // True when the image changed.
     Q_INVOKABLE bool imageRotate(double angle, bool blackBackground);
     Q_INVOKABLE bool resetImage();

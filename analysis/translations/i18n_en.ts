@@ -194,14 +194,6 @@
         <translation>Delete lanes</translation>
     </message>
     <message>
-        <source>反色显示</source>
-        <translation>Invert display</translation>
-    </message>
-    <message>
-        <source>条带显示为黑色</source>
-        <translation>Bands look dark</translation>
-    </message>
-    <message>
         <source>扣除背景</source>
         <translation>Subtract background</translation>
     </message>
@@ -484,6 +476,26 @@
     <message>
         <source>清除所有泳道和条带（可撤销）</source>
         <translation>Clear all lanes and bands (undo brings them back)</translation>
+    </message>
+    <message>
+        <source>反色</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>反色显示</source>
+        <translation>Invert display</translation>
+    </message>
+    <message>
+        <source>条带颜色</source>
+        <translation>Band Color</translation>
+    </message>
+    <message>
+        <source>白色</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
     </message>
 </context>
 <context>

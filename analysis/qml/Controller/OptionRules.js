@@ -8,6 +8,12 @@ function markerNumbers(text) {
     return String(text).replace(/\r/g, "").split("\n")
 }
 
+// Whether bands are darker than the background in the stored picture: they look black on the
+// screen, or white on an inverted display (one of the two, not both).
+function blackBand(bandsLookDark, displayInverted) {
+    return Boolean(bandsLookDark) !== Boolean(displayInverted)
+}
+
 // An integer typed into a field that takes min … max, or null when it is not one.
 function intInRange(text, min, max) {
     var s = String(text).replace("%", "").trim()

@@ -42,6 +42,7 @@ private slots:
     void enhancedDetectionIsStoredAndFindsEveryLane();
     void markersAndContentReachTheTable();
     void annotationBarDrawsAndEditsRemarks();
+    void bandColourAndInvertSetThePolarityTogether();
     // Last: closes the window.
     void grayOptionsAreKeptWhenTheWindowCloses();
 
@@ -546,10 +547,60 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     QVERIFY(!QFile::exists(nowhere));
     QCOMPARE(message.toString(), QStringLiteral("无法保存图片 %1").arg(nowhere));
 
+    // Printing uses the same drawing: the printer gets the annotated picture, and a printout to a
+    // PDF file holds one page with that picture on it.
+    auto *service = m_window->findChild<WzImageService *>();
+    QVERIFY(service);
+    const QImage printed = service->printPicture();
+    QCOMPARE(printed.convertToFormat(QImage::Format_RGB32), saved.convertToFormat(QImage::Format_RGB32));
+    const QString pdf = m_dir.filePath("printed.pdf");
+    QVERIFY(service->printImageToPdf(QUrl::fromLocalFile(pdf).toString()));
+    QFile pdfFile(pdf);
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    const QByteArray pdfBytes = pdfFile.readAll();
+    QVERIFY(pdfBytes.startsWith("%PDF-"));
+    QCOMPARE(pdfBytes.count("/Type /Page\n"), 1);
+    const QByteArray sides[] = {"/Width " + QByteArray::number(printed.width()) + "\n/Height " + QByteArray::number(printed.height()),
+                                "/Width " + QByteArray::number(printed.height()) + "\n/Height " + QByteArray::number(printed.width())};
+    QVERIFY(pdfBytes.contains(sides[0]) || pdfBytes.contains(sides[1]));
+    const QString noPdf = m_dir.filePath("missing/printed.pdf");
+    QVERIFY(!service->printImageToPdf(noPdf));
+    QVERIFY(!QFile::exists(noPdf));
+
     reveal("annotationBack");
     click("annotationBack");
     QCOMPARE(item("toolRow")->property("barIndex").toInt(), 0);
     QCOMPARE(switcher->property("currentIndex").toInt(), 0);
+}
+
+// The band colour pair and the invert button: the view reads bands as dark exactly when one of
+// "black" and "inverted" holds; the colour is stored as it changes.
+void TestAnalysisWindow::bandColourAndInvertSetThePolarityTogether()
+{
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    auto *service = m_window->findChild<WzImageService *>();
+    QVERIFY(view && service);
+    QVERIFY(item("bandBlack")->property("checked").toBool());
+    QVERIFY(item("invertButton")->property("checked").toBool());
+    QVERIFY(!view->getBlackBand());
+
+    struct Step {
+        const char *button;
+        bool black, inverted, blackBand;
+    };
+    const Step steps[] = {{"bandWhite", false, true, true},  {"bandWhite", false, true, true},
+                          {"invertButton", false, false, false}, {"bandBlack", true, false, true},
+                          {"invertButton", true, true, false}};
+    for (const Step &s : steps) {
+        reveal(s.button);
+        click(s.button);
+        QCOMPARE(item("bandBlack")->property("checked").toBool(), s.black);
+        QCOMPARE(item("bandWhite")->property("checked").toBool(), !s.black);
+        QCOMPARE(item("invertButton")->property("checked").toBool(), s.inverted);
+        QCOMPARE(service->invert(), s.inverted);
+        QCOMPARE(view->getBlackBand(), s.blackBand);
+        QCOMPARE(WzDatabaseService().readIntOption("blackBand", -1), s.black ? 1 : 0);
+    }
 }
 
 // The automatic-window switch is stored as it changes; the gray window and the placement are

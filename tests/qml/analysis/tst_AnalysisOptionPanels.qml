@@ -53,6 +53,20 @@ Item {
             compare(OptionRules.intInRange(data.text, data.min, data.max), data.want)
         }
 
+        // Bands darker than the background in the stored picture: black on the screen, or white
+        // on an inverted display.
+        function test_blackBand_data() {
+            return [
+                { tag: "black, display as stored", dark: true, inverted: false, want: true },
+                { tag: "black, display inverted", dark: true, inverted: true, want: false },
+                { tag: "white, display as stored", dark: false, inverted: false, want: false },
+                { tag: "white, display inverted", dark: false, inverted: true, want: true }
+            ]
+        }
+        function test_blackBand(data) {
+            compare(OptionRules.blackBand(data.dark, data.inverted), data.want)
+        }
+
         function test_selectedBand_data() {
             return [
                 { tag: "band", cell: { grayAmount: "1,234" }, row: 0, column: 2, lane: 2, band: 0 },

@@ -8,7 +8,7 @@ import "../../../analysis/qml"
 // followed when it changes by itself, the scroll arrows only when the buttons do not fit.
 Item {
     id: harness
-    width: 1600
+    width: 2000
     height: 200
 
     QtObject {
@@ -37,6 +37,11 @@ Item {
         property var dbService: null
         property var msgBox: msgBox
         property var textEditor: null
+        property bool invertDisplay: true
+        property bool bandsLookDark: true
+        property var polarityCalls: []
+        function setInvertDisplay(on) { polarityCalls.push("invert " + on); invertDisplay = on }
+        function setBandsLookDark(dark) { polarityCalls.push("dark " + dark); bandsLookDark = dark }
     }
 
     ToolRow { id: row; width: parent.width; imageView: fakeView; page: fakePage }
@@ -85,6 +90,24 @@ Item {
             mouseClick(button("toolCrop"))
             fakeView.action = WzEnum.AnalysisActionNone
             compare(chosen(), ["toolSelect"])
+        }
+
+        // The band colour pair and the invert button hand each click to the page and then show
+        // the page's state, also when the page changes it by itself (stored options, a picture
+        // handed over inverted).
+        function test_bandColourAndInvertFollowThePage() {
+            fakePage.invertDisplay = true
+            fakePage.bandsLookDark = true
+            fakePage.polarityCalls = []
+            verify(button("bandBlack").checked && !button("bandWhite").checked && button("invertButton").checked)
+            mouseClick(button("bandWhite"))
+            mouseClick(button("bandWhite"))
+            mouseClick(button("invertButton"))
+            compare(fakePage.polarityCalls, ["dark false", "dark false", "invert false"])
+            verify(button("bandWhite").checked && !button("bandBlack").checked && !button("invertButton").checked)
+            fakePage.bandsLookDark = true
+            fakePage.invertDisplay = true
+            verify(button("bandBlack").checked && !button("bandWhite").checked && button("invertButton").checked)
         }
 
         function test_zoomButtonsStepThroughTheLadder() {
