@@ -35,15 +35,17 @@ std::vector<double> gaussianKernel(double sigma)
     return k;
 }
 
-// Gaussian smoothing with edge replication.
-std::vector<double> gaussianSmooth(const std::vector<double> &p, double sigma)
+// Gaussian smoothing with edge replication, into `out` (resized; not `p` itself).
+void gaussianSmooth(const std::vector<double> &p, double sigma, std::vector<double> &out)
 {
     const int n = int(p.size());
-    if (n == 0 || sigma <= 0.0)
-        return p;
+    if (n == 0 || sigma <= 0.0) {
+        out = p;
+        return;
+    }
     const std::vector<double> k = gaussianKernel(sigma);
     const int radius = int(k.size() / 2);
-    std::vector<double> out(p.size());
+    out.resize(p.size());
     for (int i = 0; i < n; ++i) {
         double sum = 0.0;
         if (i >= radius && i + radius < n) {
@@ -56,6 +58,12 @@ std::vector<double> gaussianSmooth(const std::vector<double> &p, double sigma)
         }
         out[size_t(i)] = sum;
     }
+}
+
+std::vector<double> gaussianSmooth(const std::vector<double> &p, double sigma)
+{
+    std::vector<double> out;
+    gaussianSmooth(p, sigma, out);
     return out;
 }
 
@@ -70,7 +78,8 @@ double noiseGain(double sigma)
     return std::sqrt(s);
 }
 
-double median(std::vector<double> v)
+// The middle value of `v`, which it reorders.
+double medianInPlace(std::vector<double> &v)
 {
     if (v.empty())
         return 0.0;
@@ -79,22 +88,28 @@ double median(std::vector<double> v)
     return v[mid];
 }
 
-// Robust spread (standard deviation of Gaussian noise) of `v` around its median; a long profile
-// is sampled evenly (a spread needs no more than a few thousand values).
+double median(std::vector<double> v) { return medianInPlace(v); }
+
+// Robust spread (standard deviation of Gaussian noise) of `all` around its median; a long
+// profile is sampled evenly (a spread needs no more than a few thousand values). `work` and
+// `dev` are work buffers.
+double robustSpread(const std::vector<double> &all, std::vector<double> &work, std::vector<double> &dev)
+{
+    const size_t stride = all.size() / 1024 + 1;
+    work.clear();
+    for (size_t i = 0; i < all.size(); i += stride)
+        work.push_back(all[i]);
+    const double m = medianInPlace(work);
+    dev.resize(work.size());
+    for (size_t i = 0; i < work.size(); ++i)
+        dev[i] = std::abs(work[i] - m);
+    return kMadToSigma * medianInPlace(dev);
+}
+
 double robustSpread(const std::vector<double> &all)
 {
-    std::vector<double> sampled;
-    const size_t stride = all.size() / 1024 + 1;
-    if (stride > 1) {
-        for (size_t i = 0; i < all.size(); i += stride)
-            sampled.push_back(all[i]);
-    }
-    const std::vector<double> &v = stride > 1 ? sampled : all;
-    const double m = median(v);
-    std::vector<double> dev(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        dev[i] = std::abs(v[i] - m);
-    return kMadToSigma * median(dev);
+    std::vector<double> work, dev;
+    return robustSpread(all, work, dev);
 }
 
 // How much Gaussian smoothing followed by the central difference passes white noise.
@@ -145,43 +160,82 @@ double parabolaOffset(double a, double b, double c)
     return qBound(-0.5, 0.5 * (a - c) / d, 0.5);
 }
 
-// Running extreme over a centred window of 2h + 1 (clipped at the ends), in linear time: block
-// prefix and suffix extremes (van Herk / Gil-Werman).
-template <typename Pick> std::vector<double> runningExtreme(const std::vector<double> &p, int h, Pick pick)
+// Running extreme of `p` over a centred window of 2h + 1 (clipped at the ends) into `out`, in
+// linear time: block prefix and suffix extremes (van Herk / Gil-Werman) in `prefix` and `suffix`.
+// The block offsets are counted along, not divided out, which keeps the loops cheap.
+template <typename Pick>
+void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<double> &out, std::vector<double> &prefix,
+                    std::vector<double> &suffix)
 {
     const int n = int(p.size());
     const int block = 2 * h + 1;
-    std::vector<double> prefix(p.size()), suffix(p.size()), out(p.size());
-    for (int i = 0; i < n; ++i)
-        prefix[size_t(i)] = i % block == 0 ? p[size_t(i)] : pick(prefix[size_t(i - 1)], p[size_t(i)]);
-    for (int i = n - 1; i >= 0; --i)
-        suffix[size_t(i)] = (i % block == block - 1 || i == n - 1) ? p[size_t(i)] : pick(suffix[size_t(i + 1)], p[size_t(i)]);
-    for (int i = 0; i < n; ++i) {
-        const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
-        // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's.
-        out[size_t(i)] = a / block == b / block && a % block == 0 ? prefix[size_t(b)]
-            : a / block == b / block                              ? std::accumulate(p.begin() + a, p.begin() + b + 1, p[size_t(a)], pick)
-                                                                  : pick(suffix[size_t(a)], prefix[size_t(b)]);
+    prefix.resize(p.size());
+    suffix.resize(p.size());
+    out.resize(p.size());
+    for (int i = 0, offset = 0; i < n; ++i) {
+        prefix[size_t(i)] = offset == 0 ? p[size_t(i)] : pick(prefix[size_t(i - 1)], p[size_t(i)]);
+        if (++offset == block)
+            offset = 0;
     }
-    return out;
+    for (int i = n - 1, offset = n > 0 ? (n - 1) % block : 0; i >= 0; --i) {
+        suffix[size_t(i)] = (offset == block - 1 || i == n - 1) ? p[size_t(i)] : pick(suffix[size_t(i + 1)], p[size_t(i)]);
+        if (--offset < 0)
+            offset = block - 1;
+    }
+    // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's. `aOffset` is
+    // a's place in its block.
+    for (int i = 0, aOffset = 0, lastA = 0; i < n; ++i) {
+        const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
+        if (a != lastA) {
+            lastA = a;
+            if (++aOffset == block)
+                aOffset = 0;
+        }
+        const bool sameBlock = b < a - aOffset + block;
+        out[size_t(i)] = sameBlock && aOffset == 0 ? prefix[size_t(b)]
+            : sameBlock                           ? std::accumulate(p.begin() + a, p.begin() + b + 1, p[size_t(a)], pick)
+                                                  : pick(suffix[size_t(a)], prefix[size_t(b)]);
+    }
 }
 
-// Running minimum then maximum over `window` rows (centred, clipped at the ends).
-std::vector<double> opening(const std::vector<double> &p, int window)
+// Work buffers of the running extremes.
+struct ExtremeScratch {
+    std::vector<double> between, prefix, suffix;
+};
+
+// Running minimum then maximum over `window` rows (centred, clipped at the ends), into `out`.
+void opening(const std::vector<double> &p, int window, std::vector<double> &out, ExtremeScratch &scratch)
 {
     const int h = std::max(0, window / 2);
     const auto lower = [](double a, double b) { return std::min(a, b); };
     const auto upper = [](double a, double b) { return std::max(a, b); };
-    return runningExtreme(runningExtreme(p, h, lower), h, upper);
+    runningExtreme(p, h, lower, scratch.between, scratch.prefix, scratch.suffix);
+    runningExtreme(scratch.between, h, upper, out, scratch.prefix, scratch.suffix);
 }
 
 // Running maximum then minimum over `window` rows: fills dips narrower than the window.
-std::vector<double> closing(const std::vector<double> &p, int window)
+void closing(const std::vector<double> &p, int window, std::vector<double> &out, ExtremeScratch &scratch)
 {
     const int h = std::max(0, window / 2);
     const auto lower = [](double a, double b) { return std::min(a, b); };
     const auto upper = [](double a, double b) { return std::max(a, b); };
-    return runningExtreme(runningExtreme(p, h, upper), h, lower);
+    runningExtreme(p, h, upper, scratch.between, scratch.prefix, scratch.suffix);
+    runningExtreme(scratch.between, h, lower, out, scratch.prefix, scratch.suffix);
+}
+
+// Work buffers of the band search, kept between lanes and calls on one thread, so that once they
+// have grown to the profile's length the search no longer allocates (and the memory is not handed
+// back to the system and faulted in again for every lane).
+struct BandScratch {
+    std::vector<double> smoothed, diffs, work, dev, base, detail, sorted, bridged, sum, count;
+    std::vector<char> free, covered;
+    ExtremeScratch extremes;
+};
+
+BandScratch &bandScratch()
+{
+    thread_local BandScratch scratch;
+    return scratch;
 }
 
 // Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
@@ -236,17 +290,22 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     const int n = int(profile.size());
     if (n < 3)
         return {};
-    const std::vector<double> ps = gaussianSmooth(profile, params.bandSmoothing);
-    std::vector<double> diffs(size_t(n - 1));
+    BandScratch &scratch = bandScratch();
+    gaussianSmooth(profile, params.bandSmoothing, scratch.smoothed);
+    const std::vector<double> &ps = scratch.smoothed;
+    std::vector<double> &diffs = scratch.diffs;
+    diffs.resize(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         diffs[size_t(i)] = profile[size_t(i + 1)] - profile[size_t(i)];
-    const double white = robustSpread(diffs) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
+    const double white = robustSpread(diffs, scratch.work, scratch.dev) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
 
     int window = std::min(params.baselineWindow, n);
     if (window % 2 == 0)
         --window;
-    const std::vector<double> base0 = opening(ps, std::max(1, window));
-    std::vector<double> s(static_cast<size_t>(n));
+    opening(ps, std::max(1, window), scratch.base, scratch.extremes);
+    const std::vector<double> &base0 = scratch.base;
+    std::vector<double> &s = scratch.detail;
+    s.resize(size_t(n));
     double strongest = 0.0;
     for (int i = 0; i < n; ++i) {
         s[size_t(i)] = ps[size_t(i)] - base0[size_t(i)];
@@ -256,20 +315,22 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
         return {};
     // The gel's grain varies over several rows and escapes the row-to-row noise: the lower half
     // of the profile above its opening (rows without bands) shows it.
-    std::vector<double> sorted(s);
-    const auto at = [&](size_t k) {
-        std::nth_element(sorted.begin(), sorted.begin() + long(k), sorted.end());
-        return sorted[k];
-    };
-    const double upper = at(size_t(n / 2));
-    const double grain = upper - at(size_t(n * 0.1587));
+    std::vector<double> &sorted = scratch.sorted;
+    sorted.assign(s.begin(), s.end());
+    const size_t middle = size_t(n / 2), low = size_t(n * 0.1587);
+    std::nth_element(sorted.begin(), sorted.begin() + long(middle), sorted.end());
+    const double upper = sorted[middle];
+    // Everything before the middle is no larger than it: the lower rank lies among those.
+    std::nth_element(sorted.begin(), sorted.begin() + long(low), sorted.begin() + long(std::max(middle, low + 1)));
+    const double grain = upper - sorted[low];
     const double noise = std::max(white, grain);
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
 
     // The gel's short dips (the wells' slots, the dye front) bridged over: a bump inside such a
     // dip stands over the dip's floor, but not over the gel around it, and is no band.
-    const std::vector<double> bridged = closing(base0, std::max(1, 2 * window + 1));
+    closing(base0, std::max(1, 2 * window + 1), scratch.bridged, scratch.extremes);
+    const std::vector<double> &bridged = scratch.bridged;
 
     // Local maxima above the threshold (the last row of a flat top).
     std::vector<int> peaks;
@@ -353,13 +414,16 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
 
     // The baseline: the opening, lifted by the mean residual of the rows outside every band (so
     // the noise's pull on the opening is undone), averaged over the opening's window.
-    std::vector<char> free(size_t(n), 1);
+    std::vector<char> &free = scratch.free;
+    free.assign(size_t(n), 1);
     for (const Band &b : bands) {
         const int margin = int(std::ceil(b.sigma));
         for (int i = std::max(0, b.top - margin); i <= std::min(n - 1, b.bottom + margin); ++i)
             free[size_t(i)] = 0;
     }
-    std::vector<double> sum(size_t(n + 1), 0.0), count(size_t(n + 1), 0.0);
+    std::vector<double> &sum = scratch.sum, &count = scratch.count;
+    sum.assign(size_t(n + 1), 0.0);
+    count.assign(size_t(n + 1), 0.0);
     for (int i = 0; i < n; ++i) {
         const bool f = free[size_t(i)] != 0;
         sum[size_t(i + 1)] = sum[size_t(i)] + (f ? s[size_t(i)] : 0.0);
@@ -376,7 +440,8 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     // Under each band the baseline is the line between the profile's means just outside its
     // window, where those rows are free of bands; an end without free rows takes the opening's
     // baseline. (The opening alone sits on a noise low across a slope and would lift the base.)
-    std::vector<char> covered(size_t(n), 0);
+    std::vector<char> &covered = scratch.covered;
+    covered.assign(size_t(n), 0);
     for (const Band &b : bands) {
         for (int i = b.top; i <= b.bottom; ++i)
             covered[size_t(i)] = 1;
