@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 namespace WzEnhancedDetection {
 
@@ -172,13 +173,17 @@ void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<
     prefix.resize(p.size());
     suffix.resize(p.size());
     out.resize(p.size());
+    // The running value stays in a register: reading it back from the array would wait for its store.
+    double run = 0.0;
     for (int i = 0, offset = 0; i < n; ++i) {
-        prefix[size_t(i)] = offset == 0 ? p[size_t(i)] : pick(prefix[size_t(i - 1)], p[size_t(i)]);
+        run = offset == 0 ? p[size_t(i)] : pick(run, p[size_t(i)]);
+        prefix[size_t(i)] = run;
         if (++offset == block)
             offset = 0;
     }
     for (int i = n - 1, offset = n > 0 ? (n - 1) % block : 0; i >= 0; --i) {
-        suffix[size_t(i)] = (offset == block - 1 || i == n - 1) ? p[size_t(i)] : pick(suffix[size_t(i + 1)], p[size_t(i)]);
+        run = (offset == block - 1 || i == n - 1) ? p[size_t(i)] : pick(run, p[size_t(i)]);
+        suffix[size_t(i)] = run;
         if (--offset < 0)
             offset = block - 1;
     }
@@ -513,9 +518,17 @@ std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const s
     const double full = raster.fullScale();
     raster.forRows(top, bottom, [&](int y, const auto *row) {
         for (size_t i = 0; i < spans.size(); ++i) {
+            // A span of up to 65537 samples adds up in 32 bits (which vectorises better).
             quint64 sum = 0;
-            for (int x = spans[i].left(); x <= spans[i].right(); ++x)
-                sum += row[x];
+            if (spans[i].width() <= 65537) {
+                quint32 narrow = 0;
+                for (int x = spans[i].left(); x <= spans[i].right(); ++x)
+                    narrow += row[x];
+                sum = narrow;
+            } else {
+                for (int x = spans[i].left(); x <= spans[i].right(); ++x)
+                    sum += row[x];
+            }
             const double mean = double(sum) / spans[i].width();
             profiles[i][size_t(y - top)] = darkBands ? full - mean : mean;
         }
@@ -547,16 +560,43 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const int bottom = std::min(r.bottom(), top + kBlockRows - 1);
         std::fill(block.begin(), block.end(), 0u);
         quint32 *acc = block.data();
+        // Rows are added four at a time (their sum fits 32 bits), so the column sums are read
+        // and written once per four rows.
+        const void *held[3] = {nullptr, nullptr, nullptr};
+        int heldRows = 0;
         raster.forRows(top, bottom, [&](int y, const auto *row) {
-            const auto *p = row + r.left();
-            for (int x = 0; x < w; ++x)
-                acc[x] += p[x];
+            using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(row)>>;
+            const Sample *p = row + r.left();
             // The row means only judge the polarity: every few columns are enough.
             quint64 total = 0;
             int used = 0;
             for (int x = 0; x < w; x += rowStride, ++used)
                 total += p[x];
             rows[size_t(y - r.top())] = double(total) / used;
+            if (heldRows < 3 && y < bottom) {
+                held[heldRows++] = p;
+                return;
+            }
+            const Sample *a = static_cast<const Sample *>(held[0]), *b = static_cast<const Sample *>(held[1]),
+                         *c = static_cast<const Sample *>(held[2]);
+            switch (heldRows) {
+            case 3:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += (quint32(a[x]) + b[x]) + (quint32(c[x]) + p[x]);
+                break;
+            case 2:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += quint32(a[x]) + b[x] + p[x];
+                break;
+            case 1:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += quint32(a[x]) + p[x];
+                break;
+            default:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += p[x];
+            }
+            heldRows = 0;
         });
         for (int x = 0; x < w; ++x)
             columns[size_t(x)] += block[size_t(x)];
@@ -745,15 +785,31 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const int x1 = std::min(r.right(), int(std::ceil(lane.rightEdge + reach)));
         if (x1 - x0 < 8)
             continue;
+        // Column sums over the bands' rows: 32-bit sums over up to 65536 rows at a time, then
+        // added into 64 bits.
         std::vector<quint64> sums(static_cast<size_t>(x1 - x0 + 1), 0);
+        std::vector<quint32> partial(sums.size(), 0);
         quint64 rows = 0;
+        int pending = 0;
+        const auto flush = [&] {
+            for (size_t k = 0; k < sums.size(); ++k) {
+                sums[k] += partial[k];
+                partial[k] = 0;
+            }
+            pending = 0;
+        };
         for (const Band &b : lane.bands) {
             raster.forRows(b.top, b.bottom, [&](int, const auto *row) {
-                for (int x = x0; x <= x1; ++x)
-                    sums[size_t(x - x0)] += row[x];
+                const auto *p = row + x0;
+                quint32 *q = partial.data();
+                for (int k = 0; k <= x1 - x0; ++k)
+                    q[k] += p[k];
+                if (++pending == 65536)
+                    flush();
             });
             rows += quint64(b.bottom - b.top + 1);
         }
+        flush();
         std::vector<double> local(sums.size());
         for (size_t k = 0; k < sums.size(); ++k)
             local[k] = darkBands ? full - double(sums[k]) / rows : double(sums[k]) / rows;
