@@ -91,6 +91,41 @@ double medianInPlace(std::vector<double> &v)
 
 double median(std::vector<double> v) { return medianInPlace(v); }
 
+// The k-th smallest value of `v` (k < v.size()), exactly. On a long vector most values are set
+// aside by one pass against bounds taken from an even sample around the rank, and only those
+// between the bounds are selected from; when the rank falls outside them, from all values.
+// `sample` and `middle` are work buffers.
+double orderStatistic(const std::vector<double> &v, size_t k, std::vector<double> &sample, std::vector<double> &middle)
+{
+    const size_t n = v.size();
+    constexpr size_t kSample = 128, kReach = 12;
+    if (n >= 8 * kSample) {
+        const size_t stride = n / kSample;
+        sample.resize(kSample);
+        for (size_t i = 0; i < kSample; ++i)
+            sample[i] = v[i * stride];
+        std::sort(sample.begin(), sample.end());
+        const size_t at = k * kSample / n;
+        const double lo = sample[at > kReach ? at - kReach : 0];
+        const double hi = sample[std::min(kSample - 1, at + kReach)];
+        middle.resize(n);
+        size_t below = 0, kept = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double x = v[i];
+            below += x < lo;
+            middle[kept] = x;
+            kept += x >= lo && x <= hi;
+        }
+        if (k >= below && k < below + kept) {
+            std::nth_element(middle.begin(), middle.begin() + long(k - below), middle.begin() + long(kept));
+            return middle[k - below];
+        }
+    }
+    middle.assign(v.begin(), v.end());
+    std::nth_element(middle.begin(), middle.begin() + long(k), middle.end());
+    return middle[k];
+}
+
 // Robust spread (standard deviation of Gaussian noise) of `all` around its median; a long
 // profile is sampled evenly (a spread needs no more than a few thousand values). `work` and
 // `dev` are work buffers.
@@ -174,18 +209,17 @@ void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<
     suffix.resize(p.size());
     out.resize(p.size());
     // The running value stays in a register: reading it back from the array would wait for its store.
-    double run = 0.0;
-    for (int i = 0, offset = 0; i < n; ++i) {
-        run = offset == 0 ? p[size_t(i)] : pick(run, p[size_t(i)]);
-        prefix[size_t(i)] = run;
+    // Prefixes run forwards and suffixes backwards in one loop: two independent chains overlap.
+    double forward = 0.0, backward = 0.0;
+    for (int i = 0, j = n - 1, offset = 0, backOffset = n > 0 ? (n - 1) % block : 0; i < n; ++i, --j) {
+        forward = offset == 0 ? p[size_t(i)] : pick(forward, p[size_t(i)]);
+        prefix[size_t(i)] = forward;
         if (++offset == block)
             offset = 0;
-    }
-    for (int i = n - 1, offset = n > 0 ? (n - 1) % block : 0; i >= 0; --i) {
-        run = (offset == block - 1 || i == n - 1) ? p[size_t(i)] : pick(run, p[size_t(i)]);
-        suffix[size_t(i)] = run;
-        if (--offset < 0)
-            offset = block - 1;
+        backward = (backOffset == block - 1 || j == n - 1) ? p[size_t(j)] : pick(backward, p[size_t(j)]);
+        suffix[size_t(j)] = backward;
+        if (--backOffset < 0)
+            backOffset = block - 1;
     }
     // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's. `aOffset` is
     // a's place in its block.
@@ -320,14 +354,8 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
         return {};
     // The gel's grain varies over several rows and escapes the row-to-row noise: the lower half
     // of the profile above its opening (rows without bands) shows it.
-    std::vector<double> &sorted = scratch.sorted;
-    sorted.assign(s.begin(), s.end());
-    const size_t middle = size_t(n / 2), low = size_t(n * 0.1587);
-    std::nth_element(sorted.begin(), sorted.begin() + long(middle), sorted.end());
-    const double upper = sorted[middle];
-    // Everything before the middle is no larger than it: the lower rank lies among those.
-    std::nth_element(sorted.begin(), sorted.begin() + long(low), sorted.begin() + long(std::max(middle, low + 1)));
-    const double grain = upper - sorted[low];
+    const double upper = orderStatistic(s, size_t(n / 2), scratch.work, scratch.sorted);
+    const double grain = upper - orderStatistic(s, size_t(n * 0.1587), scratch.work, scratch.sorted);
     const double noise = std::max(white, grain);
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
@@ -429,10 +457,13 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     std::vector<double> &sum = scratch.sum, &count = scratch.count;
     sum.assign(size_t(n + 1), 0.0);
     count.assign(size_t(n + 1), 0.0);
+    double runningSum = 0.0, runningCount = 0.0;
     for (int i = 0; i < n; ++i) {
         const bool f = free[size_t(i)] != 0;
-        sum[size_t(i + 1)] = sum[size_t(i)] + (f ? s[size_t(i)] : 0.0);
-        count[size_t(i + 1)] = count[size_t(i)] + (f ? 1.0 : 0.0);
+        runningSum = runningSum + (f ? s[size_t(i)] : 0.0);
+        runningCount = runningCount + (f ? 1.0 : 0.0);
+        sum[size_t(i + 1)] = runningSum;
+        count[size_t(i + 1)] = runningCount;
     }
     const double globalMean = count[size_t(n)] > 0 ? sum[size_t(n)] / count[size_t(n)] : 0.0;
     const int reach = std::max(1, window);
