@@ -198,7 +198,7 @@ double parabolaOffset(double a, double b, double c)
 
 // Running extreme of `p` over a centred window of 2h + 1 (clipped at the ends) into `out`, in
 // linear time: block prefix and suffix extremes (van Herk / Gil-Werman) in `prefix` and `suffix`.
-// The block offsets are counted along, not divided out, which keeps the loops cheap.
+// The block offsets are counted along rather than divided out.
 template <typename Pick>
 void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<double> &out, std::vector<double> &prefix,
                     std::vector<double> &suffix)
@@ -221,19 +221,34 @@ void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<
         if (--backOffset < 0)
             backOffset = block - 1;
     }
-    // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's. `aOffset` is
-    // a's place in its block.
-    for (int i = 0, aOffset = 0, lastA = 0; i < n; ++i) {
+    // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's.
+    const auto clippedWindow = [&](int i) {
         const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
-        if (a != lastA) {
-            lastA = a;
-            if (++aOffset == block)
-                aOffset = 0;
-        }
+        const int aOffset = a % block;
         const bool sameBlock = b < a - aOffset + block;
         out[size_t(i)] = sameBlock && aOffset == 0 ? prefix[size_t(b)]
             : sameBlock                           ? std::accumulate(p.begin() + a, p.begin() + b + 1, p[size_t(a)], pick)
                                                   : pick(suffix[size_t(a)], prefix[size_t(b)]);
+    };
+    const int firstFull = h, lastFull = n - 1 - h; // windows that fit the profile whole
+    if (firstFull > lastFull) {
+        for (int i = 0; i < n; ++i)
+            clippedWindow(i);
+        return;
+    }
+    for (int i = 0; i < firstFull; ++i)
+        clippedWindow(i);
+    for (int i = lastFull + 1; i < n; ++i)
+        clippedWindow(i);
+    // A whole window [a, a + block − 1] is one block when a starts a block, else the suffix of a's
+    // block and the prefix of the next; block by block this is a plain loop the compiler vectorises.
+    double *o = out.data() + h;
+    const double *pre = prefix.data() + (block - 1), *suf = suffix.data();
+    for (int start = 0; start <= n - block; start += block) {
+        o[start] = pre[start];
+        const int end = std::min(start + block, n - block + 1);
+        for (int a = start + 1; a < end; ++a)
+            o[a] = pick(suf[a], pre[a]);
     }
 }
 
