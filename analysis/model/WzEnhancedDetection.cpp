@@ -127,25 +127,28 @@ double orderStatistic(const std::vector<double> &v, size_t k, std::vector<double
 }
 
 // Robust spread (standard deviation of Gaussian noise) of `all` around its median; a long
-// profile is sampled evenly (a spread needs no more than a few thousand values). `work` and
-// `dev` are work buffers.
-double robustSpread(const std::vector<double> &all, std::vector<double> &work, std::vector<double> &dev)
+// profile is sampled evenly (a spread needs no more than a few thousand values). The vectors
+// after the first are work buffers.
+double robustSpread(const std::vector<double> &all, std::vector<double> &work, std::vector<double> &dev,
+                    std::vector<double> &sample, std::vector<double> &middle)
 {
+    if (all.empty())
+        return 0.0;
     const size_t stride = all.size() / 1024 + 1;
     work.clear();
     for (size_t i = 0; i < all.size(); i += stride)
         work.push_back(all[i]);
-    const double m = medianInPlace(work);
+    const double m = orderStatistic(work, work.size() / 2, sample, middle);
     dev.resize(work.size());
     for (size_t i = 0; i < work.size(); ++i)
         dev[i] = std::abs(work[i] - m);
-    return kMadToSigma * medianInPlace(dev);
+    return kMadToSigma * orderStatistic(dev, dev.size() / 2, sample, middle);
 }
 
 double robustSpread(const std::vector<double> &all)
 {
-    std::vector<double> work, dev;
-    return robustSpread(all, work, dev);
+    std::vector<double> work, dev, sample, middle;
+    return robustSpread(all, work, dev, sample, middle);
 }
 
 // How much Gaussian smoothing followed by the central difference passes white noise.
@@ -281,7 +284,7 @@ void closing(const std::vector<double> &p, int window, std::vector<double> &out,
 // have grown to the profile's length the search no longer allocates (and the memory is not handed
 // back to the system and faulted in again for every lane).
 struct BandScratch {
-    std::vector<double> smoothed, diffs, work, dev, base, detail, sorted, bridged, sum, count;
+    std::vector<double> smoothed, diffs, work, dev, sample, base, detail, sorted, bridged, sum, count;
     std::vector<char> free, covered;
     ExtremeScratch extremes;
 };
@@ -351,7 +354,7 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     diffs.resize(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         diffs[size_t(i)] = profile[size_t(i + 1)] - profile[size_t(i)];
-    const double white = robustSpread(diffs, scratch.work, scratch.dev) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
+    const double white = robustSpread(diffs, scratch.work, scratch.dev, scratch.sample, scratch.sorted) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
 
     int window = std::min(params.baselineWindow, n);
     if (window % 2 == 0)
@@ -557,10 +560,13 @@ QRect innerColumns(const QRect &area, double leftEdge, double rightEdge, double 
 }
 
 // Row means of several column ranges in one pass over the rows.
-std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom,
-                                             bool darkBands)
+// Every row of every profile is written: buffers of the right length are reused as they are.
+void rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom, bool darkBands,
+                 std::vector<std::vector<double>> &profiles)
 {
-    std::vector<std::vector<double>> profiles(spans.size(), std::vector<double>(size_t(bottom - top + 1), 0.0));
+    profiles.resize(spans.size());
+    for (std::vector<double> &profile : profiles)
+        profile.resize(size_t(bottom - top + 1));
     const double full = raster.fullScale();
     raster.forRows(top, bottom, [&](int y, const auto *row) {
         for (size_t i = 0; i < spans.size(); ++i) {
@@ -579,6 +585,20 @@ std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const s
             profiles[i][size_t(y - top)] = darkBands ? full - mean : mean;
         }
     });
+}
+
+std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom,
+                                             bool darkBands)
+{
+    std::vector<std::vector<double>> profiles;
+    rowProfiles(raster, spans, top, bottom, darkBands, profiles);
+    return profiles;
+}
+
+// The lanes' row profiles of an analysis, kept between calls on one thread (see BandScratch).
+std::vector<std::vector<double>> &laneProfileScratch()
+{
+    thread_local std::vector<std::vector<double>> profiles;
     return profiles;
 }
 
@@ -811,7 +831,8 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         result.lanes.push_back(lane);
         inner.push_back(innerColumns(r, sp.left, sp.right, params.innerFraction));
     }
-    const std::vector<std::vector<double>> profiles = rowProfiles(raster, inner, r.top(), r.bottom(), darkBands);
+    std::vector<std::vector<double>> &profiles = laneProfileScratch();
+    rowProfiles(raster, inner, r.top(), r.bottom(), darkBands, profiles);
     const double darkFull = darkBands ? full : 0.0;
     for (size_t i = 0; i < result.lanes.size(); ++i) {
         Lane &lane = result.lanes[i];
