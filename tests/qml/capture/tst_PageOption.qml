@@ -236,7 +236,7 @@ Item {
 
         // Without a usable image folder nothing is searched (an empty path would be the working
         // folder); a folder without unlisted images says so.
-        function test_10_recoverImagesNeedsTheFolder() {
+        function test_9z_recoverImagesNeedsTheFolder() {
             harness.page.imagePath = ""
             compare(harness.page.recoverImages(), -1)
             compare(find("optionRecoverResult").text, "请先设置有效的图片存储目录")
