@@ -326,7 +326,7 @@ ApplicationWindow {
     // and a catalogue statement that failed.
     function controllerErrorText(errorMsg) {
         if (errorMsg === "no reply from the controller")
-            return qsTr("控制器没有应答，灯的状态以控制器最后确认的为准")
+            return qsTr("控制器没有应答，灯可能没有切换")
         if (errorMsg === "the controller is not connected")
             return qsTr("控制器未连接")
         return qsTr("控制器出错：%1").arg(errorMsg)

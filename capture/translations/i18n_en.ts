@@ -834,8 +834,8 @@
         <translation>OK</translation>
     </message>
     <message>
-        <source>控制器没有应答，灯的状态以控制器最后确认的为准</source>
-        <translation>The controller did not answer; the lights show what it last confirmed</translation>
+        <source>控制器没有应答，灯可能没有切换</source>
+        <translation>The controller did not answer; the light may not have switched</translation>
     </message>
     <message>
         <source>控制器未连接</source>

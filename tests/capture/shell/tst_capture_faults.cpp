@@ -34,7 +34,8 @@ private slots:
     void init();
     void cleanup();
     void doorOpenedDuringExposureKeepsMarkedFileAndTellsUser();
-    void unansweredLightSwitchIsReportedAndShownAsConfirmed();
+    void unansweredLightSwitchIsReportedAndOffWithTheDoor();
+    void unansweredLightSwitchIsOffAfterQuit();
     void optionsPageAddsImagesWithoutRows();
 
 private:
@@ -166,9 +167,10 @@ void TestCaptureFaults::doorOpenedDuringExposureKeepsMarkedFileAndTellsUser()
 }
 
 // Every reply of the controller is lost: switching the UV light on is reported once the reply
-// time has passed, the light panel shows what the board last confirmed (off), and the window
-// tells the user.
-void TestCaptureFaults::unansweredLightSwitchIsReportedAndShownAsConfirmed()
+// time has passed, the instrument keeps the light as the board last confirmed it (off) and the
+// window tells the user; the board took the command all the same, and an opened door still
+// switches the lamp off.
+void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     qputenv("NIVO_SIM_FAULTS", "reply-missing");
@@ -186,8 +188,27 @@ void TestCaptureFaults::unansweredLightSwitchIsReportedAndShownAsConfirmed()
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("visible").toBool());
     QCOMPARE(popup->property("contentItem").value<QQuickItem *>()->property("text").toString(),
-             QString::fromUtf8("控制器没有应答，灯的状态以控制器最后确认的为准"));
-    // The board took the command but its answer was lost: quitting still switches everything off.
+             QString::fromUtf8("控制器没有应答，灯可能没有切换"));
+    // The board took the command and only its answer was lost: the lamp is on, and an opened door
+    // must still switch it off.
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The same lost answer, then the window is closed: everything goes off on the cabinet.
+void TestCaptureFaults::unansweredLightSwitchIsOffAfterQuit()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    qputenv("NIVO_SIM_FAULTS", "reply-missing");
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    mcu()->setLightReplyTimeoutForTest(100);
+    QSignalSpy errors(mcu(), SIGNAL(error(QString)));
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
     m_window->close();
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
