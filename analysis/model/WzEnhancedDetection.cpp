@@ -942,6 +942,26 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         if (drop[i])
             result.lanes.erase(result.lanes.begin() + long(i));
     }
+    // Lanes never overlap. A saturated lane's flat top shows edges inside the lane, a slot the
+    // spacing left open can land on a lane, and edges placed again can reach a neighbour: of two
+    // overlapping lanes the one further from the typical width goes.
+    std::sort(result.lanes.begin(), result.lanes.end(), [](const Lane &a, const Lane &b) { return a.leftEdge < b.leftEdge; });
+    const auto offTypical = [typical](const Lane &l) { return std::abs(l.rightEdge - l.leftEdge - typical); };
+    std::vector<Lane> separate;
+    for (Lane &lane : result.lanes) {
+        bool keep = true;
+        while (!separate.empty() && (lane.leftEdge < separate.back().rightEdge || lane.left <= separate.back().right)) {
+            if (offTypical(lane) < offTypical(separate.back())) {
+                separate.pop_back();
+            } else {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            separate.push_back(std::move(lane));
+    }
+    result.lanes = std::move(separate);
     return result;
 }
 
