@@ -410,12 +410,6 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         raster.forRows(top, bottom, [&](int y, const auto *row) {
             using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(row)>>;
             const Sample *p = row + r.left();
-            // The row means only judge the polarity: every few columns are enough.
-            quint64 total = 0;
-            int used = 0;
-            for (int x = 0; x < w; x += rowStride, ++used)
-                total += p[x];
-            rows[size_t(y - r.top())] = double(total) / used;
             if (heldRows < 3 && y < bottom) {
                 held[heldRows++] = p;
                 return;
@@ -438,6 +432,16 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
             default:
                 for (int x = 0; x < w; ++x)
                     acc[x] += p[x];
+            }
+            // The row means only judge the polarity: every few columns are enough. Taken once the
+            // column sums have brought the rows in, in order.
+            for (int j = 0; j <= heldRows; ++j) {
+                const Sample *q = j < heldRows ? static_cast<const Sample *>(held[j]) : p;
+                quint64 total = 0;
+                int used = 0;
+                for (int x = 0; x < w; x += rowStride, ++used)
+                    total += q[x];
+                rows[size_t(y - heldRows + j - r.top())] = double(total) / used;
             }
             heldRows = 0;
         });
