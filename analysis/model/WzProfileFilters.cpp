@@ -14,7 +14,7 @@ constexpr double kMadToSigma = 1.4826;
 
 // Running extreme of `p` over a centred window of 2h + 1 (clipped at the ends) into `out`, in
 // linear time: block prefix and suffix extremes (van Herk / Gil-Werman) in `prefix` and `suffix`.
-// The block offsets are counted along rather than divided out.
+// The main loops count the block offsets along rather than divide them out.
 template <typename Pick>
 void runningExtreme(const std::vector<double> &p, int h, Pick pick, std::vector<double> &out, std::vector<double> &prefix,
                     std::vector<double> &suffix)
