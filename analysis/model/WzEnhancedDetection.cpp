@@ -1,5 +1,6 @@
 #include "WzEnhancedDetection.h"
 
+#include "WzProfileFilters.h"
 #include "WzRasterRows.h"
 
 #include <QtGlobal>
@@ -7,109 +8,20 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 namespace WzEnhancedDetection {
 
 namespace {
 
-constexpr double kMadToSigma = 1.4826;
+using namespace WzProfileFilters;
+
 constexpr double kHalfMaxToSigma = 1.1774100225154747; // sqrt(2 ln 2)
 
 struct Edge {
     double position = 0.0; // sub-pixel column in the profile
     double strength = 0.0; // derivative at the extreme (signed)
 };
-
-std::vector<double> gaussianKernel(double sigma)
-{
-    const int radius = std::max(1, int(std::ceil(3.0 * sigma)));
-    std::vector<double> k(size_t(2 * radius + 1));
-    double sum = 0.0;
-    for (int i = -radius; i <= radius; ++i) {
-        const double w = std::exp(-0.5 * (i * i) / (sigma * sigma));
-        k[size_t(i + radius)] = w;
-        sum += w;
-    }
-    for (double &w : k)
-        w /= sum;
-    return k;
-}
-
-// Gaussian smoothing with edge replication.
-std::vector<double> gaussianSmooth(const std::vector<double> &p, double sigma)
-{
-    const int n = int(p.size());
-    if (n == 0 || sigma <= 0.0)
-        return p;
-    const std::vector<double> k = gaussianKernel(sigma);
-    const int radius = int(k.size() / 2);
-    std::vector<double> out(p.size());
-    for (int i = 0; i < n; ++i) {
-        double sum = 0.0;
-        if (i >= radius && i + radius < n) {
-            const double *w = p.data() + (i - radius);
-            for (size_t t = 0; t < k.size(); ++t)
-                sum += k[t] * w[t];
-        } else {
-            for (int t = -radius; t <= radius; ++t)
-                sum += k[size_t(t + radius)] * p[size_t(qBound(0, i + t, n - 1))];
-        }
-        out[size_t(i)] = sum;
-    }
-    return out;
-}
-
-// How much Gaussian smoothing shrinks white noise (root of the sum of squared weights).
-double noiseGain(double sigma)
-{
-    if (sigma <= 0.0)
-        return 1.0;
-    double s = 0.0;
-    for (double w : gaussianKernel(sigma))
-        s += w * w;
-    return std::sqrt(s);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
-    return v[mid];
-}
-
-// Robust spread (standard deviation of Gaussian noise) of `v` around its median; a long profile
-// is sampled evenly (a spread needs no more than a few thousand values).
-double robustSpread(const std::vector<double> &all)
-{
-    std::vector<double> sampled;
-    const size_t stride = all.size() / 1024 + 1;
-    if (stride > 1) {
-        for (size_t i = 0; i < all.size(); i += stride)
-            sampled.push_back(all[i]);
-    }
-    const std::vector<double> &v = stride > 1 ? sampled : all;
-    const double m = median(v);
-    std::vector<double> dev(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        dev[i] = std::abs(v[i] - m);
-    return kMadToSigma * median(dev);
-}
-
-// How much Gaussian smoothing followed by the central difference passes white noise.
-double derivativeGain(double sigma)
-{
-    const std::vector<double> k = gaussianKernel(sigma);
-    const int n = int(k.size());
-    double s = 0.0;
-    for (int j = -1; j <= n; ++j) {
-        const double a = j - 1 >= 0 && j - 1 < n ? k[size_t(j - 1)] : 0.0;
-        const double b = j + 1 >= 0 && j + 1 < n ? k[size_t(j + 1)] : 0.0;
-        s += 0.25 * (a - b) * (a - b);
-    }
-    return std::sqrt(s);
-}
 
 // Where an edge of the derivative `d` with its extreme at `x` lies: the middle of the stretch
 // where the derivative stays above half the extreme (interpolated), which is the extreme itself
@@ -145,43 +57,19 @@ double parabolaOffset(double a, double b, double c)
     return qBound(-0.5, 0.5 * (a - c) / d, 0.5);
 }
 
-// Running extreme over a centred window of 2h + 1 (clipped at the ends), in linear time: block
-// prefix and suffix extremes (van Herk / Gil-Werman).
-template <typename Pick> std::vector<double> runningExtreme(const std::vector<double> &p, int h, Pick pick)
-{
-    const int n = int(p.size());
-    const int block = 2 * h + 1;
-    std::vector<double> prefix(p.size()), suffix(p.size()), out(p.size());
-    for (int i = 0; i < n; ++i)
-        prefix[size_t(i)] = i % block == 0 ? p[size_t(i)] : pick(prefix[size_t(i - 1)], p[size_t(i)]);
-    for (int i = n - 1; i >= 0; --i)
-        suffix[size_t(i)] = (i % block == block - 1 || i == n - 1) ? p[size_t(i)] : pick(suffix[size_t(i + 1)], p[size_t(i)]);
-    for (int i = 0; i < n; ++i) {
-        const int a = std::max(0, i - h), b = std::min(n - 1, i + h);
-        // [a, b] spans at most two blocks: the suffix of a's block and the prefix of b's.
-        out[size_t(i)] = a / block == b / block && a % block == 0 ? prefix[size_t(b)]
-            : a / block == b / block                              ? std::accumulate(p.begin() + a, p.begin() + b + 1, p[size_t(a)], pick)
-                                                                  : pick(suffix[size_t(a)], prefix[size_t(b)]);
-    }
-    return out;
-}
+// Work buffers of the band search, kept between lanes and calls on one thread, so that once they
+// have grown to the profile's length the search no longer allocates (and the memory is not handed
+// back to the system and faulted in again for every lane).
+struct BandScratch {
+    std::vector<double> smoothed, diffs, work, dev, sample, base, detail, sorted, bridged, sum, count;
+    std::vector<char> free, covered;
+    ExtremeScratch extremes;
+};
 
-// Running minimum then maximum over `window` rows (centred, clipped at the ends).
-std::vector<double> opening(const std::vector<double> &p, int window)
+BandScratch &bandScratch()
 {
-    const int h = std::max(0, window / 2);
-    const auto lower = [](double a, double b) { return std::min(a, b); };
-    const auto upper = [](double a, double b) { return std::max(a, b); };
-    return runningExtreme(runningExtreme(p, h, lower), h, upper);
-}
-
-// Running maximum then minimum over `window` rows: fills dips narrower than the window.
-std::vector<double> closing(const std::vector<double> &p, int window)
-{
-    const int h = std::max(0, window / 2);
-    const auto lower = [](double a, double b) { return std::min(a, b); };
-    const auto upper = [](double a, double b) { return std::max(a, b); };
-    return runningExtreme(runningExtreme(p, h, upper), h, lower);
+    thread_local BandScratch scratch;
+    return scratch;
 }
 
 // Skewness of the profile's detail (the profile less its broad trend): bands as peaks make it
@@ -236,17 +124,22 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     const int n = int(profile.size());
     if (n < 3)
         return {};
-    const std::vector<double> ps = gaussianSmooth(profile, params.bandSmoothing);
-    std::vector<double> diffs(size_t(n - 1));
+    BandScratch &scratch = bandScratch();
+    gaussianSmooth(profile, params.bandSmoothing, scratch.smoothed);
+    const std::vector<double> &ps = scratch.smoothed;
+    std::vector<double> &diffs = scratch.diffs;
+    diffs.resize(size_t(n - 1));
     for (int i = 0; i + 1 < n; ++i)
         diffs[size_t(i)] = profile[size_t(i + 1)] - profile[size_t(i)];
-    const double white = robustSpread(diffs) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
+    const double white = robustSpread(diffs, scratch.work, scratch.dev, scratch.sample, scratch.sorted) / std::sqrt(2.0) * noiseGain(params.bandSmoothing);
 
     int window = std::min(params.baselineWindow, n);
     if (window % 2 == 0)
         --window;
-    const std::vector<double> base0 = opening(ps, std::max(1, window));
-    std::vector<double> s(static_cast<size_t>(n));
+    opening(ps, std::max(1, window), scratch.base, scratch.extremes);
+    const std::vector<double> &base0 = scratch.base;
+    std::vector<double> &s = scratch.detail;
+    s.resize(size_t(n));
     double strongest = 0.0;
     for (int i = 0; i < n; ++i) {
         s[size_t(i)] = ps[size_t(i)] - base0[size_t(i)];
@@ -256,20 +149,16 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
         return {};
     // The gel's grain varies over several rows and escapes the row-to-row noise: the lower half
     // of the profile above its opening (rows without bands) shows it.
-    std::vector<double> sorted(s);
-    const auto at = [&](size_t k) {
-        std::nth_element(sorted.begin(), sorted.begin() + long(k), sorted.end());
-        return sorted[k];
-    };
-    const double upper = at(size_t(n / 2));
-    const double grain = upper - at(size_t(n * 0.1587));
+    const double upper = orderStatistic(s, size_t(n / 2), scratch.work, scratch.sorted);
+    const double grain = upper - orderStatistic(s, size_t(n * 0.1587), scratch.work, scratch.sorted);
     const double noise = std::max(white, grain);
     const double threshold = std::max({params.bandNoiseFactor * noise, params.bandFloor * strongest, 1e-9});
     const double prominence = std::max(params.bandProminence * noise, 0.5 * params.bandFloor * strongest);
 
     // The gel's short dips (the wells' slots, the dye front) bridged over: a bump inside such a
     // dip stands over the dip's floor, but not over the gel around it, and is no band.
-    const std::vector<double> bridged = closing(base0, std::max(1, 2 * window + 1));
+    closing(base0, std::max(1, 2 * window + 1), scratch.bridged, scratch.extremes);
+    const std::vector<double> &bridged = scratch.bridged;
 
     // Local maxima above the threshold (the last row of a flat top).
     std::vector<int> peaks;
@@ -353,17 +242,23 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
 
     // The baseline: the opening, lifted by the mean residual of the rows outside every band (so
     // the noise's pull on the opening is undone), averaged over the opening's window.
-    std::vector<char> free(size_t(n), 1);
+    std::vector<char> &free = scratch.free;
+    free.assign(size_t(n), 1);
     for (const Band &b : bands) {
         const int margin = int(std::ceil(b.sigma));
         for (int i = std::max(0, b.top - margin); i <= std::min(n - 1, b.bottom + margin); ++i)
             free[size_t(i)] = 0;
     }
-    std::vector<double> sum(size_t(n + 1), 0.0), count(size_t(n + 1), 0.0);
+    std::vector<double> &sum = scratch.sum, &count = scratch.count;
+    sum.assign(size_t(n + 1), 0.0);
+    count.assign(size_t(n + 1), 0.0);
+    double runningSum = 0.0, runningCount = 0.0;
     for (int i = 0; i < n; ++i) {
         const bool f = free[size_t(i)] != 0;
-        sum[size_t(i + 1)] = sum[size_t(i)] + (f ? s[size_t(i)] : 0.0);
-        count[size_t(i + 1)] = count[size_t(i)] + (f ? 1.0 : 0.0);
+        runningSum = runningSum + (f ? s[size_t(i)] : 0.0);
+        runningCount = runningCount + (f ? 1.0 : 0.0);
+        sum[size_t(i + 1)] = runningSum;
+        count[size_t(i + 1)] = runningCount;
     }
     const double globalMean = count[size_t(n)] > 0 ? sum[size_t(n)] / count[size_t(n)] : 0.0;
     const int reach = std::max(1, window);
@@ -376,7 +271,8 @@ std::vector<Band> bandsOfProfile(const std::vector<double> &profile, double widt
     // Under each band the baseline is the line between the profile's means just outside its
     // window, where those rows are free of bands; an end without free rows takes the opening's
     // baseline. (The opening alone sits on a noise low across a slope and would lift the base.)
-    std::vector<char> covered(size_t(n), 0);
+    std::vector<char> &covered = scratch.covered;
+    covered.assign(size_t(n), 0);
     for (const Band &b : bands) {
         for (int i = b.top; i <= b.bottom; ++i)
             covered[size_t(i)] = 1;
@@ -441,20 +337,45 @@ QRect innerColumns(const QRect &area, double leftEdge, double rightEdge, double 
 }
 
 // Row means of several column ranges in one pass over the rows.
-std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom,
-                                             bool darkBands)
+// Every row of every profile is written: buffers of the right length are reused as they are.
+void rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom, bool darkBands,
+                 std::vector<std::vector<double>> &profiles)
 {
-    std::vector<std::vector<double>> profiles(spans.size(), std::vector<double>(size_t(bottom - top + 1), 0.0));
+    profiles.resize(spans.size());
+    for (std::vector<double> &profile : profiles)
+        profile.resize(size_t(bottom - top + 1));
     const double full = raster.fullScale();
     raster.forRows(top, bottom, [&](int y, const auto *row) {
         for (size_t i = 0; i < spans.size(); ++i) {
+            // A span of up to 65537 samples adds up in 32 bits (which vectorises better).
             quint64 sum = 0;
-            for (int x = spans[i].left(); x <= spans[i].right(); ++x)
-                sum += row[x];
+            if (spans[i].width() <= 65537) {
+                quint32 narrow = 0;
+                for (int x = spans[i].left(); x <= spans[i].right(); ++x)
+                    narrow += row[x];
+                sum = narrow;
+            } else {
+                for (int x = spans[i].left(); x <= spans[i].right(); ++x)
+                    sum += row[x];
+            }
             const double mean = double(sum) / spans[i].width();
             profiles[i][size_t(y - top)] = darkBands ? full - mean : mean;
         }
     });
+}
+
+std::vector<std::vector<double>> rowProfiles(const WzRasterRows &raster, const std::vector<QRect> &spans, int top, int bottom,
+                                             bool darkBands)
+{
+    std::vector<std::vector<double>> profiles;
+    rowProfiles(raster, spans, top, bottom, darkBands, profiles);
+    return profiles;
+}
+
+// The lanes' row profiles of an analysis, kept between calls on one thread (see BandScratch).
+std::vector<std::vector<double>> &laneProfileScratch()
+{
+    thread_local std::vector<std::vector<double>> profiles;
     return profiles;
 }
 
@@ -482,16 +403,47 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const int bottom = std::min(r.bottom(), top + kBlockRows - 1);
         std::fill(block.begin(), block.end(), 0u);
         quint32 *acc = block.data();
+        // Rows are added four at a time (their sum fits 32 bits), so the column sums are read
+        // and written once per four rows.
+        const void *held[3] = {nullptr, nullptr, nullptr};
+        int heldRows = 0;
         raster.forRows(top, bottom, [&](int y, const auto *row) {
-            const auto *p = row + r.left();
-            for (int x = 0; x < w; ++x)
-                acc[x] += p[x];
-            // The row means only judge the polarity: every few columns are enough.
-            quint64 total = 0;
-            int used = 0;
-            for (int x = 0; x < w; x += rowStride, ++used)
-                total += p[x];
-            rows[size_t(y - r.top())] = double(total) / used;
+            using Sample = std::remove_cv_t<std::remove_pointer_t<decltype(row)>>;
+            const Sample *p = row + r.left();
+            if (heldRows < 3 && y < bottom) {
+                held[heldRows++] = p;
+                return;
+            }
+            const Sample *a = static_cast<const Sample *>(held[0]), *b = static_cast<const Sample *>(held[1]),
+                         *c = static_cast<const Sample *>(held[2]);
+            switch (heldRows) {
+            case 3:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += (quint32(a[x]) + b[x]) + (quint32(c[x]) + p[x]);
+                break;
+            case 2:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += quint32(a[x]) + b[x] + p[x];
+                break;
+            case 1:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += quint32(a[x]) + p[x];
+                break;
+            default:
+                for (int x = 0; x < w; ++x)
+                    acc[x] += p[x];
+            }
+            // The row means only judge the polarity: every few columns are enough. Taken once the
+            // column sums have brought the rows in, in order.
+            for (int j = 0; j <= heldRows; ++j) {
+                const Sample *q = j < heldRows ? static_cast<const Sample *>(held[j]) : p;
+                quint64 total = 0;
+                int used = 0;
+                for (int x = 0; x < w; x += rowStride, ++used)
+                    total += q[x];
+                rows[size_t(y - heldRows + j - r.top())] = double(total) / used;
+            }
+            heldRows = 0;
         });
         for (int x = 0; x < w; ++x)
             columns[size_t(x)] += block[size_t(x)];
@@ -660,7 +612,8 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         result.lanes.push_back(lane);
         inner.push_back(innerColumns(r, sp.left, sp.right, params.innerFraction));
     }
-    const std::vector<std::vector<double>> profiles = rowProfiles(raster, inner, r.top(), r.bottom(), darkBands);
+    std::vector<std::vector<double>> &profiles = laneProfileScratch();
+    rowProfiles(raster, inner, r.top(), r.bottom(), darkBands, profiles);
     const double darkFull = darkBands ? full : 0.0;
     for (size_t i = 0; i < result.lanes.size(); ++i) {
         Lane &lane = result.lanes[i];
@@ -680,15 +633,31 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         const int x1 = std::min(r.right(), int(std::ceil(lane.rightEdge + reach)));
         if (x1 - x0 < 8)
             continue;
+        // Column sums over the bands' rows: 32-bit sums over up to 65536 rows at a time, then
+        // added into 64 bits.
         std::vector<quint64> sums(static_cast<size_t>(x1 - x0 + 1), 0);
+        std::vector<quint32> partial(sums.size(), 0);
         quint64 rows = 0;
+        int pending = 0;
+        const auto flush = [&] {
+            for (size_t k = 0; k < sums.size(); ++k) {
+                sums[k] += partial[k];
+                partial[k] = 0;
+            }
+            pending = 0;
+        };
         for (const Band &b : lane.bands) {
             raster.forRows(b.top, b.bottom, [&](int, const auto *row) {
-                for (int x = x0; x <= x1; ++x)
-                    sums[size_t(x - x0)] += row[x];
+                const auto *p = row + x0;
+                quint32 *q = partial.data();
+                for (int k = 0; k <= x1 - x0; ++k)
+                    q[k] += p[k];
+                if (++pending == 65536)
+                    flush();
             });
             rows += quint64(b.bottom - b.top + 1);
         }
+        flush();
         std::vector<double> local(sums.size());
         for (size_t k = 0; k < sums.size(); ++k)
             local[k] = darkBands ? full - double(sums[k]) / rows : double(sums[k]) / rows;
@@ -754,6 +723,26 @@ Result analyse(const WzRasterRows &raster, const QRect &area, bool darkBands, co
         if (drop[i])
             result.lanes.erase(result.lanes.begin() + long(i));
     }
+    // Lanes never overlap. A saturated lane's flat top shows edges inside the lane, a slot the
+    // spacing left open can land on a lane, and edges placed again can reach a neighbour: of two
+    // overlapping lanes the one further from the typical width goes.
+    std::sort(result.lanes.begin(), result.lanes.end(), [](const Lane &a, const Lane &b) { return a.leftEdge < b.leftEdge; });
+    const auto offTypical = [typical](const Lane &l) { return std::abs(l.rightEdge - l.leftEdge - typical); };
+    std::vector<Lane> separate;
+    for (Lane &lane : result.lanes) {
+        bool keep = true;
+        while (!separate.empty() && (lane.leftEdge < separate.back().rightEdge || lane.left <= separate.back().right)) {
+            if (offTypical(lane) < offTypical(separate.back())) {
+                separate.pop_back();
+            } else {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            separate.push_back(std::move(lane));
+    }
+    result.lanes = std::move(separate);
     return result;
 }
 

@@ -26,7 +26,9 @@
 // bands, or a log-linear fit over all of them; nothing outside the marker's range.
 //
 // Bands are peaks: with darkBands each sample is replaced by its complement (2^bitDepth − 1) − v.
-// Pure functions over the raster, no signals; callers run them on the GUI thread.
+// Functions over the raster, no signals; callers run them on the GUI thread. Work buffers (the
+// lanes' row profiles and the band search's, as large as the last area analysed) are kept per
+// thread between calls, so a new analysis does not fault its memory in again.
 #include <QRect>
 #include <QVariantMap>
 

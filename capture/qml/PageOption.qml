@@ -5,6 +5,7 @@ import WzControls 1.1
 import WzUtils 1.0
 import WzI18N 1.0
 import WzFolderCheck 1.0
+import WzCapture 1.0
 import "Components"
 
 // Options page: every option is stored the moment the user changes it and pushed to the page that
@@ -104,12 +105,32 @@ Rectangle {
         advClickCount = 0
         advLoader.active = true
     }
+    // Images under the image folder that the catalogue does not list (a capture cut short between
+    // its file and its row) are added from their own data. Returns how many were added, -1 when
+    // the folder is not usable.
+    function recoverImages() {
+        if (!WzFolderCheck.isUsable(imagePath)) {
+            recoverResult.text = qsTr("请先设置有效的图片存储目录")
+            return -1
+        }
+        var files = orphanImages.findOrphans(imagePath)
+        var added = files.length > 0 ? orphanImages.addToCatalogue(files) : 0
+        if (files.length === 0)
+            recoverResult.text = qsTr("没有找到未登记的图片")
+        else if (added === files.length)
+            recoverResult.text = qsTr("已将 %1 张图片加入图像目录").arg(added)
+        else
+            recoverResult.text = qsTr("已将 %1 张图片加入图像目录，%2 张未能加入").arg(added).arg(files.length - added)
+        return added
+    }
     function openAdmin() {
         // One panel at a time: a second one's stale values would overwrite newer ones.
         adminLoader.active = true
     }
 
     Component.onCompleted: loadOptions()
+
+    WzOrphanImages { id: orphanImages }
 
     LogoNav {
         id: nav
@@ -137,6 +158,7 @@ Rectangle {
 
     Flickable {
         id: list
+        objectName: "optionList"
         x: 60
         anchors.top: header.bottom
         anchors.topMargin: 16
@@ -334,6 +356,23 @@ Rectangle {
                     from: 0; to: 65535
                     isPaddingZero: false
                     onValueModified: dbService.saveStrOption("checkMarkerDarkThreshold", String(value))
+                }
+            }
+            Row {
+                spacing: 16
+                WzButton {
+                    objectName: "optionRecoverImages"
+                    width: 220; height: 40; radius: 3
+                    text: qsTr("找回未登记的图片")
+                    label.font.pixelSize: 16
+                    onClicked: root.recoverImages()
+                }
+                Text {
+                    id: recoverResult
+                    objectName: "optionRecoverResult"
+                    color: "#dddddd"
+                    font.pixelSize: 16
+                    anchors.verticalCenter: parent.verticalCenter
                 }
             }
         }

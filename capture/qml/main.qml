@@ -326,6 +326,27 @@ ApplicationWindow {
         function onAboutToQuit() { window.shutDown() }
     }
 
+    // Faults the user must hear of on any page: the controller's (no reply, not connected, gone)
+    // and a catalogue statement that failed.
+    function controllerErrorText(errorMsg) {
+        if (errorMsg === "no reply from the controller")
+            return qsTr("控制器没有应答，灯可能没有切换")
+        if (errorMsg === "the controller is not connected")
+            return qsTr("控制器未连接")
+        return qsTr("控制器出错：%1").arg(errorMsg)
+    }
+    Connections {
+        target: pageCapture.mcu
+        function onError(errorMsg) { popupMsg.showMsg(window.controllerErrorText(errorMsg)) }
+    }
+    Connections {
+        target: dbService
+        function onLastErrorChanged() {
+            if (dbService.lastError !== "")
+                popupMsg.showMsg(dbService.lastError)
+        }
+    }
+
     Component.onCompleted: {
         placeWindow()
         var imagePath = dbService.readStrOption("image_path", "")

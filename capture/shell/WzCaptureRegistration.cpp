@@ -17,6 +17,7 @@
 #include "WzIniSetting.h"
 #include "WzLocalServer.h"
 #include "WzMcuQml.h"
+#include "WzOrphanImages.h"
 #include "WzPseudoColor.h"
 #include "WzUtils.h"
 
@@ -36,6 +37,7 @@ void registerCaptureTypes()
     qmlRegisterType<WzDatabaseService>("WzDatabaseService", 1, 0, "WzDatabaseService");
     qmlRegisterType<WzIniSetting>("WzIniSetting", 1, 0, "WzIniSetting");
     qmlRegisterType<WzMcuQml>("WzCapture", 1, 0, "WzMcu");
+    qmlRegisterType<WzOrphanImages>("WzCapture", 1, 0, "WzOrphanImages");
     qmlRegisterType<WzEnum>("WzEnum", 1, 0, "WzEnum");
     qmlRegisterType<WzPseudoColor>("WzImage", 1, 0, "WzPseudoColor");
     qmlRegisterType<WzImageService>("WzImage", 1, 0, "WzImageService");

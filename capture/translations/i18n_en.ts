@@ -1174,6 +1174,26 @@
         <source>阈值:</source>
         <translation>Threshold:</translation>
     </message>
+    <message>
+        <source>请先设置有效的图片存储目录</source>
+        <translation>Please set a valid image folder first</translation>
+    </message>
+    <message>
+        <source>没有找到未登记的图片</source>
+        <translation>No unlisted images were found</translation>
+    </message>
+    <message>
+        <source>已将 %1 张图片加入图像目录</source>
+        <translation>%1 image(s) added to the image catalogue</translation>
+    </message>
+    <message>
+        <source>已将 %1 张图片加入图像目录，%2 张未能加入</source>
+        <translation>%1 image(s) added to the image catalogue, %2 could not be added</translation>
+    </message>
+    <message>
+        <source>找回未登记的图片</source>
+        <translation>Recover unlisted images</translation>
+    </message>
 </context>
 <context>
     <name>PseudoColor</name>
@@ -1392,6 +1412,18 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>控制器没有应答，灯可能没有切换</source>
+        <translation>The controller did not answer; the light may not have switched</translation>
+    </message>
+    <message>
+        <source>控制器未连接</source>
+        <translation>The controller is not connected</translation>
+    </message>
+    <message>
+        <source>控制器出错：%1</source>
+        <translation>Controller error: %1</translation>
     </message>
 </context>
 </TS>

@@ -350,6 +350,7 @@ void WzMcuQml::confirmLight(const QString &lightType, bool on)
         m_lightReplyTimer.stop();
     m_confirmedLightType = lightType;
     m_confirmedLightOpened = on;
+    m_unansweredLightType.clear();
     // An answer after the timeout still tells the truth about the light.
     if (m_lightReplyTimedOut)
         restoreConfirmedLight();
@@ -372,6 +373,8 @@ void WzMcuQml::lightReplyTimeout()
     m_virtualCmdReplyTimer.stop();
     m_unconfirmedSwitches = 0;
     m_lightReplyTimedOut = true;
+    if (m_latestLightOpened)
+        m_unansweredLightType = m_latestLightType;
     restoreConfirmedLight();
     emit error(QStringLiteral("no reply from the controller"));
 }
@@ -402,7 +405,7 @@ void WzMcuQml::onReceived(const QString &line)
         setLatestLightOpened(false);
         break;
     case Received::DoorOpened:
-        if (WzMcuFrames::offWhenDoorOpens(m_latestLightType))
+        if (WzMcuFrames::offWhenDoorOpens(m_latestLightType) || WzMcuFrames::offWhenDoorOpens(m_unansweredLightType))
             closeAllLight();
         emit doorOpened();
         break;

@@ -167,6 +167,9 @@ private:
     bool m_confirmedLightOpened = false;
     int m_unconfirmedSwitches = 0; // answered switches sent and not yet answered (in order)
     bool m_lightReplyTimedOut = false; // since the last switch
+    // A light whose switch-on went unanswered: the board may have it on all the same, so an
+    // opened door switches it off too. Cleared by the next answer about the light.
+    QString m_unansweredLightType;
     QDateTime m_lastCmdTime;
     QString m_lastFilterCmd;
     bool m_repeatSetFilter = false;

@@ -233,5 +233,16 @@ Item {
             compare(String(disk.filters[3].wavelength), String(old[3].wavelength))
             verify(String(disk.filters[3].wavelength) !== "nan")
         }
+
+        // Without a usable image folder nothing is searched (an empty path would be the working
+        // folder); a folder without unlisted images says so.
+        function test_9z_recoverImagesNeedsTheFolder() {
+            harness.page.imagePath = ""
+            compare(harness.page.recoverImages(), -1)
+            compare(find("optionRecoverResult").text, "请先设置有效的图片存储目录")
+            harness.page.imagePath = testDataHome
+            compare(harness.page.recoverImages(), 0)
+            compare(find("optionRecoverResult").text, "没有找到未登记的图片")
+        }
     }
 }

@@ -1,0 +1,244 @@
+// Faults during use, through the real window on the virtual cabinet (scaled clocks, temporary data
+// home, image folder set): the door opened during an exposure, a controller that does not answer,
+// and images left without their catalogue row, recovered from the options page. The checks read
+// the cabinet's own state, the files written, the catalogue and what the window shows the user.
+#include "ImageBuffer.h"
+#include "LauncherHelper.h"
+#include "SimCameraControl.h"
+#include "VirtualCabinet.h"
+#include "WzCaptureRegistration.h"
+#include "WzControlsSetup.h"
+#include "WzDatabaseService.h"
+#include "WzIdentity.h"
+#include "WzMcuQml.h"
+#include "WzTiffWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const int kWaitMs = 30000;
+}
+
+class TestCaptureFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void doorOpenedDuringExposureKeepsMarkedFileAndTellsUser();
+    void unansweredLightSwitchIsReportedAndOffWithTheDoor();
+    void unansweredLightSwitchIsOffAfterQuit();
+    void optionsPageAddsImagesWithoutRows();
+
+private:
+    bool load(int plan);
+    QQuickItem *item(const char *name) const;
+    QObject *page() const { return item("pageCapture"); }
+    QObject *service() const { return page()->property("captureService").value<QObject *>(); }
+    WzMcuQml *mcu() const { return qobject_cast<WzMcuQml *>(page()->property("mcu").value<QObject *>()); }
+    bool waitReady();
+    bool click(const char *name);
+    QString shownText(const char *name) const { return item(name)->property("text").toString(); }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<LauncherHelper> m_launcher;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TestCaptureFaults::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("NIVO_SIM_CLOCK_SCALE", "50");
+    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
+    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
+    registerCaptureTypes();
+}
+
+void TestCaptureFaults::init()
+{
+    QVERIFY(QDir(m_home.path() + "/images").removeRecursively() || true);
+    QVERIFY(QDir().mkpath(m_home.path() + "/images"));
+    WzDatabaseService options;
+    QVERIFY(options.saveStrOption("image_path", m_home.path() + "/images"));
+    VirtualCabinet::shared().setDoorOpen(false);
+    VirtualCabinet::shared().setLight(SimLight::Off);
+}
+
+void TestCaptureFaults::cleanup()
+{
+    qunsetenv("NIVO_SIM_FAULTS");
+    SimCameraControl::resetFaults();
+    m_engine.reset();
+    m_launcher.reset();
+    m_window = nullptr;
+    VirtualCabinet::shared().setDoorOpen(false);
+}
+
+bool TestCaptureFaults::load(int plan)
+{
+    {
+        WzDatabaseService options;
+        if (!options.saveIntOption("capture_plan", plan))
+            return false;
+    }
+    m_launcher = std::make_unique<LauncherHelper>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().size() != 1)
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (m_window)
+        m_window->setProperty("timeScale", 0.02);
+    return m_window != nullptr;
+}
+
+QQuickItem *TestCaptureFaults::item(const char *name) const
+{
+    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+// The controller open, the camera connected and the first plan's hardware steps done.
+bool TestCaptureFaults::waitReady()
+{
+    return QTest::qWaitFor([this]() {
+        return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
+            && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
+    }, kWaitMs);
+}
+
+// Clicks the named control in its middle; false when it is missing or disabled.
+bool TestCaptureFaults::click(const char *name)
+{
+    QQuickItem *target = item(name);
+    if (!target || !target->isEnabled() || !target->isVisible()) {
+        qWarning("cannot click %s", name);
+        return false;
+    }
+    const QPointF centre(target->width() / 2, target->height() / 2);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(centre).toPoint());
+    return true;
+}
+
+// The door opens while the UV transilluminator exposes a DNA gel: the light goes off on the
+// cabinet, the (flooded) frame is kept but marked in the catalogue, and the user is told.
+void TestCaptureFaults::doorOpenedDuringExposureKeepsMarkedFileAndTellsUser()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 4000);
+    QVERIFY(click("buttonManual"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).toInt() == 3, kWaitMs);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    const QString file = images.at(0).at(0).toString();
+    QVERIFY(QFileInfo(file).isFile());
+    QList<int> order;
+    for (const auto &s : states)
+        order << s.at(0).toInt();
+    QVERIFY2(order.contains(7) && order.indexOf(7) < order.lastIndexOf(5), qPrintable(QString::number(order.size())));
+    QCOMPARE(WzDatabaseService().getImageByFileName(file).value("captureNote").toString(), QString("doorOpened"));
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    QVERIFY(!page()->property("exposureRunning").toBool());
+    QTRY_VERIFY(item("msgBox")->property("asking").toBool());
+    QCOMPARE(shownText("msgBoxText"), QString::fromUtf8("拍摄时柜门被打开"));
+}
+
+// Every reply of the controller is lost: switching the UV light on is reported once the reply
+// time has passed, the instrument keeps the light as the board last confirmed it (off) and the
+// window tells the user; the board took the command all the same, and an opened door still
+// switches the lamp off.
+void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    qputenv("NIVO_SIM_FAULTS", "reply-missing");
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(mcu());
+    mcu()->setLightReplyTimeoutForTest(100);
+    QSignalSpy errors(mcu(), SIGNAL(error(QString)));
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
+    QCOMPARE(errors.at(0).at(0).toString(), QString("no reply from the controller"));
+    QVERIFY(!mcu()->latestLightOpened());
+    QObject *popup = m_window->findChild<QObject *>(QStringLiteral("popupMsg"));
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("visible").toBool());
+    QCOMPARE(popup->property("contentItem").value<QQuickItem *>()->property("text").toString(),
+             QString::fromUtf8("控制器没有应答，灯可能没有切换"));
+    // The board took the command and only its answer was lost: the lamp is on, and an opened door
+    // must still switch it off.
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The same lost answer, then the window is closed: everything goes off on the cabinet.
+void TestCaptureFaults::unansweredLightSwitchIsOffAfterQuit()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    qputenv("NIVO_SIM_FAULTS", "reply-missing");
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    mcu()->setLightReplyTimeoutForTest(100);
+    QSignalSpy errors(mcu(), SIGNAL(error(QString)));
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    m_window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// A capture cut short between its file and its row leaves a TIFF no row lists: the options page
+// adds it on request and says how many were added; a second request finds none.
+void TestCaptureFaults::optionsPageAddsImagesWithoutRows()
+{
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    ImageBuffer image;
+    QVERIFY(image.allocate(16, 16, 16));
+    image.exposureMs = 1500;
+    image.captureDate = QDateTime(QDate(2026, 12, 14), QTime(1, 2, 3));
+    const QString orphan = m_home.path() + "/images/gel_2026-12-14_01.02.03.tif";
+    QVERIFY(WzTiffWriter::writeTiff(image, orphan));
+    QVERIFY(WzDatabaseService().getImageByFileName(orphan).isEmpty());
+
+    QVERIFY(QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 2)));
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 2);
+    QTRY_VERIFY(item("pageOption")->property("opacity").toDouble() == 1.0);
+    // The button sits at the end of the list: scrolled into view.
+    QQuickItem *list = item("optionList");
+    list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+    QVERIFY(click("optionRecoverImages"));
+    QTRY_COMPARE(shownText("optionRecoverResult"), QString::fromUtf8("已将 1 张图片加入图像目录"));
+    QCOMPARE(WzDatabaseService().getImageByFileName(orphan).value("imageFile").toString(), orphan);
+    QVERIFY(click("optionRecoverImages"));
+    QTRY_COMPARE(shownText("optionRecoverResult"), QString::fromUtf8("没有找到未登记的图片"));
+}
+
+QTEST_MAIN(TestCaptureFaults)
+#include "tst_capture_faults.moc"
