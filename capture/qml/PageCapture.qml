@@ -129,7 +129,9 @@ Rectangle {
     }
 
     function switchLightsOff() {
-        if (mcu.latestLightOpened)
+        // Sent even when the shown light is off: a switch-on whose reply was lost may have left the
+        // board's light on while the page believes it off.
+        if (mcu.connected)
             mcu.closeAllLight()
         lightPanel.closeAll()
     }

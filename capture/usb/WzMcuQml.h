@@ -92,6 +92,8 @@ public:
     // Sees every command this object hands to the worker, in order.
     void setCommandObserverForTest(std::function<void(const QString &)> observer);
     void setLightReplyTimeoutForTest(int ms) { m_lightReplyTimer.setInterval(ms); }
+    // Tests: the backend in use (to inject faults into the virtual controller once it is open).
+    std::shared_ptr<UsbBackend> backendForTest() const { return m_backend; }
     int currentFloor() const { return m_currentFloor; }
 
 signals:

@@ -6,6 +6,7 @@
 #include "LauncherHelper.h"
 #include "SimCameraControl.h"
 #include "VirtualCabinet.h"
+#include "VirtualControllerBackend.h"
 #include "WzCaptureRegistration.h"
 #include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
@@ -36,6 +37,7 @@ private slots:
     void doorOpenedDuringExposureKeepsMarkedFileAndTellsUser();
     void unansweredLightSwitchIsReportedAndOffWithTheDoor();
     void unansweredLightSwitchIsOffAfterQuit();
+    void unansweredLightSwitchIsOffWhenTheCameraIsLost();
     void optionsPageAddsImagesWithoutRows();
 
 private:
@@ -45,6 +47,7 @@ private:
     QObject *service() const { return page()->property("captureService").value<QObject *>(); }
     WzMcuQml *mcu() const { return qobject_cast<WzMcuQml *>(page()->property("mcu").value<QObject *>()); }
     bool waitReady();
+    bool loseEveryReply();
     bool click(const char *name);
     QString shownText(const char *name) const { return item(name)->property("text").toString(); }
 
@@ -120,6 +123,16 @@ bool TestCaptureFaults::waitReady()
     }, kWaitMs);
 }
 
+// From now on the virtual controller takes every command and answers none.
+bool TestCaptureFaults::loseEveryReply()
+{
+    auto *board = dynamic_cast<VirtualControllerBackend *>(mcu() ? mcu()->backendForTest().get() : nullptr);
+    if (!board)
+        return false;
+    board->setRepliesMissing(-1);
+    return true;
+}
+
 // Clicks the named control in its middle; false when it is missing or disabled.
 bool TestCaptureFaults::click(const char *name)
 {
@@ -173,10 +186,10 @@ void TestCaptureFaults::doorOpenedDuringExposureKeepsMarkedFileAndTellsUser()
 void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    qputenv("NIVO_SIM_FAULTS", "reply-missing");
     QVERIFY(load(1));
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
+    QVERIFY(loseEveryReply());
     QVERIFY(mcu());
     mcu()->setLightReplyTimeoutForTest(100);
     QSignalSpy errors(mcu(), SIGNAL(error(QString)));
@@ -200,16 +213,40 @@ void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
 void TestCaptureFaults::unansweredLightSwitchIsOffAfterQuit()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    qputenv("NIVO_SIM_FAULTS", "reply-missing");
     QVERIFY(load(1));
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
+    QVERIFY(loseEveryReply());
     mcu()->setLightReplyTimeoutForTest(100);
     QSignalSpy errors(mcu(), SIGNAL(error(QString)));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
     m_window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The same lost answer, then the camera stops answering: the page's clean-up for a lost camera
+// switches the lamp off although the page never saw it confirmed on.
+void TestCaptureFaults::unansweredLightSwitchIsOffWhenTheCameraIsLost()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(loseEveryReply());
+    if (page()->property("isPreviewing").toBool()) {
+        QVERIFY(click("switchPreview"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    }
+    mcu()->setLightReplyTimeoutForTest(100);
+    QSignalSpy errors(mcu(), SIGNAL(error(QString)));
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    QVERIFY(!mcu()->latestLightOpened());
+    SimCameraControl::setCameraStopsAnswering(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("cameraConnected").toBool(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
 
