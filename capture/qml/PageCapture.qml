@@ -9,6 +9,7 @@ import "Controller"
 import "Controller/PageCaptureController.js" as Controller
 import "Controller/MarkerFlow.js" as Marker
 import "Controller/CaptureSeries.js" as Series
+import "Controller/LiveViewTools.js" as Tools
 
 // Capture page: the live view on the left; plan, lights, preview, exposure and capture on the
 // right. The page owns the camera service, the instrument controller and the live view.
@@ -28,6 +29,7 @@ Rectangle {
     property alias lightPanel: panel.lightPanel
     property alias switchMulti: panel.switchMulti
     property alias fluorescence: fluorescence
+    property alias apertureSlider: apertureSlider
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
     property string imagePath: ""
@@ -326,6 +328,36 @@ Rectangle {
         if (uvOff || (mcu.latestLightOpened && Controller.isUvLight(mcu.latestLightType)))
             switchLightsOff()
         restartPreviewAfterCapture = false
+        exposureArea.visible = false
+    }
+
+    // The plan's aperture reaches the controller once: through the slider's signal when the
+    // slider moves, directly when it already stands there.
+    function applyAperture(index) {
+        var route = Tools.apertureRoute(apertureSlider.value, index)
+        if (route === "slider")
+            apertureSlider.setApertureIndex(index)
+        else if (route === "direct")
+            mcu.switchAperture(index)
+        else
+            console.warn("Aperture ignored")
+    }
+
+    // A preview exposure set in the box is kept with the plan and used 500 ms later.
+    function previewExposureChosen(ms) {
+        var store = Tools.previewExposureStore(planSettings.plan)
+        if (store === null)
+            return
+        var params = adminParams
+        if (store.section === "") {
+            params[store.name] = ms
+        } else if (params[store.section]) {
+            params[store.section][store.name] = ms
+        }
+        if (typeof dbService !== "undefined")
+            dbService.saveValueToDisk(store.key, ms)
+        captureService.previewExposureMs = ms
+        changePreviewExposureMs.restart()
     }
 
     McuController {
@@ -438,6 +470,14 @@ Rectangle {
         }
     }
     Timer {
+        id: changePreviewExposureMs
+        interval: 500 * root.timeScale
+        onTriggered: {
+            if (root.isPreviewing)
+                captureService.resetPreview()
+        }
+    }
+    Timer {
         id: getTemperatureTimer
         interval: 1000 * root.timeScale
         repeat: true
@@ -461,6 +501,28 @@ Rectangle {
             objectName: "liveImageView"
             anchors.fill: parent
         }
+        // Exposure-area frame: a mark the user drags from a press point down and to the right.
+        MouseArea {
+            id: exposureAreaMouse
+            objectName: "exposureAreaMouse"
+            anchors.fill: parent
+            property point pressPoint
+            onPressed: {
+                pressPoint = Qt.point(mouse.x, mouse.y)
+                root.showExposureArea(Tools.exposureFrame(mouse.x, mouse.y, mouse.x, mouse.y))
+            }
+            onPositionChanged: {
+                if (pressed)
+                    root.showExposureArea(Tools.exposureFrame(pressPoint.x, pressPoint.y, mouse.x, mouse.y))
+            }
+        }
+        Rectangle {
+            id: exposureArea
+            objectName: "exposureArea"
+            visible: false
+            color: "transparent"
+            border { color: "red"; width: 3 }
+        }
         Text {
             id: previewStateText
             objectName: "previewStateText"
@@ -477,6 +539,50 @@ Rectangle {
             font.pixelSize: 16
             text: qsTr("相机温度: ") + root.cameraTemperature + " °C"
         }
+    }
+
+    function showExposureArea(frame) {
+        exposureArea.x = frame.x
+        exposureArea.y = frame.y
+        exposureArea.width = frame.width
+        exposureArea.height = frame.height
+        exposureArea.visible = frame.visible
+    }
+
+    // Preview exposure box, and the zoom box above it, at the lower right of the live view.
+    readonly property bool previewExposureShown: Tools.previewExposureVisible(switchPreview.checked, planSettings.plan)
+    // The box shows the plan's preview time whenever it appears or the plan changes.
+    onPreviewExposureShownChanged: refreshPreviewExposure()
+    onPlanSettingsChanged: refreshPreviewExposure()
+    function refreshPreviewExposure() {
+        previewExposure.value = Controller.previewExposureMs(planSettings.plan, adminParams, exposureTime.exposureMs)
+    }
+    PreviewExposure {
+        id: previewExposure
+        objectName: "previewExposure"
+        anchors { right: viewFrame.right; bottom: viewFrame.bottom; bottomMargin: 40 }
+        anchors.rightMargin: root.previewExposureShown ? 5 : -120
+        opacity: root.previewExposureShown ? 1 : 0
+        visible: opacity > 0
+        onExposureModified: root.previewExposureChosen(ms)
+        onCopyToExposure: root.exposurePreset(ms)
+        Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        Behavior on anchors.rightMargin { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+    }
+    PreviewImageControl {
+        objectName: "previewImageControl"
+        view: liveImageView
+        viewFrame: viewFrame
+        anchors { right: previewExposure.right; bottom: previewExposure.top; bottomMargin: 8 }
+        visible: previewExposure.visible && root.previewImageControlEnabled
+        opacity: previewExposure.opacity
+    }
+    // Never shown: the plan moves it, and its signal sets the controller's aperture.
+    ApertureSlider {
+        id: apertureSlider
+        objectName: "apertureSliderBox"
+        visible: false
+        onSwitchAperture: mcu.switchAperture(apertureIndex)
     }
 
     CaptureColumn {
