@@ -635,7 +635,11 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     QVERIFY(QMetaObject::invokeMethod(zoomBox, "commitText"));
     QCOMPARE(view->property("zoom").toInt(), 250);
     QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("250%"));
+    QTest::mousePress(m_window, Qt::LeftButton, {}, press);
+    QTest::mouseMove(m_window, press + QPoint(300, 200));
+    QTRY_VERIFY(frame->isVisible());
     shot("live-view-tools");
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(300, 200));
 }
 
 QTEST_MAIN(TestCapturePage)

@@ -60,4 +60,18 @@ TestCase {
     function test_apertureRoute(data) {
         compare(Tools.apertureRoute(data.slider, data.index), data.want)
     }
+    function test_previewExposureBox_data() {
+        return [
+            { tag: "chemi previewing", on: true, plan: "chemi", shown: true, key: "chemi/previewExposureMs" },
+            { tag: "fluor previewing", on: true, plan: "fluor", shown: true, key: "common/fluorPreviewExposureMs" },
+            { tag: "chemi stopped", on: false, plan: "chemi", shown: false, key: "chemi/previewExposureMs" },
+            { tag: "dna previewing", on: true, plan: "rna", shown: false, key: null },
+            { tag: "protein previewing", on: true, plan: "protein", shown: false, key: null }
+        ]
+    }
+    function test_previewExposureBox(data) {
+        compare(Tools.previewExposureVisible(data.on, data.plan), data.shown)
+        var store = Tools.previewExposureStore(data.plan)
+        compare(store ? store.key : null, data.key)
+    }
 }
