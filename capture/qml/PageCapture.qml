@@ -496,10 +496,29 @@ Rectangle {
         id: viewFrame
         anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel2.left; margins: 10 }
         color: "black"
-        LiveImageView {
-            id: liveImageView
-            objectName: "liveImageView"
+        // Zoomed, the view keeps the viewport's size and follows the scroll position; it paints
+        // the part of the picture under it. Dragging is for the exposure-area frame, so the
+        // picture moves with the scroll bars only.
+        Flickable {
+            id: liveFlick
             anchors.fill: parent
+            clip: true
+            interactive: false
+            contentWidth: liveImageView.zoomEnabled ? Math.max(width, liveImageView.showWidth) : width
+            contentHeight: liveImageView.zoomEnabled ? Math.max(height, liveImageView.showHeight) : height
+            ScrollBar.horizontal: ScrollBar { policy: liveFlick.contentWidth > liveFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: ScrollBar { policy: liveFlick.contentHeight > liveFlick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            LiveImageView {
+                id: liveImageView
+                objectName: "liveImageView"
+                x: liveFlick.contentX
+                y: liveFlick.contentY
+                width: liveFlick.width
+                height: liveFlick.height
+                zoomEnabled: root.previewImageControlEnabled
+                onXChanged: update()
+                onYChanged: update()
+            }
         }
         // Exposure-area frame: a mark the user drags from a press point down and to the right.
         MouseArea {

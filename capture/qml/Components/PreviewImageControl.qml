@@ -14,6 +14,7 @@ Rectangle {
     // The live view it zooms and the frame it fits into.
     property Item view: null
     property Item viewFrame: null
+    onViewChanged: showZoom()
 
     function setZoom(z) {
         if (view && z !== null)
@@ -24,7 +25,7 @@ Rectangle {
         if (z === null)
             console.warn("Zoom text ignored")
         setZoom(z)
-        zoomText.text = view ? view.zoom + "%" : ""
+        showZoom()
     }
 
     TextInput {
@@ -36,8 +37,16 @@ Rectangle {
         color: "#b4b4b4"
         font { family: "Arial"; pixelSize: 18 }
         selectByMouse: true
-        text: root.view ? root.view.zoom + "%" : ""
         onEditingFinished: root.commitText()
+        Component.onCompleted: root.showZoom()
+    }
+    // Typing replaces the text, so the zoom is written into it on every change rather than bound.
+    function showZoom() {
+        zoomText.text = view ? view.zoom + "%" : ""
+    }
+    Connections {
+        target: root.view
+        function onZoomChanged() { root.showZoom() }
     }
 
     Row {

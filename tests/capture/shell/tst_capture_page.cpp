@@ -635,6 +635,18 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     QVERIFY(QMetaObject::invokeMethod(zoomBox, "commitText"));
     QCOMPARE(view->property("zoom").toInt(), 250);
     QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("250%"));
+    // The buttons step the zoom and the text follows after it was typed into.
+    QVERIFY(click("previewZoom_in"));
+    QCOMPARE(view->property("zoom").toInt(), 260);
+    QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("260%"));
+    QVERIFY(click("previewZoom_one"));
+    QCOMPARE(view->property("zoom").toInt(), 100);
+    QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("100%"));
+    QVERIFY(click("previewZoom_fit"));
+    // Fitted, the picture fills the frame in one direction and stays inside it in the other.
+    const qreal fill = qMax(view->property("showWidth").toReal() / view->width(),
+                            view->property("showHeight").toReal() / view->height());
+    QVERIFY2(fill > 0.97 && fill <= 1.0, qPrintable(QString::number(fill)));
     QTest::mousePress(m_window, Qt::LeftButton, {}, press);
     QTest::mouseMove(m_window, press + QPoint(300, 200));
     QTRY_VERIFY(frame->isVisible());
