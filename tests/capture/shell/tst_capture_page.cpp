@@ -647,6 +647,16 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     const qreal fill = qMax(view->property("showWidth").toReal() / view->width(),
                             view->property("showHeight").toReal() / view->height());
     QVERIFY2(fill > 0.97 && fill <= 1.0, qPrintable(QString::number(fill)));
+    // A preview exposure stepped in the box is kept with the chemi plan and used by the camera.
+    QQuickItem *spin = item("previewExposureSpin");
+    QVERIFY(spin && spin->isVisible());
+    const int before = spin->property("value").toInt();
+    QVERIFY(QMetaObject::invokeMethod(spin, "step", Q_ARG(QVariant, true)));
+    QCOMPARE(service()->property("previewExposureMs").toInt(), before + 1);
+    QCOMPARE(WzDatabaseService().readValueFromDisk("chemi/previewExposureMs").toInt(), before + 1);
+    QVERIFY(QMetaObject::invokeMethod(spin, "step", Q_ARG(QVariant, false)));
+    QCOMPARE(WzDatabaseService().readValueFromDisk("chemi/previewExposureMs").toInt(), before);
+
     QTest::mousePress(m_window, Qt::LeftButton, {}, press);
     QTest::mouseMove(m_window, press + QPoint(300, 200));
     QTRY_VERIFY(frame->isVisible());
