@@ -328,7 +328,7 @@ Rectangle {
         if (uvOff || (mcu.latestLightOpened && Controller.isUvLight(mcu.latestLightType)))
             switchLightsOff()
         restartPreviewAfterCapture = false
-        exposureArea.visible = false
+        liveArea.hideExposureArea()
     }
 
     // The plan's aperture reaches the controller once: through the slider's signal when the
@@ -405,7 +405,7 @@ Rectangle {
                 root.isPreviewing = true
             } else if (state === WzCameraState.PreviewStopped) {
                 root.isPreviewing = false
-                liveImageView.clearImage()
+                liveArea.view.clearImage()
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false
                 root.isPreviewing = false
@@ -496,51 +496,10 @@ Rectangle {
         id: viewFrame
         anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel2.left; margins: 10 }
         color: "black"
-        // Zoomed, the view keeps the viewport's size and follows the scroll position; it paints
-        // the part of the picture under it. Dragging is for the exposure-area frame, so the
-        // picture moves with the scroll bars only.
-        Flickable {
-            id: liveFlick
+        LiveViewArea {
+            id: liveArea
             anchors.fill: parent
-            clip: true
-            interactive: false
-            contentWidth: liveImageView.zoomEnabled ? Math.max(width, liveImageView.showWidth) : width
-            contentHeight: liveImageView.zoomEnabled ? Math.max(height, liveImageView.showHeight) : height
-            ScrollBar.horizontal: ScrollBar { policy: liveFlick.contentWidth > liveFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-            ScrollBar.vertical: ScrollBar { policy: liveFlick.contentHeight > liveFlick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-            LiveImageView {
-                id: liveImageView
-                objectName: "liveImageView"
-                x: liveFlick.contentX
-                y: liveFlick.contentY
-                width: liveFlick.width
-                height: liveFlick.height
-                zoomEnabled: root.previewImageControlEnabled
-                onXChanged: update()
-                onYChanged: update()
-            }
-        }
-        // Exposure-area frame: a mark the user drags from a press point down and to the right.
-        MouseArea {
-            id: exposureAreaMouse
-            objectName: "exposureAreaMouse"
-            anchors.fill: parent
-            property point pressPoint
-            onPressed: {
-                pressPoint = Qt.point(mouse.x, mouse.y)
-                root.showExposureArea(Tools.exposureFrame(mouse.x, mouse.y, mouse.x, mouse.y))
-            }
-            onPositionChanged: {
-                if (pressed)
-                    root.showExposureArea(Tools.exposureFrame(pressPoint.x, pressPoint.y, mouse.x, mouse.y))
-            }
-        }
-        Rectangle {
-            id: exposureArea
-            objectName: "exposureArea"
-            visible: false
-            color: "transparent"
-            border { color: "red"; width: 3 }
+            zoomEnabled: root.previewImageControlEnabled
         }
         Text {
             id: previewStateText
@@ -560,13 +519,6 @@ Rectangle {
         }
     }
 
-    function showExposureArea(frame) {
-        exposureArea.x = frame.x
-        exposureArea.y = frame.y
-        exposureArea.width = frame.width
-        exposureArea.height = frame.height
-        exposureArea.visible = frame.visible
-    }
 
     // Preview exposure box, and the zoom box above it, at the lower right of the live view.
     readonly property bool previewExposureShown: Tools.previewExposureVisible(switchPreview.checked, planSettings.plan)
@@ -590,7 +542,7 @@ Rectangle {
     }
     PreviewImageControl {
         objectName: "previewImageControl"
-        view: liveImageView
+        view: liveArea.view
         viewFrame: viewFrame
         anchors { right: previewExposure.right; bottom: previewExposure.top; bottomMargin: 8 }
         visible: previewExposure.visible && root.previewImageControlEnabled
