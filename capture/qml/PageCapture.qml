@@ -9,6 +9,7 @@ import "Controller"
 import "Controller/PageCaptureController.js" as Controller
 import "Controller/MarkerFlow.js" as Marker
 import "Controller/CaptureSeries.js" as Series
+import "Controller/LiveViewTools.js" as Tools
 
 // Capture page: the live view on the left; plan, lights, preview, exposure and capture on the
 // right. The page owns the camera service, the instrument controller and the live view.
@@ -29,6 +30,7 @@ Rectangle {
     property alias lightPanel: panel.lightPanel
     property alias switchMulti: panel.switchMulti
     property alias fluorescence: fluorescence
+    property alias apertureSlider: apertureSlider
     // Advanced capture settings; re-applied whenever they change.
     property var adminParams: ({})
     property string imagePath: ""
@@ -329,6 +331,36 @@ Rectangle {
         if (uvOff || (mcu.latestLightOpened && Controller.isUvLight(mcu.latestLightType)))
             switchLightsOff()
         restartPreviewAfterCapture = false
+        liveArea.hideExposureArea()
+    }
+
+    // The plan's aperture reaches the controller once: through the slider's signal when the
+    // slider moves, directly when it already stands there.
+    function applyAperture(index) {
+        var route = Tools.apertureRoute(apertureSlider.value, index)
+        if (route === "slider")
+            apertureSlider.setApertureIndex(index)
+        else if (route === "direct")
+            mcu.switchAperture(index)
+        else
+            console.warn("Aperture ignored")
+    }
+
+    // A preview exposure set in the box is kept with the plan and used 500 ms later.
+    function previewExposureChosen(ms) {
+        var store = Tools.previewExposureStore(planSettings.plan)
+        if (store === null)
+            return
+        var params = adminParams
+        if (store.section === "") {
+            params[store.name] = ms
+        } else if (params[store.section]) {
+            params[store.section][store.name] = ms
+        }
+        if (typeof dbService !== "undefined")
+            dbService.saveValueToDisk(store.key, ms)
+        captureService.previewExposureMs = ms
+        changePreviewExposureMs.restart()
     }
 
     McuController {
@@ -376,7 +408,7 @@ Rectangle {
                 root.isPreviewing = true
             } else if (state === WzCameraState.PreviewStopped) {
                 root.isPreviewing = false
-                liveImageView.clearImage()
+                liveArea.view.clearImage()
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false
                 root.isPreviewing = false
@@ -441,6 +473,14 @@ Rectangle {
         }
     }
     Timer {
+        id: changePreviewExposureMs
+        interval: 500 * root.timeScale
+        onTriggered: {
+            if (root.isPreviewing)
+                captureService.resetPreview()
+        }
+    }
+    Timer {
         id: getTemperatureTimer
         interval: 1000 * root.timeScale
         repeat: true
@@ -459,10 +499,10 @@ Rectangle {
         id: viewFrame
         anchors { left: parent.left; top: logoNav.bottom; bottom: parent.bottom; right: panel2.left; margins: 10 }
         color: "black"
-        LiveImageView {
-            id: liveImageView
-            objectName: "liveImageView"
+        LiveViewArea {
+            id: liveArea
             anchors.fill: parent
+            zoomEnabled: root.previewImageControlEnabled
         }
         Text {
             id: previewStateText
@@ -480,6 +520,43 @@ Rectangle {
             font.pixelSize: 16
             text: qsTr("相机温度: ") + root.cameraTemperature + " °C"
         }
+    }
+
+
+    // Preview exposure box, and the zoom box above it, at the lower right of the live view.
+    readonly property bool previewExposureShown: Tools.previewExposureVisible(switchPreview.checked, planSettings.plan)
+    // The box shows the plan's preview time whenever it appears or the plan changes.
+    onPreviewExposureShownChanged: refreshPreviewExposure()
+    onPlanSettingsChanged: refreshPreviewExposure()
+    function refreshPreviewExposure() {
+        previewExposure.value = Controller.previewExposureMs(planSettings.plan, adminParams, exposureTime.exposureMs)
+    }
+    PreviewExposure {
+        id: previewExposure
+        objectName: "previewExposure"
+        anchors { right: viewFrame.right; bottom: viewFrame.bottom; bottomMargin: 40 }
+        anchors.rightMargin: root.previewExposureShown ? 5 : -120
+        opacity: root.previewExposureShown ? 1 : 0
+        visible: opacity > 0
+        onExposureModified: root.previewExposureChosen(ms)
+        onCopyToExposure: root.exposurePreset(ms)
+        Behavior on opacity { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        Behavior on anchors.rightMargin { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+    }
+    PreviewImageControl {
+        objectName: "previewImageControl"
+        view: liveArea.view
+        viewFrame: viewFrame
+        anchors { right: previewExposure.right; bottom: previewExposure.top; bottomMargin: 8 }
+        visible: previewExposure.visible && root.previewImageControlEnabled
+        opacity: previewExposure.opacity
+    }
+    // Never shown: the plan moves it, and its signal sets the controller's aperture.
+    ApertureSlider {
+        id: apertureSlider
+        objectName: "apertureSliderBox"
+        visible: false
+        onSwitchAperture: mcu.switchAperture(apertureIndex)
     }
 
     CaptureColumn {

@@ -143,6 +143,21 @@
     </message>
 </context>
 <context>
+    <name>ApertureSlider</name>
+    <message>
+        <source>光圈</source>
+        <translation>Aperture</translation>
+    </message>
+    <message>
+        <source>暗</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>亮</source>
+        <translation>Bright</translation>
+    </message>
+</context>
+<context>
     <name>CanNotUse</name>
     <message>
         <source>本软件已经运行了一个，不能重复打开</source>
@@ -1204,6 +1219,13 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewExposure</name>
+    <message>
+        <source>预览时间</source>
+        <translation>Exposure</translation>
     </message>
 </context>
 <context>

@@ -85,7 +85,7 @@ WzComboBox {
             } else if (step === 1) {
                 step = 2
                 if (aperture !== null)
-                    page.mcu.switchAperture(aperture)
+                    page.applyAperture(aperture)
                 interval = 1000 * page.timeScale
                 start()
             } else {

@@ -44,6 +44,7 @@ private slots:
     void silentControllerIsReconnectedThenReported();
     void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
     void doorOpenedDuringAnExposureIsReportedAndMarked();
+    void liveViewToolsMoveApertureFrameAndZoom();
 
 private:
     bool load(int plan);
@@ -580,6 +581,87 @@ void TestCapturePage::doorOpenedDuringAnExposureIsReportedAndMarked()
     QCOMPARE(rows.at(0).at(0).toMap().value("captureNote").toString(), QStringLiteral("doorOpened"));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::Off);
+}
+
+
+// The plan's aperture goes through the hidden slider; setting the slider moves the cabinet's
+// aperture. A drag down-right on the live view shows the exposure-area frame, up-left hides it;
+// the zoom box takes a typed zoom.
+void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setAperture(0);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 6, kWaitMs);
+    QObject *slider = item("apertureSliderBox");
+    QVERIFY(slider);
+    QCOMPARE(slider->property("value").toInt(), 6);
+    QVERIFY(!slider->property("visible").toBool());
+    QSignalSpy sent(slider, SIGNAL(switchAperture(int)));
+    QVERIFY(QMetaObject::invokeMethod(slider, "setApertureIndex", Q_ARG(QVariant, 2)));
+    QCOMPARE(sent.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 2, kWaitMs);
+    QVERIFY(QMetaObject::invokeMethod(slider, "setApertureIndex", Q_ARG(QVariant, 5)));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 5, kWaitMs);
+
+    QQuickItem *view = item("liveImageView");
+    QQuickItem *frame = item("exposureArea");
+    QVERIFY(view && frame);
+    const QPoint press = view->mapToScene(QPointF(100, 80)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, {}, press);
+    QTest::mouseMove(m_window, press + QPoint(60, 40));
+    QTRY_VERIFY(frame->isVisible());
+    // The window is scaled: compare with the press and pointer in the view's own coordinates.
+    const QPointF start = view->mapFromScene(press);
+    const QPointF end = view->mapFromScene(press + QPoint(60, 40));
+    const auto near = [](qreal a, qreal b) { return qAbs(a - b) < 0.5; };
+    QVERIFY(near(frame->x(), start.x()) && near(frame->y(), start.y()));
+    QVERIFY(near(frame->width(), end.x() - start.x()) && near(frame->height(), end.y() - start.y()));
+    QTest::mouseMove(m_window, press + QPoint(-20, -10));
+    QTRY_VERIFY(!frame->isVisible());
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(-20, -10));
+
+    // The zoom box stands above the preview exposure box of the previewing chemi plan.
+    page()->setProperty("previewImageControlEnabled", true);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QQuickItem *zoomBox = item("previewImageControl");
+    QTRY_VERIFY(zoomBox->isVisible());
+    item("previewZoomText")->setProperty("text", QStringLiteral("250%"));
+    QVERIFY(QMetaObject::invokeMethod(zoomBox, "commitText"));
+    QCOMPARE(view->property("zoom").toInt(), 250);
+    item("previewZoomText")->setProperty("text", QStringLiteral("abc"));
+    QVERIFY(QMetaObject::invokeMethod(zoomBox, "commitText"));
+    QCOMPARE(view->property("zoom").toInt(), 250);
+    QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("250%"));
+    // The buttons step the zoom and the text follows after it was typed into.
+    QVERIFY(click("previewZoom_in"));
+    QCOMPARE(view->property("zoom").toInt(), 260);
+    QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("260%"));
+    QVERIFY(click("previewZoom_one"));
+    QCOMPARE(view->property("zoom").toInt(), 100);
+    QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("100%"));
+    QVERIFY(click("previewZoom_fit"));
+    // Fitted, the picture fills the frame in one direction and stays inside it in the other.
+    const qreal fill = qMax(view->property("showWidth").toReal() / view->width(),
+                            view->property("showHeight").toReal() / view->height());
+    QVERIFY2(fill > 0.97 && fill <= 1.0, qPrintable(QString::number(fill)));
+    // A preview exposure stepped in the box is kept with the chemi plan and used by the camera.
+    QQuickItem *spin = item("previewExposureSpin");
+    QVERIFY(spin && spin->isVisible());
+    const int before = spin->property("value").toInt();
+    QVERIFY(QMetaObject::invokeMethod(spin, "step", Q_ARG(QVariant, true)));
+    QCOMPARE(service()->property("previewExposureMs").toInt(), before + 1);
+    QCOMPARE(WzDatabaseService().readValueFromDisk("chemi/previewExposureMs").toInt(), before + 1);
+    QVERIFY(QMetaObject::invokeMethod(spin, "step", Q_ARG(QVariant, false)));
+    QCOMPARE(WzDatabaseService().readValueFromDisk("chemi/previewExposureMs").toInt(), before);
+
+    QTest::mousePress(m_window, Qt::LeftButton, {}, press);
+    QTest::mouseMove(m_window, press + QPoint(300, 200));
+    QTRY_VERIFY(frame->isVisible());
+    shot("live-view-tools");
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(300, 200));
 }
 
 QTEST_MAIN(TestCapturePage)
