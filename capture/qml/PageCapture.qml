@@ -219,6 +219,7 @@ Rectangle {
     WzCaptureService {
         id: captureService
         imagePath: root.imagePath
+        liveView: liveImageView
         controllerConnected: mcu.connected
         onCameraStateChanged: {
             if (state === WzCameraState.Connected) {

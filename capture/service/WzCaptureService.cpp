@@ -1,37 +1,21 @@
 #include "WzCaptureService.h"
 
-#include "LiveImageView.h"
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraFactory.h"
-#include "WzCaptureFileName.h"
 #include "WzCapturedFrame.h"
 #include "WzDatabaseService.h"
 #include "WzFocusMeasure.h"
-#include "WzImagePaths.h"
-#include "WzMarkerImage.h"
-#include "WzTiffWriter.h"
+#include "WzLightRules.h"
 #include "WzUtils.h"
-
-#include "ImageBuffer.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <climits>
 
 namespace {
-// Lights under which the thumbnail is positive (bright sample on dark).
-bool positiveThumbLight(const QString &light)
-{
-    static const QStringList lights{"uv_penetrate", "uv_penetrate_force", "white_down", "red",
-                                    "green",        "blue",               "uv_reflex1", "uv_reflex2"};
-    return lights.contains(light);
-}
-
 QVariant paramOf(const QVariantMap &params, const char *key)
 {
     return params.value(QLatin1String(key));
@@ -69,6 +53,21 @@ WzCaptureService::~WzCaptureService()
     m_camera = nullptr;
 }
 
+void WzCaptureService::setLiveView(LiveImageView *view)
+{
+    if (m_liveView == view)
+        return;
+    m_liveView = view;
+    emit liveViewChanged();
+}
+
+WzDatabaseService &WzCaptureService::catalogue()
+{
+    if (!m_catalogue)
+        m_catalogue = std::make_unique<WzDatabaseService>();
+    return *m_catalogue;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection and preview
 
@@ -96,6 +95,17 @@ bool WzCaptureService::resetPreview()
 
 void WzCaptureService::previewImageUpdated()
 {
+    switch (m_cameraState) {
+    case WzCameraState::PreviewStopping:
+    case WzCameraState::PreviewStopped:
+    case WzCameraState::CaptureInit:
+    case WzCameraState::Disconnecting:
+    case WzCameraState::Disconnected:
+    case WzCameraState::CameraNotFound:
+        return; // a frame announced before the preview ended
+    default:
+        break;
+    }
     std::lock_guard<std::mutex> lock(m_previewLock);
     // Size and data come from one copy; the buffer only grows, so frames of an unchanged size
     // never allocate.
@@ -117,8 +127,20 @@ void WzCaptureService::previewImageUpdated()
         return;
     m_previewSize = size;
     m_hasPreview = true;
-    if (LiveImageView *view = LiveImageView::current())
-        view->updateImage(m_previewBuffer.data(), m_previewSize);
+    if (m_liveView)
+        m_liveView->updateImage(m_previewBuffer.data(), m_previewSize);
+}
+
+void WzCaptureService::previewEnded()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_previewLock);
+        m_hasPreview = false;
+    }
+    if (m_autoFocus.isRunning()) {
+        qInfo("Auto focus stopped: the preview ended");
+        m_autoFocus.stop();
+    }
 }
 
 QSize WzCaptureService::previewSize() const
@@ -146,9 +168,16 @@ void WzCaptureService::setCaptureParams(const QVariantMap &params)
 
 void WzCaptureService::setThumbPolarity(const QVariantMap &params)
 {
-    const bool positive = paramOf(params, "isLightOpened").toBool()
-                          && positiveThumbLight(paramOf(params, "openedLightType").toString());
-    m_camera->setParam(QStringLiteral("isThumbNegative"), !positive);
+    m_camera->setParam(QStringLiteral("isThumbNegative"), WzLightRules::forCapture(params).negativeThumb);
+}
+
+void WzCaptureService::stopAutoFocusForCapture()
+{
+    if (!m_autoFocus.isRunning())
+        return;
+    // The lens must stand still while a frame is exposed.
+    qInfo("Auto focus stopped: a capture starts");
+    m_autoFocus.stop();
 }
 
 void WzCaptureService::setControllerConnected(bool connected)
@@ -189,6 +218,7 @@ bool WzCaptureService::capture(const QVariantMap &params)
     }
     if (refusedWithoutController(params, "capture"))
         return true;
+    stopAutoFocusForCapture();
     beginCapture(params, 0, 1);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
     m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
@@ -215,6 +245,7 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
         emit captureState(Aborted);
         return false;
     }
+    stopAutoFocusForCapture();
     // Whole seconds since 1970; two series within one second still get their own group.
     beginCapture(params, std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1), plan.captureCount);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning").toInt());
@@ -353,7 +384,11 @@ void WzCaptureService::cameraStateUpdated(WzCameraState::CameraState state)
         emit captureState(AutoExposureFinished);
         break;
     case WzCameraState::CaptureInit:
+        previewEnded();
         emit captureState(Init);
+        break;
+    case WzCameraState::PreviewStopped:
+        previewEnded();
         break;
     case WzCameraState::CaptureAborted:
         endCapture();
@@ -371,7 +406,9 @@ void WzCaptureService::cameraStateUpdated(WzCameraState::CameraState state)
         break;
     case WzCameraState::Disconnecting:
     case WzCameraState::Disconnected:
+    case WzCameraState::CameraNotFound:
         m_connected = false;
+        previewEnded();
         // A camera that went away ends the request without an abort report.
         if (m_capturing) {
             endCapture();
@@ -412,25 +449,10 @@ void WzCaptureService::frameFinished()
     entry.insert("grayLowMarker", facts.hasMarkerGray ? facts.markerMinGray : 0);
     entry.insert("grayHighMarker", facts.hasMarkerGray ? facts.markerMaxGray : 0);
 
-    QString light;
-    int invert = 1;
-    bool saveWhite = true;
-    if (m_lastCaptureParams.contains("openedLightType") && m_lastCaptureParams.contains("isLightOpened")
-        && m_lastCaptureParams.value("isLightOpened").toBool()) {
-        light = m_lastCaptureParams.value("openedLightType").toString();
-        if (light == "uv_penetrate" || light == "uv_penetrate_force") {
-            invert = 2;
-            saveWhite = false;
-        } else if (light == "uv_reflex1" || light == "uv_reflex2") {
-            invert = 2;
-        } else if (light == "white_down") {
-            invert = 4;
-            saveWhite = false;
-        }
-    }
-    entry.insert("openedLight", light);
-    entry.insert("imageInvert", invert);
-    if (saveWhite)
+    const WzLightRules::Rules rules = WzLightRules::forCapture(m_lastCaptureParams);
+    entry.insert("openedLight", rules.light);
+    entry.insert("imageInvert", rules.invert);
+    if (rules.whiteCopy)
         entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size, facts.imageFile));
 
     // Light from outside reached this frame: keep it, but say so in its row and to the user.
@@ -439,11 +461,7 @@ void WzCaptureService::frameFinished()
     if (doorOpened)
         entry.insert("captureNote", QStringLiteral("doorOpened"));
 
-    bool saved = false;
-    {
-        WzDatabaseService db;
-        saved = db.saveImage(entry);
-    }
+    const bool saved = catalogue().saveImage(entry);
     if (!saved)
         qWarning("The image %s was saved but could not be catalogued", qPrintable(facts.imageFile));
     emit frameCatalogued(entry, saved);
@@ -460,65 +478,13 @@ void WzCaptureService::frameFinished()
 // ---------------------------------------------------------------------------------------------
 // Marker frame
 
-bool WzCaptureService::getMarkerImage()
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    m_marker.clear();
-    m_markerSize = QSize();
-    return !takeMarkerFrame();
-}
+bool WzCaptureService::getMarkerImage() { return !m_marker.retake(*m_camera); }
 
-bool WzCaptureService::takeMarkerFrame()
-{
-    QVector<quint16> frame;
-    QSize size;
-    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
-        || qint64(frame.size()) < qint64(size.width()) * size.height())
-        return false;
-    m_marker = std::move(frame);
-    m_markerSize = size; // the size it was copied at, whatever the preview does later
-    return true;
-}
+QSize WzCaptureService::markerSize() const { return m_marker.size(); }
 
-QSize WzCaptureService::markerSize() const
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    return m_markerSize;
-}
+bool WzCaptureService::hasMarkerImage(int threshold) { return m_marker.check(threshold); }
 
-bool WzCaptureService::hasMarkerImage(int threshold)
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    double sum = 0;
-    qint64 count = 0;
-    const uint16_t *frame = m_marker.isEmpty() ? nullptr : m_marker.constData();
-    switch (WzMarkerImage::check(frame, m_markerSize, threshold, &sum, &count)) {
-    case WzMarkerImage::Check::Ok:
-        return true;
-    case WzMarkerImage::Check::NoFrame:
-        qWarning("hasMarkerImage, nullptr");
-        return false;
-    case WzMarkerImage::Check::NoWidth:
-        qWarning("hasMarkerImage, width = 0");
-        return false;
-    case WzMarkerImage::Check::NoHeight:
-        qWarning("hasMarkerImage, height = 0");
-        return false;
-    case WzMarkerImage::Check::TooDark:
-        qWarning().noquote() << "hasMarkerImage, grays = " + QString::number(sum, 'f', 0)
-                                    + ", pixelCount = " + QString::number(count);
-        return false;
-    }
-    return false;
-}
-
-void WzCaptureService::clearMarkerImage()
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    m_markerSize = QSize(0, 0);
-    m_marker.clear();
-    m_marker.squeeze();
-}
+void WzCaptureService::clearMarkerImage() { m_marker.clear(); }
 
 QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
 {
@@ -529,48 +495,9 @@ QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
 
 QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile)
 {
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    const QSize size = m_markerSize;
-    if (m_marker.isEmpty() || size.isEmpty())
-        return QString();
-    if (target.isEmpty())
-        target = size;
     // Beside the captures: the camera also writes into the working directory when no folder is set.
     const QString root = m_imagePath.isEmpty() ? QDir::currentPath() : m_imagePath;
-    if (!QFileInfo(root).isDir()) {
-        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
-        return QString();
-    }
-    // Named after the capture (a capture made unique within its second has a unique marker too);
-    // an existing marker is never overwritten.
-    QString wanted = imageFile.isEmpty() ? QString() : WzImagePaths::markerFileFor(imageFile);
-    if (wanted.isEmpty())
-        wanted = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
-    if (!QDir().mkpath(QFileInfo(wanted).absolutePath())) {
-        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
-        return QString();
-    }
-    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) { return QFileInfo::exists(p); });
-    if (path.isEmpty()) {
-        qWarning("saveMarkerImage, no free name for %s", qPrintable(wanted));
-        return QString();
-    }
-    if (size.width() > 100 && size.height() > 100 && m_marker.at(100 * size.width() + 100) == 0)
-        qWarning("saveMarkerImage, pixel[100,100] == 0");
-
-    const std::vector<uint16_t> scaled = WzMarkerImage::scaleTo(m_marker.constData(), size, target);
-    ImageBuffer image;
-    if (scaled.empty() || !image.allocate(uint32_t(target.width()), uint32_t(target.height()), 16)) {
-        qWarning("saveMarkerImage, no memory for %dx%d", target.width(), target.height());
-        return QString();
-    }
-    std::memcpy(image.data16, scaled.data(), scaled.size() * sizeof(uint16_t));
-    image.captureDate = dateTime;
-    if (!WzTiffWriter::writeTiff(image, path)) {
-        qWarning("saveMarkerImage, writing %s failed", qPrintable(path));
-        return QString();
-    }
-    return path;
+    return m_marker.write(dateTime, target, root, imageFile);
 }
 
 QString WzCaptureService::getPreviewImageDiff(int diffType)
@@ -583,11 +510,7 @@ QString WzCaptureService::getPreviewImageDiff(int diffType)
                                                    QRect(QPoint(0, 0), m_previewSize));
         return QString::number(s);
     }
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    if (!takeMarkerFrame())
-        return QString(); // the frame held before stays
-    const qint64 n = qint64(m_markerSize.width()) * m_markerSize.height();
-    return QString::number(WzMarkerImage::standardDeviation(m_marker.constData(), n));
+    return m_marker.takeAndMeasure(*m_camera);
 }
 
 QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0); }
@@ -597,7 +520,7 @@ QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0);
 
 void WzCaptureService::startAutoFocus()
 {
-    LiveImageView *view = LiveImageView::current();
+    LiveImageView *view = m_liveView.data();
     if (!view) {
         m_autoFocus.refuse(QStringLiteral("no live view"));
         return;
@@ -621,8 +544,7 @@ void WzCaptureService::autoFocusGetImage()
     std::lock_guard<std::mutex> lock(m_previewLock);
     if (!m_hasPreview)
         return;
-    LiveImageView *view = LiveImageView::current();
-    const QRect rect = view ? view->selectedRect() : QRect();
+    const QRect rect = m_liveView ? m_liveView->selectedRect() : QRect();
     m_autoFocus.takeImage(m_previewBuffer.data(), m_previewSize, rect);
 }
 

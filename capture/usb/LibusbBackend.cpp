@@ -263,7 +263,8 @@ void LibusbBackend::freeTransfer(TransferId transfer)
 }
 
 // Event thread, inside libusb_handle_events_timeout_completed(); the record outlives the callback
-// because it is freed only when no transfer is in flight.
+// because the worker frees it only once the transfer is no longer in flight and its callback has
+// returned.
 void LibusbBackend::transferDone(libusb_transfer *transfer)
 {
     Transfer *t = static_cast<Transfer *>(transfer->user_data);

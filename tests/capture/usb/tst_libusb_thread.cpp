@@ -6,6 +6,8 @@
 #include <QJsonArray>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -227,7 +229,11 @@ private slots:
         // Still reading after all of that.
         QVERIFY(m_usb->endRead(handle, Status::Completed, QByteArray::fromHex("01")));
         QCOMPARE(m_log->take("data_received"), QStringLiteral("data_received,1"));
-        QVERIFY(!m_log->seenWithin("read_stopped", 20));
+        // The read was submitted again; a stop would have been announced before the next reply.
+        QTRY_COMPARE(m_usb->submitsOn(handle), 5);
+        QVERIFY(m_usb->readInFlight(handle));
+        QCOMPARE(ask("close_device,9"), QStringLiteral("close_device,{\n}\n"));
+        QVERIFY(!m_log->lines.join(' ').contains("read_stopped"));
     }
 
     void readErrorsStopTheReadAndAreReported()
@@ -290,6 +296,72 @@ private slots:
         QCOMPARE(ask("close_device,5"), QStringLiteral("close_device,{\n}\n"));
         QCOMPARE(errorOf(ask("close_device")), -1000);
         QCOMPARE(errorOf(ask("close_device,abc")), -1002);
+    }
+
+    // A cancel the stack does not answer within the wait: the device is closed for its user, but
+    // its handle and transfer stay with the stack until the read has ended (here, at teardown).
+    void anUnansweredCancelNeverClosesTheHandleUnderItsTransfer()
+    {
+        QVERIFY(finishWorker(m_worker));
+        startWorker();
+        m_worker->setCancelWaitForTest(30);
+        const auto handle = openFirst();
+        QVERIFY(handle);
+        m_usb->silentCancels = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the read of device 0 did not end within 30 ms"));
+        QCOMPARE(bodyOf(ask("close_device,0")).value("close_id").toInt(-1), 0);
+        QCOMPARE(m_usb->violations(), 0);
+        QCOMPARE(m_usb->openHandles(), 1);
+        QVERIFY(m_usb->readInFlight(handle));
+        QCOMPARE(errorOf(ask("send_data,0,5a")), -1001); // closed for its user all the same
+
+        // The read ends late; teardown then releases what it held (checked in cleanup()).
+        m_usb->answerCancels();
+        QTRY_VERIFY(!m_usb->readInFlight(handle));
+        QCOMPARE(ask("libusb_uninit"), QStringLiteral("libusb_uninit"));
+        QCOMPARE(m_usb->openHandles(), 0);
+        QCOMPARE(m_usb->liveTransfers(), 0);
+    }
+
+    // The read callback may still be running (here: held inside its report) when the worker
+    // closes the device; the record and the transfer that holds the callback are freed only
+    // after it returns.
+    void aDeviceClosedDuringItsReadCallbackIsFreedAfterTheCallbackReturns()
+    {
+        const auto handle = openFirst();
+        QVERIFY(handle);
+        std::mutex gateLock;
+        std::condition_variable gate;
+        bool entered = false, released = false;
+        connect(m_worker, &LibusbThread::rsp, m_worker, [&](const QString &line) {
+            if (!line.startsWith("data_received"))
+                return;
+            std::unique_lock<std::mutex> lock(gateLock);
+            entered = true;
+            gate.notify_all();
+            gate.wait(lock, [&] { return released; });
+        }, Qt::DirectConnection);
+        // Data whose resubmit fails: the read ends inside this callback.
+        m_usb->submitResult = UsbBackend::ErrorIo;
+        QVERIFY(m_usb->endRead(handle, Status::Completed, QByteArray::fromHex("aa")));
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            QVERIFY(gate.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+        }
+        m_worker->addCommand("close_device,0");
+        QTRY_VERIFY(m_log->before.contains("close_device,0"));
+        // Give a worker that does not wait the chance to close now (returns early when it does).
+        QTest::qWaitFor([this] { return m_usb->openHandles() == 0; }, 100);
+        QCOMPARE(m_usb->violations(), 0);
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            released = true;
+        }
+        gate.notify_all();
+        QCOMPARE(bodyOf(m_log->take("close_device")).value("close_id").toInt(-1), 0);
+        QCOMPARE(m_usb->violations(), 0);
+        QCOMPARE(m_usb->openHandles(), 0);
+        m_usb->submitResult = 0;
     }
 
     void uninitClosesDevicesSoThatTheyCanBeClaimedAgain()
