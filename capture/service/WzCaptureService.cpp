@@ -6,6 +6,7 @@
 #include "WzCapturedFrame.h"
 #include "WzDatabaseService.h"
 #include "WzFocusMeasure.h"
+#include "WzFrameEntry.h"
 #include "WzLightRules.h"
 #include "WzUtils.h"
 
@@ -106,54 +107,24 @@ void WzCaptureService::previewImageUpdated()
     default:
         break;
     }
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    // Size and data come from one copy; the buffer only grows, so frames of an unchanged size
-    // never allocate.
-    const QSize hint = m_camera->imageSize();
-    const size_t wanted = hint.isValid() ? size_t(hint.width()) * size_t(hint.height()) : 0;
-    if (m_previewBuffer.size() < wanted)
-        m_previewBuffer.resize(wanted);
-    QSize size;
-    int copied = m_previewBuffer.empty()
-                     ? 0
-                     : m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
-    if (copied <= 0 && size.isValid() && !size.isEmpty()
-        && size_t(size.width()) * size_t(size.height()) > m_previewBuffer.size()) {
-        // The frame grew between the two calls: make room and copy again.
-        m_previewBuffer.resize(size_t(size.width()) * size_t(size.height()));
-        copied = m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
-    }
-    if (copied <= 0 || size.isEmpty())
-        return;
-    m_previewSize = size;
-    m_hasPreview = true;
-    if (m_liveView)
-        m_liveView->updateImage(m_previewBuffer.data(), m_previewSize);
+    m_preview.copyFrom(*m_camera, [this](const uchar *data, QSize size) {
+        if (m_liveView)
+            m_liveView->updateImage(data, size);
+    });
 }
 
 void WzCaptureService::previewEnded()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_previewLock);
-        m_hasPreview = false;
-    }
+    m_preview.drop();
     if (m_autoFocus.isRunning()) {
         qInfo("Auto focus stopped: the preview ended");
         m_autoFocus.stop();
     }
 }
 
-QSize WzCaptureService::previewSize() const
-{
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    return m_previewSize;
-}
+QSize WzCaptureService::previewSize() const { return m_preview.size(); }
 
-const uchar *WzCaptureService::previewData() const
-{
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    return m_hasPreview ? m_previewBuffer.data() : nullptr;
-}
+const uchar *WzCaptureService::previewData() const { return m_preview.data(); }
 
 // ---------------------------------------------------------------------------------------------
 // Captures
@@ -437,21 +408,8 @@ void WzCaptureService::frameFinished()
     m_latestImageFile = facts.imageFile;
     m_latestThumbFile = facts.thumbFile;
 
-    QVariantMap entry;
-    entry.insert("imageFile", facts.imageFile);
-    entry.insert("imageThumbFile", facts.thumbFile);
-    entry.insert("imageSource", 0);
-    // The camera records the exposure the saved image holds (summed frames included).
-    entry.insert("exposureMs", facts.exposureMs);
-    entry.insert("groupId", m_groupId);
-    entry.insert("captureDate", facts.captureDateTime);
-    entry.insert("sampleName", facts.sampleName);
-    entry.insert("grayLowMarker", facts.hasMarkerGray ? facts.markerMinGray : 0);
-    entry.insert("grayHighMarker", facts.hasMarkerGray ? facts.markerMaxGray : 0);
-
     const WzLightRules::Rules rules = WzLightRules::forCapture(m_lastCaptureParams);
-    entry.insert("openedLight", rules.light);
-    entry.insert("imageInvert", rules.invert);
+    QVariantMap entry = WzFrameEntry::forFrame(facts, m_groupId, rules);
     if (rules.whiteCopy)
         entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size, facts.imageFile));
 
@@ -503,12 +461,11 @@ QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target, c
 QString WzCaptureService::getPreviewImageDiff(int diffType)
 {
     if (diffType != 0) {
-        std::lock_guard<std::mutex> lock(m_previewLock);
-        if (!m_hasPreview)
-            return QString();
-        const qint64 s = WzFocusMeasure::sharpness(m_previewBuffer.data(), m_previewSize,
-                                                   QRect(QPoint(0, 0), m_previewSize));
-        return QString::number(s);
+        QString sharpness;
+        m_preview.use([&sharpness](const uchar *data, QSize size) {
+            sharpness = QString::number(WzFocusMeasure::sharpness(data, size, QRect(QPoint(0, 0), size)));
+        });
+        return sharpness;
     }
     return m_marker.takeAndMeasure(*m_camera);
 }
@@ -525,7 +482,7 @@ void WzCaptureService::startAutoFocus()
         m_autoFocus.refuse(QStringLiteral("no live view"));
         return;
     }
-    if (m_cameraState != WzCameraState::PreviewStarted || !m_hasPreview) {
+    if (m_cameraState != WzCameraState::PreviewStarted || !m_preview.has()) {
         m_autoFocus.refuse(QStringLiteral("the preview is not running"));
         return;
     }
@@ -541,11 +498,8 @@ void WzCaptureService::stopAutoFocus() { m_autoFocus.stop(); }
 
 void WzCaptureService::autoFocusGetImage()
 {
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    if (!m_hasPreview)
-        return;
     const QRect rect = m_liveView ? m_liveView->selectedRect() : QRect();
-    m_autoFocus.takeImage(m_previewBuffer.data(), m_previewSize, rect);
+    m_preview.use([this, &rect](const uchar *data, QSize size) { m_autoFocus.takeImage(data, size, rect); });
 }
 
 void WzCaptureService::autoFocusLog(const QString &msg) { Q_UNUSED(msg); }

@@ -12,9 +12,8 @@
 // exposure, date, marker gray range) are taken from the record the camera queues with each
 // finished frame, never read back from the camera's members.
 //
-// Buffers: the preview buffer (8-bit, reused while the frame size is unchanged) is owned here
-// and guarded by m_previewLock; the marker frame (16-bit) is held by WzHeldMarker under its own
-// lock. The two locks are never held together.
+// Buffers: the newest preview frame (8-bit) is held by WzPreviewFrame, the marker frame (16-bit)
+// by WzHeldMarker, each under its own lock; the two locks are never held together.
 //
 // The catalogue is one WzDatabaseService, made at the first catalogued frame and kept for the
 // service's life.
@@ -23,6 +22,7 @@
 #include "WzCameraState.h"
 #include "WzCaptureSeries.h"
 #include "WzHeldMarker.h"
+#include "WzPreviewFrame.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -192,10 +192,7 @@ private:
     WzAutoFocus m_autoFocus;
     WzAbstractCamera *m_camera = nullptr;
 
-    mutable std::mutex m_previewLock; // guards m_previewBuffer and m_previewSize
-    QSize m_previewSize{100, 100};
-    std::vector<uchar> m_previewBuffer; // capacity only grows; m_previewSize says what is valid
-    bool m_hasPreview = false; // a frame of the running preview is in the buffer
+    WzPreviewFrame m_preview; // holds a frame only while the preview runs
     QPointer<LiveImageView> m_liveView;
     std::unique_ptr<WzDatabaseService> m_catalogue;
 

@@ -350,8 +350,9 @@ private slots:
         }
         m_worker->addCommand("close_device,0");
         QTRY_VERIFY(m_log->before.contains("close_device,0"));
-        // Give a worker that does not wait the chance to close now (returns early when it does).
-        QTest::qWaitFor([this] { return m_usb->openHandles() == 0; }, 100);
+        // A worker that does not wait for the callback closes now; this one must not.
+        QVERIFY2(!QTest::qWaitFor([this] { return m_usb->openHandles() == 0; }, 100),
+                 "the device was closed while its read callback ran");
         QCOMPARE(m_usb->violations(), 0);
         {
             std::lock_guard<std::mutex> lock(gateLock);
@@ -405,6 +406,23 @@ private slots:
         QCOMPARE(ask("libusb_uninit"), QStringLiteral("libusb_uninit"));
         QCOMPARE(m_log->lines, QStringList());
         QTRY_COMPARE(m_log->before, (QStringList{"hello", "Libusb_init", "libusb_uninit"}));
+    }
+
+    // Off unless NIVO_TSAN_RACE_PROBE is set: a deliberate data race in a slot reached through a
+    // functor connection. Under ThreadSanitizer it must be reported (the run fails), which shows
+    // that the suppressions for Qt's signal glue do not hide races in our own slots.
+    void deliberateRaceInAFunctorSlotIsReported()
+    {
+        if (qEnvironmentVariableIsEmpty("NIVO_TSAN_RACE_PROBE"))
+            QSKIP("a deliberate data race, run on request under ThreadSanitizer");
+        LibusbThread emitter(m_usb); // never started: only its signal is used
+        int unguarded = 0;
+        connect(&emitter, &LibusbThread::rsp, &emitter, [&unguarded](const QString &) { ++unguarded; },
+                Qt::DirectConnection);
+        std::thread other([&emitter] { emit emitter.rsp(QStringLiteral("probe")); });
+        ++unguarded;
+        other.join();
+        QVERIFY(unguarded == 2);
     }
 
     // Closing and ending the library while the device keeps delivering data from another thread.

@@ -519,10 +519,15 @@ private slots:
         rig.mcu->init();
         QTRY_VERIFY(listed.count() > 0);
         rig.mcu->openDevice(1, 7);
-        rig.mcu->exec("send_data,0,5a,a5"); // answered by the worker once the device is open
-        // The worker answers both before it stops; the answers are still queued here.
-        rig.mcu->uninit();
+        rig.mcu->exec("send_data,0,5a,a5");
+        // Without taking replies here, until the worker has written the frame: by then it has
+        // answered the open, and that answer waits in this thread's queue.
+        QElapsedTimer waited;
+        waited.start();
+        while (usb->writes().empty() && waited.elapsed() < 5000)
+            QThread::msleep(1);
         QCOMPARE(usb->writes().size(), size_t(1));
+        rig.mcu->uninit();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(!rig.mcu->connected());
