@@ -12,8 +12,9 @@
 //   resubmit its transfer and emit rsp(); anything more (stall recovery, a vanished device) is
 //   handed to the worker as an internal request under m_queueLock.
 // - A record is freed only by the worker, after its read is no longer in flight and its read
-//   callback has returned (the callback marks itself running under readMutex; the worker waits
-//   for both). A device handle is never closed, nor its transfer freed, while the transfer is in
+//   callback is done with it (the callback marks itself running under readMutex, clears the mark
+//   as its last touch of the record, and the worker waits for both). Backends call a callback
+//   through a copy of its function, so freeing the transfer then is safe. A device handle is never closed, nor its transfer freed, while the transfer is in
 //   flight: a read whose cancel is not answered within the cancel wait keeps its record, handle
 //   and transfer, and is tried again at teardown; if it is still in flight then, the handle is
 //   left open (and logged) rather than closed under the USB library.
@@ -49,8 +50,9 @@ public:
 
     void addCommand(const QString &cmd);
 
-    // Longest wait for a cancelled read to report back before its device is closed anyway (the
-    // transfer is then left to the backend, never freed while it may still be in flight).
+    // Longest wait for a cancelled read to report back (and its callback to return) before the
+    // device is given up for its user; its handle and transfer then stay until the read has
+    // ended, and are tried once more, with the same bound, at teardown.
     static constexpr int kCancelWaitMs = 5000;
     // Tests: a shorter cancel wait. Set before start().
     void setCancelWaitForTest(int ms) { m_cancelWaitMs = ms; }

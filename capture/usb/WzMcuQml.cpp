@@ -143,8 +143,10 @@ void WzMcuQml::init()
         m_worker = new LibusbThread(m_backend);
         connectWorker();
         m_worker->start();
+        // Sends of a worker that ended on its own are never answered. A worker that lives on
+        // still answers its earlier sends, in order, so their entries stay to be matched.
+        m_pendingSends.clear();
     }
-    m_pendingSends.clear();
     post(m_worker, QStringLiteral("libusb_init"));
 }
 

@@ -5,8 +5,9 @@
 // as with libusb.
 //
 // It also checks the rules of the seam: a transfer is never freed, nor its handle closed, while it
-// is in flight or while its callback runs, and nothing is used after exit(). Broken rules are
-// counted in violations().
+// is in flight, and nothing is used after exit(). Broken rules are counted in violations().
+// A callback runs on a copy of its function, as LibusbBackend does, so the transfer may be freed
+// once the worker's own code in the callback is done.
 //
 // Faults on request: writes that hang until released (holdWrites), cancels that the stack takes
 // but does not answer until told (silentCancels, answerCancels).
@@ -125,7 +126,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto &t : m_transfers)
-            if (t.second.handle == handle && (t.second.inFlight || t.first == m_inCallback))
+            if (t.second.handle == handle && t.second.inFlight)
                 ++m_violations;
         if (!m_handles.erase(handle))
             ++m_violations;
@@ -223,7 +224,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_transfers.find(transfer);
-        if (it == m_transfers.end() || it->second.inFlight || transfer == m_inCallback)
+        if (it == m_transfers.end() || it->second.inFlight)
             ++m_violations;
         else
             m_transfers.erase(it);
@@ -251,11 +252,9 @@ public:
             r.data = data.data();
             r.actualLength = int(data.size());
             TransferCallback cb = t.callback;
-            m_inCallback = c.transfer;
             lock.unlock();
             cb(r);
             lock.lock();
-            m_inCallback = 0;
         }
         m_eventsRunning = false;
         m_cond.notify_all();
@@ -381,7 +380,6 @@ private:
     bool m_eventsRunning = false;
     bool m_holdWrites = false;
     bool m_writeWaiting = false;
-    TransferId m_inCallback = 0; // whose callback runs now
     std::vector<TransferId> m_silent;
     int m_initCalls = 0, m_exitCalls = 0, m_cancels = 0, m_eventPasses = 0, m_violations = 0;
 };

@@ -544,6 +544,26 @@ private slots:
         QCOMPARE(rig.errors, QStringList());
     }
 
+    // init() again while the worker runs: the worker still answers the sends made before, and
+    // they are matched with their own requests (a light that failed to go on is shown off).
+    void initAgainKeepsMatchingEarlierSends()
+    {
+        TempDataHome home;
+        auto usb = std::make_shared<FakeUsbBackend>();
+        usb->addDevice({});
+        McuRig rig(usb);
+        QVERIFY(rig.connect_());
+        usb->holdWrites(true);
+        rig.mcu->switchLight("red", true);
+        QTRY_VERIFY(usb->writeWaiting());
+        rig.mcu->init();
+        usb->writeResult = UsbBackend::ErrorTimeout;
+        usb->holdWrites(false);
+        QTRY_COMPARE(rig.errors, QStringList{"LIBUSB_ERROR_TIMEOUT"});
+        QVERIFY(!rig.mcu->latestLightOpened());
+        usb->writeResult = 0;
+    }
+
     // A worker stuck in a USB call does not hold the GUI thread: uninit() gives up after its
     // bound, says so, and the worker ends on its own once the call returns.
     void uninitIsBoundedWhenTheWorkerHangs()
