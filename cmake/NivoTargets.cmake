@@ -29,7 +29,7 @@ function(nivo_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     LABELS "${ARG_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-qt.supp")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NIVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};NIVO_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0;TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan-qt.supp:history_size=7")
 endfunction()
 
 # nivo_translations(TARGET TS_FILES...): compiles the .ts files with lrelease at build time and

@@ -398,6 +398,7 @@ Rectangle {
     WzCaptureService {
         id: captureService
         imagePath: root.imagePath
+        liveView: liveArea.view
         controllerConnected: mcu.connected
         onCameraStateChanged: {
             if (state === WzCameraState.Connected) {

@@ -24,6 +24,11 @@ public:
     // Ends a run that cannot start (no live view, no selection, no preview): logs why, finished.
     void refuse(const QString &reason);
     bool isRunning() const { return m_running; }
+    // Whether a timer of the run is still set (a move, check, settle or reverse still to come).
+    bool stepPending() const
+    {
+        return m_moveTimer.isActive() || m_checkTimer.isActive() || m_settleTimer.isActive() || m_stopTimer.isActive();
+    }
 
     // Called from the getImage() handler, synchronously inside the check: copies the frame and
     // measures it over rect (clipped to the frame).

@@ -1,37 +1,22 @@
 #include "WzCaptureService.h"
 
-#include "LiveImageView.h"
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraFactory.h"
-#include "WzCaptureFileName.h"
 #include "WzCapturedFrame.h"
 #include "WzDatabaseService.h"
 #include "WzFocusMeasure.h"
-#include "WzImagePaths.h"
-#include "WzMarkerImage.h"
-#include "WzTiffWriter.h"
+#include "WzFrameEntry.h"
+#include "WzLightRules.h"
 #include "WzUtils.h"
-
-#include "ImageBuffer.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <climits>
 
 namespace {
-// Lights under which the thumbnail is positive (bright sample on dark).
-bool positiveThumbLight(const QString &light)
-{
-    static const QStringList lights{"uv_penetrate", "uv_penetrate_force", "white_down", "red",
-                                    "green",        "blue",               "uv_reflex1", "uv_reflex2"};
-    return lights.contains(light);
-}
-
 QVariant paramOf(const QVariantMap &params, const char *key)
 {
     return params.value(QLatin1String(key));
@@ -69,6 +54,21 @@ WzCaptureService::~WzCaptureService()
     m_camera = nullptr;
 }
 
+void WzCaptureService::setLiveView(LiveImageView *view)
+{
+    if (m_liveView == view)
+        return;
+    m_liveView = view;
+    emit liveViewChanged();
+}
+
+WzDatabaseService &WzCaptureService::catalogue()
+{
+    if (!m_catalogue)
+        m_catalogue = std::make_unique<WzDatabaseService>();
+    return *m_catalogue;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection and preview
 
@@ -96,42 +96,35 @@ bool WzCaptureService::resetPreview()
 
 void WzCaptureService::previewImageUpdated()
 {
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    // Size and data come from one copy; the buffer only grows, so frames of an unchanged size
-    // never allocate.
-    const QSize hint = m_camera->imageSize();
-    const size_t wanted = hint.isValid() ? size_t(hint.width()) * size_t(hint.height()) : 0;
-    if (m_previewBuffer.size() < wanted)
-        m_previewBuffer.resize(wanted);
-    QSize size;
-    int copied = m_previewBuffer.empty()
-                     ? 0
-                     : m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
-    if (copied <= 0 && size.isValid() && !size.isEmpty()
-        && size_t(size.width()) * size_t(size.height()) > m_previewBuffer.size()) {
-        // The frame grew between the two calls: make room and copy again.
-        m_previewBuffer.resize(size_t(size.width()) * size_t(size.height()));
-        copied = m_camera->copyImage(m_previewBuffer.data(), int(m_previewBuffer.size()), &size);
+    switch (m_cameraState) {
+    case WzCameraState::PreviewStopping:
+    case WzCameraState::PreviewStopped:
+    case WzCameraState::CaptureInit:
+    case WzCameraState::Disconnecting:
+    case WzCameraState::Disconnected:
+    case WzCameraState::CameraNotFound:
+        return; // a frame announced before the preview ended
+    default:
+        break;
     }
-    if (copied <= 0 || size.isEmpty())
-        return;
-    m_previewSize = size;
-    m_hasPreview = true;
-    if (LiveImageView *view = LiveImageView::current())
-        view->updateImage(m_previewBuffer.data(), m_previewSize);
+    m_preview.copyFrom(*m_camera, [this](const uchar *data, QSize size) {
+        if (m_liveView)
+            m_liveView->updateImage(data, size);
+    });
 }
 
-QSize WzCaptureService::previewSize() const
+void WzCaptureService::previewEnded()
 {
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    return m_previewSize;
+    m_preview.drop();
+    if (m_autoFocus.isRunning()) {
+        qInfo("Auto focus stopped: the preview ended");
+        m_autoFocus.stop();
+    }
 }
 
-const uchar *WzCaptureService::previewData() const
-{
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    return m_hasPreview ? m_previewBuffer.data() : nullptr;
-}
+QSize WzCaptureService::previewSize() const { return m_preview.size(); }
+
+const uchar *WzCaptureService::previewData() const { return m_preview.data(); }
 
 // ---------------------------------------------------------------------------------------------
 // Captures
@@ -146,9 +139,16 @@ void WzCaptureService::setCaptureParams(const QVariantMap &params)
 
 void WzCaptureService::setThumbPolarity(const QVariantMap &params)
 {
-    const bool positive = paramOf(params, "isLightOpened").toBool()
-                          && positiveThumbLight(paramOf(params, "openedLightType").toString());
-    m_camera->setParam(QStringLiteral("isThumbNegative"), !positive);
+    m_camera->setParam(QStringLiteral("isThumbNegative"), WzLightRules::forCapture(params).negativeThumb);
+}
+
+void WzCaptureService::stopAutoFocusForCapture()
+{
+    if (!m_autoFocus.isRunning())
+        return;
+    // The lens must stand still while a frame is exposed.
+    qInfo("Auto focus stopped: a capture starts");
+    m_autoFocus.stop();
 }
 
 void WzCaptureService::setControllerConnected(bool connected)
@@ -189,6 +189,7 @@ bool WzCaptureService::capture(const QVariantMap &params)
     }
     if (refusedWithoutController(params, "capture"))
         return true;
+    stopAutoFocusForCapture();
     beginCapture(params, 0, 1);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
     m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
@@ -215,6 +216,7 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
         emit captureState(Aborted);
         return false;
     }
+    stopAutoFocusForCapture();
     // Whole seconds since 1970; two series within one second still get their own group.
     beginCapture(params, std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1), plan.captureCount);
     m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning").toInt());
@@ -353,7 +355,11 @@ void WzCaptureService::cameraStateUpdated(WzCameraState::CameraState state)
         emit captureState(AutoExposureFinished);
         break;
     case WzCameraState::CaptureInit:
+        previewEnded();
         emit captureState(Init);
+        break;
+    case WzCameraState::PreviewStopped:
+        previewEnded();
         break;
     case WzCameraState::CaptureAborted:
         endCapture();
@@ -371,7 +377,9 @@ void WzCaptureService::cameraStateUpdated(WzCameraState::CameraState state)
         break;
     case WzCameraState::Disconnecting:
     case WzCameraState::Disconnected:
+    case WzCameraState::CameraNotFound:
         m_connected = false;
+        previewEnded();
         // A camera that went away ends the request without an abort report.
         if (m_capturing) {
             endCapture();
@@ -400,37 +408,9 @@ void WzCaptureService::frameFinished()
     m_latestImageFile = facts.imageFile;
     m_latestThumbFile = facts.thumbFile;
 
-    QVariantMap entry;
-    entry.insert("imageFile", facts.imageFile);
-    entry.insert("imageThumbFile", facts.thumbFile);
-    entry.insert("imageSource", 0);
-    // The camera records the exposure the saved image holds (summed frames included).
-    entry.insert("exposureMs", facts.exposureMs);
-    entry.insert("groupId", m_groupId);
-    entry.insert("captureDate", facts.captureDateTime);
-    entry.insert("sampleName", facts.sampleName);
-    entry.insert("grayLowMarker", facts.hasMarkerGray ? facts.markerMinGray : 0);
-    entry.insert("grayHighMarker", facts.hasMarkerGray ? facts.markerMaxGray : 0);
-
-    QString light;
-    int invert = 1;
-    bool saveWhite = true;
-    if (m_lastCaptureParams.contains("openedLightType") && m_lastCaptureParams.contains("isLightOpened")
-        && m_lastCaptureParams.value("isLightOpened").toBool()) {
-        light = m_lastCaptureParams.value("openedLightType").toString();
-        if (light == "uv_penetrate" || light == "uv_penetrate_force") {
-            invert = 2;
-            saveWhite = false;
-        } else if (light == "uv_reflex1" || light == "uv_reflex2") {
-            invert = 2;
-        } else if (light == "white_down") {
-            invert = 4;
-            saveWhite = false;
-        }
-    }
-    entry.insert("openedLight", light);
-    entry.insert("imageInvert", invert);
-    if (saveWhite)
+    const WzLightRules::Rules rules = WzLightRules::forCapture(m_lastCaptureParams);
+    QVariantMap entry = WzFrameEntry::forFrame(facts, m_groupId, rules);
+    if (rules.whiteCopy)
         entry.insert("imageWhiteFile", writeMarker(facts.captureDateTime, facts.size, facts.imageFile));
 
     // Light from outside reached this frame: keep it, but say so in its row and to the user.
@@ -439,11 +419,7 @@ void WzCaptureService::frameFinished()
     if (doorOpened)
         entry.insert("captureNote", QStringLiteral("doorOpened"));
 
-    bool saved = false;
-    {
-        WzDatabaseService db;
-        saved = db.saveImage(entry);
-    }
+    const bool saved = catalogue().saveImage(entry);
     if (!saved)
         qWarning("The image %s was saved but could not be catalogued", qPrintable(facts.imageFile));
     emit frameCatalogued(entry, saved);
@@ -460,65 +436,13 @@ void WzCaptureService::frameFinished()
 // ---------------------------------------------------------------------------------------------
 // Marker frame
 
-bool WzCaptureService::getMarkerImage()
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    m_marker.clear();
-    m_markerSize = QSize();
-    return !takeMarkerFrame();
-}
+bool WzCaptureService::getMarkerImage() { return !m_marker.retake(*m_camera); }
 
-bool WzCaptureService::takeMarkerFrame()
-{
-    QVector<quint16> frame;
-    QSize size;
-    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
-        || qint64(frame.size()) < qint64(size.width()) * size.height())
-        return false;
-    m_marker = std::move(frame);
-    m_markerSize = size; // the size it was copied at, whatever the preview does later
-    return true;
-}
+QSize WzCaptureService::markerSize() const { return m_marker.size(); }
 
-QSize WzCaptureService::markerSize() const
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    return m_markerSize;
-}
+bool WzCaptureService::hasMarkerImage(int threshold) { return m_marker.check(threshold); }
 
-bool WzCaptureService::hasMarkerImage(int threshold)
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    double sum = 0;
-    qint64 count = 0;
-    const uint16_t *frame = m_marker.isEmpty() ? nullptr : m_marker.constData();
-    switch (WzMarkerImage::check(frame, m_markerSize, threshold, &sum, &count)) {
-    case WzMarkerImage::Check::Ok:
-        return true;
-    case WzMarkerImage::Check::NoFrame:
-        qWarning("hasMarkerImage, nullptr");
-        return false;
-    case WzMarkerImage::Check::NoWidth:
-        qWarning("hasMarkerImage, width = 0");
-        return false;
-    case WzMarkerImage::Check::NoHeight:
-        qWarning("hasMarkerImage, height = 0");
-        return false;
-    case WzMarkerImage::Check::TooDark:
-        qWarning().noquote() << "hasMarkerImage, grays = " + QString::number(sum, 'f', 0)
-                                    + ", pixelCount = " + QString::number(count);
-        return false;
-    }
-    return false;
-}
-
-void WzCaptureService::clearMarkerImage()
-{
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    m_markerSize = QSize(0, 0);
-    m_marker.clear();
-    m_marker.squeeze();
-}
+void WzCaptureService::clearMarkerImage() { m_marker.clear(); }
 
 QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
 {
@@ -529,65 +453,21 @@ QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
 
 QString WzCaptureService::writeMarker(const QDateTime &dateTime, QSize target, const QString &imageFile)
 {
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    const QSize size = m_markerSize;
-    if (m_marker.isEmpty() || size.isEmpty())
-        return QString();
-    if (target.isEmpty())
-        target = size;
     // Beside the captures: the camera also writes into the working directory when no folder is set.
     const QString root = m_imagePath.isEmpty() ? QDir::currentPath() : m_imagePath;
-    if (!QFileInfo(root).isDir()) {
-        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
-        return QString();
-    }
-    // Named after the capture (a capture made unique within its second has a unique marker too);
-    // an existing marker is never overwritten.
-    QString wanted = imageFile.isEmpty() ? QString() : WzImagePaths::markerFileFor(imageFile);
-    if (wanted.isEmpty())
-        wanted = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
-    if (!QDir().mkpath(QFileInfo(wanted).absolutePath())) {
-        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
-        return QString();
-    }
-    const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) { return QFileInfo::exists(p); });
-    if (path.isEmpty()) {
-        qWarning("saveMarkerImage, no free name for %s", qPrintable(wanted));
-        return QString();
-    }
-    if (size.width() > 100 && size.height() > 100 && m_marker.at(100 * size.width() + 100) == 0)
-        qWarning("saveMarkerImage, pixel[100,100] == 0");
-
-    const std::vector<uint16_t> scaled = WzMarkerImage::scaleTo(m_marker.constData(), size, target);
-    ImageBuffer image;
-    if (scaled.empty() || !image.allocate(uint32_t(target.width()), uint32_t(target.height()), 16)) {
-        qWarning("saveMarkerImage, no memory for %dx%d", target.width(), target.height());
-        return QString();
-    }
-    std::memcpy(image.data16, scaled.data(), scaled.size() * sizeof(uint16_t));
-    image.captureDate = dateTime;
-    if (!WzTiffWriter::writeTiff(image, path)) {
-        qWarning("saveMarkerImage, writing %s failed", qPrintable(path));
-        return QString();
-    }
-    return path;
+    return m_marker.write(dateTime, target, root, imageFile);
 }
 
 QString WzCaptureService::getPreviewImageDiff(int diffType)
 {
     if (diffType != 0) {
-        std::lock_guard<std::mutex> lock(m_previewLock);
-        if (!m_hasPreview)
-            return QString();
-        const qint64 s = WzFocusMeasure::sharpness(m_previewBuffer.data(), m_previewSize,
-                                                   QRect(QPoint(0, 0), m_previewSize));
-        return QString::number(s);
+        QString sharpness;
+        m_preview.use([&sharpness](const uchar *data, QSize size) {
+            sharpness = QString::number(WzFocusMeasure::sharpness(data, size, QRect(QPoint(0, 0), size)));
+        });
+        return sharpness;
     }
-    std::lock_guard<std::mutex> lock(m_markerLock);
-    if (!takeMarkerFrame())
-        return QString(); // the frame held before stays
-    const qint64 n = qint64(m_markerSize.width()) * m_markerSize.height();
-    return QString::number(WzMarkerImage::standardDeviation(m_marker.constData(), n));
+    return m_marker.takeAndMeasure(*m_camera);
 }
 
 QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0); }
@@ -597,12 +477,12 @@ QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0);
 
 void WzCaptureService::startAutoFocus()
 {
-    LiveImageView *view = LiveImageView::current();
+    LiveImageView *view = m_liveView.data();
     if (!view) {
         m_autoFocus.refuse(QStringLiteral("no live view"));
         return;
     }
-    if (m_cameraState != WzCameraState::PreviewStarted || !m_hasPreview) {
+    if (m_cameraState != WzCameraState::PreviewStarted || !m_preview.has()) {
         m_autoFocus.refuse(QStringLiteral("the preview is not running"));
         return;
     }
@@ -618,12 +498,8 @@ void WzCaptureService::stopAutoFocus() { m_autoFocus.stop(); }
 
 void WzCaptureService::autoFocusGetImage()
 {
-    std::lock_guard<std::mutex> lock(m_previewLock);
-    if (!m_hasPreview)
-        return;
-    LiveImageView *view = LiveImageView::current();
-    const QRect rect = view ? view->selectedRect() : QRect();
-    m_autoFocus.takeImage(m_previewBuffer.data(), m_previewSize, rect);
+    const QRect rect = m_liveView ? m_liveView->selectedRect() : QRect();
+    m_preview.use([this, &rect](const uchar *data, QSize size) { m_autoFocus.takeImage(data, size, rect); });
 }
 
 void WzCaptureService::autoFocusLog(const QString &msg) { Q_UNUSED(msg); }

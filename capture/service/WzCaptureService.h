@@ -1,22 +1,32 @@
 #pragma once
 // The capture page's handle on the camera (QML type WzCaptureService): connection, live preview
-// into the current LiveImageView, single and multi-frame captures with their progress, one
-// catalogue entry per captured frame, the held marker frame and auto focus.
+// into the live view the page gives it (liveView), single and multi-frame captures with their
+// progress, one catalogue entry per captured frame, the held marker frame and auto focus.
+//
+// Auto focus runs on the preview only: a capture that starts stops it, and so does the end of
+// the preview (stopped, lost camera). The preview frame held here is dropped when the preview
+// ends, so nothing measures or shows a frame of a preview that is over.
 //
 // Threads: everything here runs on the GUI thread. The camera reports its states from its worker
 // thread; those reports arrive queued, in the camera's order. Per-frame facts (files, index,
 // exposure, date, marker gray range) are taken from the record the camera queues with each
 // finished frame, never read back from the camera's members.
 //
-// Buffers: the preview buffer (8-bit, reused while the frame size is unchanged) is owned here
-// and guarded by m_previewLock; the marker frame (16-bit) and its size by m_markerLock. The two
-// locks are never held together.
+// Buffers: the newest preview frame (8-bit) is held by WzPreviewFrame, the marker frame (16-bit)
+// by WzHeldMarker, each under its own lock; the two locks are never held together.
+//
+// The catalogue is one WzDatabaseService, made at the first catalogued frame and kept for the
+// service's life.
+#include "LiveImageView.h"
 #include "WzAutoFocus.h"
 #include "WzCameraState.h"
 #include "WzCaptureSeries.h"
+#include "WzHeldMarker.h"
+#include "WzPreviewFrame.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QVariant>
@@ -24,10 +34,12 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class WzAbstractCamera;
+class WzDatabaseService;
 struct WzCapturedFrame;
 
 class WzCaptureService : public QObject {
@@ -51,6 +63,9 @@ class WzCaptureService : public QObject {
     // Whether the instrument controller is there (the page binds it to the controller object).
     // While it is not, captures that need a light are refused; true until told otherwise.
     Q_PROPERTY(bool controllerConnected READ controllerConnected WRITE setControllerConnected NOTIFY controllerConnectedChanged)
+    // The view the preview is shown in and auto focus takes its region from (not owned; may go
+    // away at any time, then there is none).
+    Q_PROPERTY(LiveImageView *liveView READ liveView WRITE setLiveView NOTIFY liveViewChanged)
 
 public:
     // DoorOpened and NotCatalogued come just before the Finished of a frame that was saved all the
@@ -110,6 +125,8 @@ public:
     bool isCapturing() const { return m_capturing; }
     bool controllerConnected() const { return m_controllerConnected; }
     void setControllerConnected(bool connected);
+    LiveImageView *liveView() const { return m_liveView.data(); }
+    void setLiveView(LiveImageView *view);
     // The cabinet door, as the controller reports it: a frame exposed while the door opened (or
     // stood open) is kept but marked.
     Q_INVOKABLE void doorOpened();
@@ -138,6 +155,7 @@ signals:
     void autoExposureChanged();
     void StorageWhiteChanged();
     void controllerConnectedChanged();
+    void liveViewChanged();
     void SendStorageWhite(bool white);
     // One catalogue entry per captured frame, as it was handed to the catalogue.
     void frameCatalogued(const QVariantMap &entry, bool saved);
@@ -152,14 +170,17 @@ private slots:
 private:
     void setCaptureParams(const QVariantMap &params);
     void setThumbPolarity(const QVariantMap &params);
+    // A capture is about to start: a running auto focus ends first.
+    void stopAutoFocusForCapture();
+    // The preview is over (stopped, capture, lost camera): its frame is dropped, auto focus ends.
+    void previewEnded();
+    WzDatabaseService &catalogue();
     // The common start of capture() and captureMulti(): the request's parameters, group and
     // counters, Init, and the camera parameters both kinds share.
     void beginCapture(const QVariantMap &params, qint64 groupId, int captureCount);
     // Runs `start` (the camera's startCapture) as the running capture; when the camera refuses,
     // logs "<caller> refused by the camera (<code>)", ends the capture and reports Aborted.
     bool startCameraCapture(const char *caller, const std::function<int()> &start);
-    // Takes the camera's marker frame over when it is complete; the caller holds m_markerLock.
-    bool takeMarkerFrame();
     void progressUpdate();
     void frameFinished();
     void endCapture();
@@ -171,17 +192,14 @@ private:
     WzAutoFocus m_autoFocus;
     WzAbstractCamera *m_camera = nullptr;
 
-    mutable std::mutex m_previewLock; // guards m_previewBuffer and m_previewSize
-    QSize m_previewSize{100, 100};
-    std::vector<uchar> m_previewBuffer; // capacity only grows; m_previewSize says what is valid
-    bool m_hasPreview = false;
+    WzPreviewFrame m_preview; // holds a frame only while the preview runs
+    QPointer<LiveImageView> m_liveView;
+    std::unique_ptr<WzDatabaseService> m_catalogue;
 
     QTimer m_captureTimer;
     QVariantMap m_lastCaptureParams;
 
-    mutable std::mutex m_markerLock; // guards m_marker and m_markerSize
-    QVector<quint16> m_marker;
-    QSize m_markerSize;
+    WzHeldMarker m_marker;
 
     int m_previewExposureMs = 0;
     int m_exposurePercent = 0;

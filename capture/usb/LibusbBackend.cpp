@@ -262,8 +262,8 @@ void LibusbBackend::freeTransfer(TransferId transfer)
     libusb_free_transfer(record->transfer);
 }
 
-// Event thread, inside libusb_handle_events_timeout_completed(); the record outlives the callback
-// because it is freed only when no transfer is in flight.
+// Event thread, inside libusb_handle_events_timeout_completed(). The worker frees the record only
+// once the transfer is no longer in flight and its callback has left the worker's code.
 void LibusbBackend::transferDone(libusb_transfer *transfer)
 {
     Transfer *t = static_cast<Transfer *>(transfer->user_data);
@@ -274,8 +274,11 @@ void LibusbBackend::transferDone(libusb_transfer *transfer)
     result.status = statusOf(transfer->status);
     result.data = transfer->buffer;
     result.actualLength = transfer->actual_length;
-    if (t->callback)
-        t->callback(result);
+    // Called through a copy: the worker may free the record (and its function) as soon as its
+    // own part of the callback is done, before this frame has returned.
+    const TransferCallback callback = t->callback;
+    if (callback)
+        callback(result);
 }
 
 int LibusbBackend::handleEventsTimeout(int timeoutMs)

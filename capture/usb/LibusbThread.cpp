@@ -143,7 +143,13 @@ void LibusbThread::shutDown()
     // Devices go first, while events still run, so their reads end and a later init can claim
     // them again.
     closeAllDevices();
+    settleZombies();
     stopEvents();
+    // A record whose read never ended is the user data of a transfer the USB library still
+    // holds; it is never freed (a later event pump could still call back into it).
+    for (std::unique_ptr<OpenDevice> &dev : m_zombies)
+        if (!dev->released)
+            (void)dev.release();
     m_zombies.clear();
     m_backend->exit();
     m_initCount = 0;
@@ -303,6 +309,7 @@ void LibusbThread::onReadDone(OpenDevice *dev, const UsbBackend::TransferResult 
     bool tellWorker = false;
     {
         std::lock_guard<std::mutex> lock(dev->readMutex);
+        dev->inCallback = true;
         switch (result.status) {
         case UsbBackend::TransferStatus::Completed:
         case UsbBackend::TransferStatus::TimedOut:
@@ -342,6 +349,11 @@ void LibusbThread::onReadDone(OpenDevice *dev, const UsbBackend::TransferResult 
         emitRsp(line);
     if (tellWorker)
         postInternal(follow);
+    // Last touch of the record: a closing worker frees it (and the transfer whose callback this
+    // is) once this lock is released.
+    std::lock_guard<std::mutex> lock(dev->readMutex);
+    dev->inCallback = false;
+    dev->readIdle.notify_all();
 }
 
 void LibusbThread::handleInternal(const InternalRequest &request)
@@ -456,27 +468,51 @@ void LibusbThread::closeDevice(uint32_t id)
         dev->closing = true;
         inFlight = dev->readInFlight;
     }
-    if (inFlight) {
+    if (inFlight)
         m_backend->cancelTransfer(dev->readTransfer);
-        std::unique_lock<std::mutex> lock(dev->readMutex);
-        inFlight = !dev->readIdle.wait_for(lock, std::chrono::milliseconds(kCancelWaitMs),
-                                            [dev] { return !dev->readInFlight; });
-    }
-    m_backend->releaseInterface(dev->handle, kInterface);
-    m_backend->close(dev->handle);
-    if (dev->readTransfer != 0) {
-        if (inFlight) {
-            qWarning().noquote() << "LibusbThread: the read of device" << id
-                                 << "did not end after cancelling; its transfer is left to the USB library";
-        } else {
-            m_backend->freeTransfer(dev->readTransfer);
-        }
-    }
-    if (inFlight) {
-        // The callback may still come: keep the record (it is its user data) until teardown.
+    if (waitReadIdle(dev)) {
+        release(dev);
+    } else {
+        // The callback may still come, and the transfer is still the USB library's: keep the
+        // record (its user data), the handle and the transfer until teardown.
+        qWarning().noquote() << "LibusbThread: the read of device" << id << "did not end within" << m_cancelWaitMs
+                             << "ms of cancelling; the device stays open until teardown";
         m_zombies.push_back(std::move(it->second));
     }
     m_openDevices.erase(it);
+}
+
+bool LibusbThread::waitReadIdle(OpenDevice *dev)
+{
+    std::unique_lock<std::mutex> lock(dev->readMutex);
+    return dev->readIdle.wait_for(lock, std::chrono::milliseconds(m_cancelWaitMs),
+                                  [dev] { return !dev->readInFlight && !dev->inCallback; });
+}
+
+void LibusbThread::release(OpenDevice *dev)
+{
+    if (dev->released)
+        return;
+    dev->released = true;
+    m_backend->releaseInterface(dev->handle, kInterface);
+    m_backend->close(dev->handle);
+    if (dev->readTransfer != 0)
+        m_backend->freeTransfer(dev->readTransfer);
+    dev->readTransfer = 0;
+}
+
+void LibusbThread::settleZombies()
+{
+    for (const std::unique_ptr<OpenDevice> &dev : m_zombies) {
+        if (dev->released)
+            continue;
+        m_backend->cancelTransfer(dev->readTransfer);
+        if (waitReadIdle(dev.get()))
+            release(dev.get());
+        else
+            qWarning().noquote() << "LibusbThread: the read of device" << dev->id
+                                 << "never ended; its handle is left open rather than closed under a transfer";
+    }
 }
 
 void LibusbThread::closeAllDevices()

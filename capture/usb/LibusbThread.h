@@ -11,7 +11,13 @@
 // - Event thread: the read callbacks. They touch one OpenDevice's read state under its readMutex,
 //   resubmit its transfer and emit rsp(); anything more (stall recovery, a vanished device) is
 //   handed to the worker as an internal request under m_queueLock.
-// - A record is freed only by the worker, after its read is no longer in flight.
+// - A record is freed only by the worker, after its read is no longer in flight and its read
+//   callback is done with it (the callback marks itself running under readMutex, clears the mark
+//   as its last touch of the record, and the worker waits for both). Backends call a callback
+//   through a copy of its function, so freeing the transfer then is safe. A device handle is never closed, nor its transfer freed, while the transfer is in
+//   flight: a read whose cancel is not answered within the cancel wait keeps its record, handle
+//   and transfer, and is tried again at teardown; if it is still in flight then, the handle is
+//   left open (and logged) rather than closed under the USB library.
 // - The backend is shared; it outlives the worker's use of it (the worker holds a reference).
 //
 // The object lives on the thread that made it and deletes itself: "exit_thread" ends with a
@@ -44,9 +50,12 @@ public:
 
     void addCommand(const QString &cmd);
 
-    // Longest wait for a cancelled read to report back before its device is closed anyway (the
-    // transfer is then left to the backend, never freed while it may still be in flight).
+    // Longest wait for a cancelled read to report back (and its callback to return) before the
+    // device is given up for its user; its handle and transfer then stay until the read has
+    // ended, and are tried once more, with the same bound, at teardown.
     static constexpr int kCancelWaitMs = 5000;
+    // Tests: a shorter cancel wait. Set before start().
+    void setCancelWaitForTest(int ms) { m_cancelWaitMs = ms; }
 
 signals:
     void rsp(QString rsp);
@@ -67,7 +76,9 @@ private:
         std::mutex readMutex;
         std::condition_variable readIdle; // signalled when readInFlight turns false
         bool readInFlight = false;
+        bool inCallback = false; // the read callback is running (it signals readIdle on return)
         bool closing = false;
+        bool released = false; // interface released, handle closed, transfer freed
     };
 
     enum class Internal { ClearStall, DropDevice, ReadStopped };
@@ -91,6 +102,12 @@ private:
     void startRead(OpenDevice *dev);
     void onReadDone(OpenDevice *dev, const UsbBackend::TransferResult &result);
     void closeDevice(uint32_t id);
+    // Waits (bounded) until dev's read is neither in flight nor in its callback; true when idle.
+    bool waitReadIdle(OpenDevice *dev);
+    // Releases, closes and frees what dev holds; only once its read is idle.
+    void release(OpenDevice *dev);
+    // Teardown: zombies whose read has ended since are released; the others are left open.
+    void settleZombies();
     void closeAllDevices();
     void dropDevice(uint32_t id, int code);
     void postInternal(const InternalRequest &request);
@@ -114,6 +131,7 @@ private:
     // they live until the event thread has stopped.
     std::vector<std::unique_ptr<OpenDevice>> m_zombies;
     int m_initCount = 0;
+    int m_cancelWaitMs = kCancelWaitMs;
     std::mutex m_endLock;
     bool m_ended = false; // guarded by m_endLock
     LibusbHandleEventsThread *m_events = nullptr;

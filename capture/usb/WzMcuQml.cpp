@@ -141,11 +141,27 @@ void WzMcuQml::init()
         m_backend = m_testBackend ? m_testBackend : WzUsbBackendChoice::create(WzUsbBackendChoice::configured());
         qInfo().noquote() << "Mcu, USB backend:" << m_backend->name();
         m_worker = new LibusbThread(m_backend);
-        connect(m_worker.data(), &LibusbThread::rsp, this, &WzMcuQml::rsp);
+        connectWorker();
         m_worker->start();
+        // Sends of a worker that ended on its own are never answered. A worker that lives on
+        // still answers its earlier sends, in order, so their entries stay to be matched.
+        m_pendingSends.clear();
     }
-    m_pendingSends.clear();
     post(m_worker, QStringLiteral("libusb_init"));
+}
+
+void WzMcuQml::connectWorker()
+{
+    LibusbThread *worker = m_worker.data();
+    const quint64 generation = ++m_generation;
+    // Queued: the reply is taken on this thread, where the generation is compared.
+    connect(worker, &LibusbThread::rsp, this, [this, generation](const QString &line) {
+        if (generation != m_generation) {
+            qInfo().noquote() << "Mcu, reply of a stopped USB session dropped:" << line.left(40);
+            return;
+        }
+        rsp(line);
+    }, Qt::QueuedConnection);
 }
 
 void WzMcuQml::uninit()
@@ -155,14 +171,22 @@ void WzMcuQml::uninit()
     m_lightReplyTimer.stop();
     m_unconfirmedSwitches = 0;
     m_pendingSends.clear();
+    // Replies already queued to this object belong to the session that ends here.
+    ++m_generation;
     if (m_worker) {
         LibusbThread *worker = m_worker.data();
         post(worker, QStringLiteral("libusb_uninit"));
         disconnect(worker, nullptr, this, nullptr);
         post(worker, QStringLiteral("exit_thread"));
-        worker->wait();
-        // Its thread has ended; deleting it now also drops its pending deferred deletion.
-        delete worker;
+        if (worker->wait(unsigned(std::max(0, m_uninitWaitMs)))) {
+            // Its thread has ended; deleting it now also drops its pending deferred deletion.
+            delete worker;
+        } else {
+            // It ends with a deferred deletion of its own once its USB call returns.
+            qWarning().noquote() << "Mcu, the USB worker did not stop within" << m_uninitWaitMs
+                                 << "ms; it is left to end on its own";
+            emit error(QStringLiteral("the USB worker did not stop"));
+        }
     }
     m_worker = nullptr;
     m_backend.reset();

@@ -5,7 +5,14 @@
 //
 // GUI thread only. The worker is reached only through its command queue and is held through a
 // guarded pointer, because it deletes itself once its thread has finished (also when something
-// else ended it). Replies arrive queued on rsp().
+// else ended it). Replies arrive queued on rsp(), tagged with the generation of the worker
+// connection they came through: uninit() starts a new generation, so replies a worker posted
+// before it was shut down (a late "open_device", answers to sends of the old session) are
+// dropped instead of being taken for answers of the next session.
+//
+// uninit() waits for the worker's end at most kUninitWaitMs; a worker that does not end by then
+// (a USB call that hangs) is reported with error("the USB worker did not stop") and left to
+// delete itself when it ends.
 //
 // Backend: chosen when the worker is created (init) by the environment variable NIVO_USB_BACKEND,
 // "virtual" (the default: the virtual cabinet's board) or "libusb" (the real USB stack); see
@@ -51,6 +58,8 @@ public:
     static constexpr int kSetFilterIntervalMs = 500;
     static constexpr int kFilterRepeatGapMs = 3000;
     static constexpr int kLightReplyTimeoutMs = 2000;
+    // Longer than the worker's own longest wait (a cancelled read, LibusbThread::kCancelWaitMs).
+    static constexpr int kUninitWaitMs = 8000;
 
     bool connected() const { return m_connected; }
     QString latestLightType() const { return m_latestLightType; }
@@ -94,6 +103,12 @@ public:
     void setLightReplyTimeoutForTest(int ms) { m_lightReplyTimer.setInterval(ms); }
     // Tests: the backend in use (to inject faults into the virtual controller once it is open).
     std::shared_ptr<UsbBackend> backendForTest() const { return m_backend; }
+    void setUninitWaitForTest(int ms) { m_uninitWaitMs = ms; }
+    // Whether a timer that can still report is running (tests wait for these to end instead of
+    // waiting a fixed time).
+    bool virtualReplyPending() const { return m_virtualCmdReplyTimer.isActive(); }
+    bool lightReplyPending() const { return m_lightReplyTimer.isActive(); }
+    bool focusStopRepeating() const { return m_focusStopTimer.isActive(); }
     int currentFloor() const { return m_currentFloor; }
 
 signals:
@@ -133,6 +148,8 @@ private:
     };
 
     void queue(const QString &cmd);
+    // Connects the new worker's replies under a new generation.
+    void connectWorker();
     void post(LibusbThread *worker, const QString &cmd);
     void sendFrame(const QString &frame);
     void sendFrame(const QString &frame, const PendingSend &what);
@@ -154,6 +171,8 @@ private:
     int m_availableCount = 0;
     QJsonArray m_devices;
     QPointer<LibusbThread> m_worker;
+    quint64 m_generation = 0; // of the current worker connection; replies of older ones are dropped
+    int m_uninitWaitMs = kUninitWaitMs;
     std::shared_ptr<UsbBackend> m_backend; // the worker's backend, for its name
     int m_openId = -1;
     int m_currentFloor = 0;

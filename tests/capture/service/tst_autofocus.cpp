@@ -193,8 +193,8 @@ void TestAutoFocus::stopEmitsStopTwiceAndFinishedOnce()
     QCOMPARE(stop.count(), 2);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!af.isRunning());
-    // Nothing keeps moving the motor after a stop.
-    QTest::qWait(250);
+    // Nothing keeps moving the motor after a stop: no step of the run is still set.
+    QVERIFY(!af.stepPending());
     QCOMPARE(far.count(), 1);
 }
 

@@ -43,6 +43,7 @@ private slots:
     {
         ServiceRig rig;
         LiveImageView view;
+        rig.service->setLiveView(&view);
         QVERIFY(rig.connect());
         QSignalSpy frames(rig.camera, &WzAbstractCamera::previewImageUpdated);
         QVERIFY(rig.startPreview(1));
@@ -392,6 +393,7 @@ private slots:
         rig.service->startAutoFocus(); // no live view
         QCOMPARE(finished.count(), 1);
         auto view = std::make_unique<LiveImageView>();
+        rig.service->setLiveView(view.get());
         rig.service->startAutoFocus(); // no preview
         QCOMPARE(finished.count(), 2);
         QVERIFY(rig.startPreview(1));
@@ -417,6 +419,80 @@ private slots:
         view.reset();
         rig.service->startAutoFocus();
         QCOMPARE(finished.count(), 5);
+        QVERIFY(rig.stopPreview());
+    }
+
+    // The preview goes to the view the service was given, not to whichever view was made last.
+    void previewGoesToTheGivenViewOnly()
+    {
+        ServiceRig rig;
+        LiveImageView given;
+        rig.service->setLiveView(&given);
+        LiveImageView other;
+        QVERIFY(rig.connect());
+        QVERIFY(rig.startPreview(1));
+        QTRY_VERIFY(given.hasImage());
+        QVERIFY(!other.hasImage());
+        QVERIFY(rig.stopPreview());
+    }
+
+    // The lens stands still while a frame is exposed: a capture stops a running auto focus
+    // before it starts. Auto focus also ends with the preview, whose frame is then dropped, so
+    // a stopped preview is never measured.
+    void autoFocusEndsWhenACaptureStartsOrThePreviewEnds()
+    {
+        ServiceRig rig;
+        LiveImageView view;
+        rig.service->setLiveView(&view);
+        QSignalSpy finished(rig.service.get(), &WzCaptureService::autoFocusFinished);
+        QSignalSpy stops(rig.service.get(), &WzCaptureService::autoFocusStop);
+        QVERIFY(rig.connect());
+        QVERIFY(rig.startPreview(1));
+        QTRY_VERIFY(view.hasImage());
+        view.selectRect(100, 300, 100, 300);
+
+        rig.service->startAutoFocus();
+        QVERIFY(rig.service->autoFocus().isRunning());
+        QCOMPARE(rig.service->capture({{"exposureMs", 5}, {"binning", 1}}), false);
+        QVERIFY(!rig.service->autoFocus().isRunning());
+        QVERIFY(!rig.service->autoFocus().stepPending());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(stops.count(), 2);
+        QVERIFY(rig.waitFinished(1));
+
+        QVERIFY(rig.startPreview(1));
+        rig.service->startAutoFocus();
+        QVERIFY(rig.service->autoFocus().isRunning());
+        QVERIFY(rig.stopPreview());
+        QVERIFY(!rig.service->autoFocus().isRunning());
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(rig.service->previewData(), nullptr);
+        QCOMPARE(rig.service->getPreviewImageDiff(1), QString());
+    }
+
+    // A camera that goes away ends the preview here too (frame dropped, auto focus stopped);
+    // its Connected afterwards is taken up, and a preview starts again.
+    void aCameraThatGoesAndComesBackIsTakenUpAgain()
+    {
+        ServiceRig rig;
+        LiveImageView view;
+        rig.service->setLiveView(&view);
+        QVERIFY(rig.connect());
+        QVERIFY(rig.startPreview(1));
+        QTRY_VERIFY(view.hasImage());
+        view.selectRect(100, 300, 100, 300);
+        rig.service->startAutoFocus();
+        QVERIFY(rig.service->autoFocus().isRunning());
+
+        rig.service->disconnectCamera();
+        QTRY_COMPARE(rig.service->cameraState(), WzCameraState::Disconnected);
+        QVERIFY(!rig.service->autoFocus().isRunning());
+        QCOMPARE(rig.service->previewData(), nullptr);
+        QCOMPARE(rig.service->getCameraTemperature(), 0);
+
+        QVERIFY(rig.connect());
+        QVERIFY(rig.startPreview(2));
+        QCOMPARE(rig.service->previewSize(), QSize(336, 275));
         QVERIFY(rig.stopPreview());
     }
 

@@ -98,6 +98,7 @@ private slots:
         };
 
         LiveImageView view;
+        service.setLiveView(&view);
         service.connectCamera();
         QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Connected, 10000);
 
@@ -239,6 +240,7 @@ private slots:
         QSignalSpy finished(&service, &WzCaptureService::autoFocusFinished);
 
         LiveImageView view;
+        service.setLiveView(&view);
         view.setSize(QSizeF(672, 550));
         service.connectCamera();
         QTRY_COMPARE_WITH_TIMEOUT(service.cameraState(), WzCameraState::Connected, 10000);

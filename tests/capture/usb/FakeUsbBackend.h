@@ -6,6 +6,11 @@
 //
 // It also checks the rules of the seam: a transfer is never freed, nor its handle closed, while it
 // is in flight, and nothing is used after exit(). Broken rules are counted in violations().
+// A callback runs on a copy of its function, as LibusbBackend does, so the transfer may be freed
+// once the worker's own code in the callback is done.
+//
+// Faults on request: writes that hang until released (holdWrites), cancels that the stack takes
+// but does not answer until told (silentCancels, answerCancels).
 // Thread-safe: one mutex guards everything; it is released while a callback runs.
 #include "UsbBackend.h"
 
@@ -40,6 +45,25 @@ public:
     int writeResult = 0;
     int clearHaltResult = 0;
     int submitResult = 0; // applies to every submit while set
+    bool silentCancels = false; // set before the cancel; answerCancels() ends them
+
+    // While held, bulkWrite() waits (the hung USB call); writeWaiting() tells that one does.
+    void holdWrites(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdWrites = hold;
+        m_cond.notify_all();
+    }
+    bool writeWaiting() const { std::lock_guard<std::mutex> lock(m_mutex); return m_writeWaiting; }
+    // Answers every cancel taken silently so far.
+    void answerCancels()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (TransferId id : m_silent)
+            m_completions.push_back({id, TransferStatus::Cancelled, {}});
+        m_silent.clear();
+        m_cond.notify_all();
+    }
 
     void addDevice(const FakeDevice &device)
     {
@@ -145,12 +169,15 @@ public:
     int bulkWrite(Handle handle, uint8_t endpoint, const uint8_t *data, int length, int *transferred,
                   unsigned timeoutMs) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         checkLive();
         *transferred = 0;
         if (!m_handles.count(handle))
             return ErrorNotFound;
         m_writes.push_back({endpoint, QByteArray(reinterpret_cast<const char *>(data), length), timeoutMs});
+        m_writeWaiting = m_holdWrites;
+        m_cond.wait(lock, [this] { return !m_holdWrites; });
+        m_writeWaiting = false;
         if (writeResult < 0)
             return writeResult;
         *transferred = length;
@@ -185,6 +212,10 @@ public:
         if (!t.inFlight || t.ending)
             return ErrorNotFound;
         t.ending = true;
+        if (silentCancels) {
+            m_silent.push_back(transfer);
+            return 0;
+        }
         m_completions.push_back({transfer, TransferStatus::Cancelled, {}});
         m_cond.notify_all();
         return 0;
@@ -347,5 +378,8 @@ private:
     bool m_live = false;
     bool m_interrupt = false;
     bool m_eventsRunning = false;
+    bool m_holdWrites = false;
+    bool m_writeWaiting = false;
+    std::vector<TransferId> m_silent;
     int m_initCalls = 0, m_exitCalls = 0, m_cancels = 0, m_eventPasses = 0, m_violations = 0;
 };

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -227,7 +229,11 @@ private slots:
         // Still reading after all of that.
         QVERIFY(m_usb->endRead(handle, Status::Completed, QByteArray::fromHex("01")));
         QCOMPARE(m_log->take("data_received"), QStringLiteral("data_received,1"));
-        QVERIFY(!m_log->seenWithin("read_stopped", 20));
+        // The read was submitted again; a stop would have been announced before the next reply.
+        QTRY_COMPARE(m_usb->submitsOn(handle), 5);
+        QVERIFY(m_usb->readInFlight(handle));
+        QCOMPARE(ask("close_device,9"), QStringLiteral("close_device,{\n}\n"));
+        QVERIFY(!m_log->lines.join(' ').contains("read_stopped"));
     }
 
     void readErrorsStopTheReadAndAreReported()
@@ -292,6 +298,73 @@ private slots:
         QCOMPARE(errorOf(ask("close_device,abc")), -1002);
     }
 
+    // A cancel the stack does not answer within the wait: the device is closed for its user, but
+    // its handle and transfer stay with the stack until the read has ended (here, at teardown).
+    void anUnansweredCancelNeverClosesTheHandleUnderItsTransfer()
+    {
+        QVERIFY(finishWorker(m_worker));
+        startWorker();
+        m_worker->setCancelWaitForTest(30);
+        const auto handle = openFirst();
+        QVERIFY(handle);
+        m_usb->silentCancels = true;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the read of device 0 did not end within 30 ms"));
+        QCOMPARE(bodyOf(ask("close_device,0")).value("close_id").toInt(-1), 0);
+        QCOMPARE(m_usb->violations(), 0);
+        QCOMPARE(m_usb->openHandles(), 1);
+        QVERIFY(m_usb->readInFlight(handle));
+        QCOMPARE(errorOf(ask("send_data,0,5a")), -1001); // closed for its user all the same
+
+        // The read ends late; teardown then releases what it held (checked in cleanup()).
+        m_usb->answerCancels();
+        QTRY_VERIFY(!m_usb->readInFlight(handle));
+        QCOMPARE(ask("libusb_uninit"), QStringLiteral("libusb_uninit"));
+        QCOMPARE(m_usb->openHandles(), 0);
+        QCOMPARE(m_usb->liveTransfers(), 0);
+    }
+
+    // The read callback may still be running (here: held inside its report) when the worker
+    // closes the device; the record and the transfer that holds the callback are freed only
+    // after it returns.
+    void aDeviceClosedDuringItsReadCallbackIsFreedAfterTheCallbackReturns()
+    {
+        const auto handle = openFirst();
+        QVERIFY(handle);
+        std::mutex gateLock;
+        std::condition_variable gate;
+        bool entered = false, released = false;
+        connect(m_worker, &LibusbThread::rsp, m_worker, [&](const QString &line) {
+            if (!line.startsWith("data_received"))
+                return;
+            std::unique_lock<std::mutex> lock(gateLock);
+            entered = true;
+            gate.notify_all();
+            gate.wait(lock, [&] { return released; });
+        }, Qt::DirectConnection);
+        // Data whose resubmit fails: the read ends inside this callback.
+        m_usb->submitResult = UsbBackend::ErrorIo;
+        QVERIFY(m_usb->endRead(handle, Status::Completed, QByteArray::fromHex("aa")));
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            QVERIFY(gate.wait_for(lock, std::chrono::seconds(5), [&] { return entered; }));
+        }
+        m_worker->addCommand("close_device,0");
+        QTRY_VERIFY(m_log->before.contains("close_device,0"));
+        // A worker that does not wait for the callback closes now; this one must not.
+        QVERIFY2(!QTest::qWaitFor([this] { return m_usb->openHandles() == 0; }, 100),
+                 "the device was closed while its read callback ran");
+        QCOMPARE(m_usb->violations(), 0);
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            released = true;
+        }
+        gate.notify_all();
+        QCOMPARE(bodyOf(m_log->take("close_device")).value("close_id").toInt(-1), 0);
+        QCOMPARE(m_usb->violations(), 0);
+        QCOMPARE(m_usb->openHandles(), 0);
+        m_usb->submitResult = 0;
+    }
+
     void uninitClosesDevicesSoThatTheyCanBeClaimedAgain()
     {
         QVERIFY(openFirst());
@@ -333,6 +406,23 @@ private slots:
         QCOMPARE(ask("libusb_uninit"), QStringLiteral("libusb_uninit"));
         QCOMPARE(m_log->lines, QStringList());
         QTRY_COMPARE(m_log->before, (QStringList{"hello", "Libusb_init", "libusb_uninit"}));
+    }
+
+    // Off unless NIVO_TSAN_RACE_PROBE is set: a deliberate data race in a slot reached through a
+    // functor connection. Under ThreadSanitizer it must be reported (the run fails), which shows
+    // that the suppressions for Qt's signal glue do not hide races in our own slots.
+    void deliberateRaceInAFunctorSlotIsReported()
+    {
+        if (qEnvironmentVariableIsEmpty("NIVO_TSAN_RACE_PROBE"))
+            QSKIP("a deliberate data race, run on request under ThreadSanitizer");
+        LibusbThread emitter(m_usb); // never started: only its signal is used
+        int unguarded = 0;
+        connect(&emitter, &LibusbThread::rsp, &emitter, [&unguarded](const QString &) { ++unguarded; },
+                Qt::DirectConnection);
+        std::thread other([&emitter] { emit emitter.rsp(QStringLiteral("probe")); });
+        ++unguarded;
+        other.join();
+        QVERIFY(unguarded == 2);
     }
 
     // Closing and ending the library while the device keeps delivering data from another thread.

@@ -183,7 +183,8 @@ private slots:
         mcu().switchLight("green", true);
         mcu().switchLight("green", false);
         QVERIFY(waitSwitched("green:off"));
-        QTest::qWait(WzMcuQml::kVirtualReplyMs + 100);
+        // Once its timer has run out, the stand-in reply for green would have come.
+        QTRY_VERIFY_WITH_TIMEOUT(!mcu().virtualReplyPending(), 5000);
         QVERIFY(!m_rig->switched.contains("green:on"));
     }
 
@@ -255,7 +256,7 @@ private slots:
         const QString stop = "send_data,0,5a,a5,00,02,01,67,aa,bb";
         mcu().focusStop();
         QTRY_COMPARE(m_rig->log.count(stop), 4);
-        QTest::qWait(WzMcuQml::kFocusStopIntervalMs * 2);
+        QTRY_VERIFY(!mcu().focusStopRepeating()); // no further stop can follow
         QCOMPARE(m_rig->takeLog().count(stop), 4);
         tick();
         QCOMPARE(repeats(), 0); // the stop counts as the last command
@@ -404,7 +405,7 @@ private slots:
         m_board->setReplyDelayMs(1500);
         mcu().switchLight("white_up", true);
         QTRY_COMPARE(m_cabinet->light(), SimLight::WhiteUp);
-        QTest::qWait(50);
+        QVERIFY(m_rig->fence()); // everything the board sent so far has arrived
         QVERIFY(!m_rig->switched.contains("white_up:on"));
         m_cabinet->clock().advance(1500);
         QVERIFY(waitSwitched("white_up:on"));
@@ -430,7 +431,7 @@ private slots:
         // Answered switches go on as before.
         mcu().switchLight("white_down", true);
         QVERIFY(waitSwitched("white_down:on"));
-        QTest::qWait(300);
+        QVERIFY(!mcu().lightReplyPending()); // answered: no time-out can follow
         QCOMPARE(m_rig->errors.size(), 1);
         QCOMPARE(mcu().latestLightType(), QStringLiteral("white_down"));
 
@@ -487,7 +488,7 @@ private slots:
         QVERIFY(rig.mcu->latestLightOpened());
         QTRY_COMPARE(rig.errors, QStringList{"LIBUSB_ERROR_TIMEOUT"});
         QVERIFY(!rig.mcu->latestLightOpened());
-        QTest::qWait(WzMcuQml::kVirtualReplyMs + 100);
+        QTRY_VERIFY(!rig.mcu->virtualReplyPending());
         QCOMPARE(rig.switched, QStringList());
         QVERIFY(rig.mcu->connected()); // a write that timed out does not lose the device
     }
@@ -502,6 +503,91 @@ private slots:
         rig.mcu->init();
         QTRY_COMPARE(rig.errors, QStringList{"LIBUSB_ERROR_ACCESS"});
         QCOMPARE(rig.log, QStringList{"libusb_init"}); // no enumeration follows
+    }
+
+    // Replies the worker posted before uninit() belong to the stopped session: a late
+    // "open_device" must not make the object connected, and after a new init() old answers must
+    // not be matched with new sends.
+    void repliesOfAStoppedSessionAreDropped()
+    {
+        TempDataHome home;
+        auto usb = std::make_shared<FakeUsbBackend>();
+        usb->addDevice({});
+        McuRig rig(usb);
+        QSignalSpy opened(rig.mcu.get(), &WzMcuQml::opened);
+        QSignalSpy listed(rig.mcu.get(), &WzMcuQml::devicesChanged);
+        rig.mcu->init();
+        QTRY_VERIFY(listed.count() > 0);
+        rig.mcu->openDevice(1, 7);
+        rig.mcu->exec("send_data,0,5a,a5");
+        // Without taking replies here, until the worker has written the frame: by then it has
+        // answered the open, and that answer waits in this thread's queue.
+        QElapsedTimer waited;
+        waited.start();
+        while (usb->writes().empty() && waited.elapsed() < 5000)
+            QThread::msleep(1);
+        QCOMPARE(usb->writes().size(), size_t(1));
+        rig.mcu->uninit();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.mcu->connected());
+        QCOMPARE(rig.mcu->getOpenId(), -1);
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(!rig.responses.join(' ').contains("open_device"));
+
+        // A new session works as before.
+        QVERIFY(rig.connect_());
+        QCOMPARE(opened.count(), 1);
+        rig.mcu->switchLight("red", true);
+        QVERIFY(rig.fence());
+        QVERIFY(rig.mcu->latestLightOpened());
+        QCOMPARE(rig.errors, QStringList());
+    }
+
+    // init() again while the worker runs: the worker still answers the sends made before, and
+    // they are matched with their own requests (a light that failed to go on is shown off).
+    void initAgainKeepsMatchingEarlierSends()
+    {
+        TempDataHome home;
+        auto usb = std::make_shared<FakeUsbBackend>();
+        usb->addDevice({});
+        McuRig rig(usb);
+        QVERIFY(rig.connect_());
+        usb->holdWrites(true);
+        rig.mcu->switchLight("red", true);
+        QTRY_VERIFY(usb->writeWaiting());
+        rig.mcu->init();
+        usb->writeResult = UsbBackend::ErrorTimeout;
+        usb->holdWrites(false);
+        QTRY_COMPARE(rig.errors, QStringList{"LIBUSB_ERROR_TIMEOUT"});
+        QVERIFY(!rig.mcu->latestLightOpened());
+        usb->writeResult = 0;
+    }
+
+    // A worker stuck in a USB call does not hold the GUI thread: uninit() gives up after its
+    // bound, says so, and the worker ends on its own once the call returns.
+    void uninitIsBoundedWhenTheWorkerHangs()
+    {
+        TempDataHome home;
+        auto usb = std::make_shared<FakeUsbBackend>();
+        usb->addDevice({});
+        McuRig rig(usb);
+        QVERIFY(rig.connect_());
+        rig.mcu->setUninitWaitForTest(50);
+        usb->holdWrites(true);
+        rig.mcu->switchLight("red", true);
+        QTRY_VERIFY(usb->writeWaiting());
+        QTest::ignoreMessage(QtWarningMsg, "Mcu, the USB worker did not stop within 50 ms; it is left to end on its own");
+        rig.mcu->uninit();
+        QVERIFY(!rig.mcu->connected());
+        QCOMPARE(rig.mcu->getOpenId(), -1);
+        QCOMPARE(rig.errors.last(), QStringLiteral("the USB worker did not stop"));
+        QCOMPARE(usb->exitCalls(), 0);
+
+        usb->holdWrites(false);
+        QTRY_COMPARE(usb->exitCalls(), 1);
+        QCOMPARE(usb->openHandles(), 0);
+        QCOMPARE(usb->violations(), 0);
     }
 
     void destructorShutsTheWorkerDown()
