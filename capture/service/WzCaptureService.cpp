@@ -1,6 +1,7 @@
 #include "WzCaptureService.h"
 
 #include "WzAbstractCamera.h"
+#include "WzCameraParamKeys.h"
 #include "WzAutoExposure.h"
 #include "WzCameraFactory.h"
 #include "WzCapturedFrame.h"
@@ -78,8 +79,8 @@ void WzCaptureService::disconnectCamera() { m_camera->disconnectCamera(); }
 
 bool WzCaptureService::enableCameraPreview(bool enabled, int binning, bool isSlow)
 {
-    m_camera->setParam(QStringLiteral("IsSlowPreview"), isSlow);
-    m_camera->setParam(QStringLiteral("Binning"), binning);
+    m_camera->setParam(WzCameraParamKeys::IsSlowPreview, isSlow);
+    m_camera->setParam(WzCameraParamKeys::Binning, binning);
     return m_camera->enablePreview(enabled) != WzAbstractCamera::Accepted;
 }
 
@@ -131,15 +132,15 @@ const uchar *WzCaptureService::previewData() const { return m_preview.data(); }
 
 void WzCaptureService::setCaptureParams(const QVariantMap &params)
 {
-    m_camera->setParam(QStringLiteral("ImagePath"), m_imagePath);
-    m_camera->setParam(QStringLiteral("AE"), m_isAutoExposure);
-    m_camera->setParam(QStringLiteral("SampleName"), paramOf(params, "sampleName"));
-    m_camera->setParam(QStringLiteral("removeFluorCircle"), paramOf(params, "removeFluorCircle"));
+    m_camera->setParam(WzCameraParamKeys::ImagePath, m_imagePath);
+    m_camera->setParam(WzCameraParamKeys::AutoExposure, m_isAutoExposure);
+    m_camera->setParam(WzCameraParamKeys::SampleName, paramOf(params, "sampleName"));
+    m_camera->setParam(WzCameraParamKeys::RemoveFluorCircle, paramOf(params, "removeFluorCircle"));
 }
 
 void WzCaptureService::setThumbPolarity(const QVariantMap &params)
 {
-    m_camera->setParam(QStringLiteral("isThumbNegative"), WzLightRules::forCapture(params).negativeThumb);
+    m_camera->setParam(WzCameraParamKeys::IsThumbNegative, WzLightRules::forCapture(params).negativeThumb);
 }
 
 void WzCaptureService::stopAutoFocusForCapture()
@@ -191,8 +192,8 @@ bool WzCaptureService::capture(const QVariantMap &params)
         return true;
     stopAutoFocusForCapture();
     beginCapture(params, 0, 1);
-    m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning"));
-    m_camera->setParam(QStringLiteral("grayAccumulate"), paramOf(params, "grayAccumulate"));
+    m_camera->setParam(WzCameraParamKeys::Binning, paramOf(params, "binning"));
+    m_camera->setParam(WzCameraParamKeys::GrayAccumulate, paramOf(params, "grayAccumulate"));
     setThumbPolarity(params);
 
     int exposure = paramOf(params, "exposureMs").toInt();
@@ -219,16 +220,16 @@ bool WzCaptureService::captureMulti(const QVariantMap &params)
     stopAutoFocusForCapture();
     // Whole seconds since 1970; two series within one second still get their own group.
     beginCapture(params, std::max(QDateTime::currentSecsSinceEpoch(), m_groupId + 1), plan.captureCount);
-    m_camera->setParam(QStringLiteral("Binning"), paramOf(params, "binning").toInt());
-    m_camera->setParam(QStringLiteral("grayAccumulate"), plan.grayAccumulate);
-    m_camera->setParam(QStringLiteral("grayAccumulateList"), plan.grayAccumulateList);
+    m_camera->setParam(WzCameraParamKeys::Binning, paramOf(params, "binning").toInt());
+    m_camera->setParam(WzCameraParamKeys::GrayAccumulate, plan.grayAccumulate);
+    m_camera->setParam(WzCameraParamKeys::GrayAccumulateList, plan.grayAccumulateList);
     if (plan.setAddExposure) {
         // A summed list holds the running total of its frames, which the camera records when it
         // does not also multiply each frame by its number.
-        m_camera->setParam(QStringLiteral("grayAccumulateAddExposure"), plan.grayAccumulateList ? false : plan.addExposure);
+        m_camera->setParam(WzCameraParamKeys::GrayAccumulateAddExposure, plan.grayAccumulateList ? false : plan.addExposure);
     }
     if (plan.grayAccumulateList)
-        m_camera->setParam(QStringLiteral("grayAccumulateCount"), plan.captureCount);
+        m_camera->setParam(WzCameraParamKeys::GrayAccumulateCount, plan.captureCount);
     setThumbPolarity(params);
 
     std::vector<unsigned> list;
@@ -289,7 +290,7 @@ QVariant WzCaptureService::getCameraParam(const QString &paramName)
 void WzCaptureService::setPreviewExposureMs(int ms)
 {
     m_previewExposureMs = ms;
-    m_camera->setParam(QStringLiteral("ExposureMs"), ms);
+    m_camera->setParam(WzCameraParamKeys::ExposureMs, ms);
 }
 
 void WzCaptureService::setImagePath(const QString &path)
@@ -309,7 +310,7 @@ int WzCaptureService::autoExposureMs() const { return m_camera->exposureMs(); }
 void WzCaptureService::setStorageWhite(bool on)
 {
     m_storageWhite = on;
-    m_camera->setParam(QStringLiteral("StorageWhite"), on);
+    m_camera->setParam(WzCameraParamKeys::StorageWhite, on);
     emit StorageWhiteChanged();
     emit SendStorageWhite(on);
 }
@@ -446,8 +447,8 @@ void WzCaptureService::clearMarkerImage() { m_marker.clear(); }
 
 QString WzCaptureService::saveMarkerImage(const QDateTime &dateTime)
 {
-    const QSize target(m_camera->param(QStringLiteral("imageWidth")).toInt(),
-                       m_camera->param(QStringLiteral("imageHeight")).toInt());
+    const QSize target(m_camera->param(WzCameraParamKeys::ImageWidth).toInt(),
+                       m_camera->param(WzCameraParamKeys::ImageHeight).toInt());
     return writeMarker(dateTime, target);
 }
 

@@ -274,6 +274,8 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
     QVERIFY(box->property("asking").toBool());
     QCOMPARE(box->property("buttonCount").toInt(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!box->property("asking").toBool(), kProgramWaitMs);
+    // The box stays modal through its fade-out: clicks wait until it is gone.
+    QTRY_VERIFY(!box->isVisible());
     QVERIFY2(!QFileInfo::exists(m_home.path() + "/analysis.exit"), qPrintable(readText(m_home.path() + "/analysis.log")));
     const QStringList arguments = readText(m_home.path() + "/analysis.args").split('\n', Qt::SkipEmptyParts);
     QVERIFY(!arguments.isEmpty());
