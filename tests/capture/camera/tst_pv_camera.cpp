@@ -352,7 +352,8 @@ private slots:
         // The GUI thread may read what the worker is writing at start-up.
         PvRig rig;
         QList<S> seen;
-        QObject::connect(&rig.camera, &WzAbstractCamera::cameraState, [&](S s) { seen << s; });
+        // Received on this thread: the worker reports from its own, and the loop below reads the list.
+        QObject::connect(&rig.camera, &WzAbstractCamera::cameraState, this, [&](S s) { seen << s; });
         rig.camera.connectCamera();
         for (int i = 0; i < 200000 && !seen.contains(S::Connected) && !seen.contains(S::CameraNotFound); ++i) {
             rig.camera.speedTable();
