@@ -152,9 +152,16 @@ void WzWorkerCamera::previewStep()
         const WaitResult r = waitEndOfFrame(kPreviewFrameWaitMs, [this] {
             return !m_previewRequest.load() || m_captureRequest.load() || m_resetRequest.load();
         });
-        if (r == WaitResult::Timeout)
+        if (r == WaitResult::Timeout) {
             qWarning("waiting for preview data timeout");
-        else if (r == WaitResult::Frame)
+            // The idle temperature check never runs while streaming: a stream that stops
+            // delivering is asked here whether its camera still answers.
+            double celsius = 0;
+            if (readTemperature(&celsius) == TemperatureRead::CameraLost) {
+                cameraLost("The camera does not answer");
+                return;
+            }
+        } else if (r == WaitResult::Frame)
             takePreviewFrame();
         if (m_running.load() && m_previewRequest.load() && m_resetRequest.exchange(false))
             m_restartPending = true;

@@ -524,7 +524,8 @@ void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
     QVERIFY(!page()->property("isAutoFocusing").toBool());
     QVERIFY(item("msgBox")->property("asking").toBool());
     QVERIFY(QMetaObject::invokeMethod(item("msgBox"), "answer", Q_ARG(QVariant, 1)));
-    QTest::qWait(100);
+    // The box stays modal through its fade-out: the next click waits until it is gone.
+    QTRY_VERIFY(!item("msgBox")->isVisible());
     QCOMPARE(cabinet.lensPosition(), 0.0);
 
     const int best = int(cabinet.bestFocusPosition());
