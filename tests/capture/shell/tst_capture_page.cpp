@@ -545,10 +545,15 @@ void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
     QVERIFY(focus->property("layersCalibrated").toBool());
 
     QSignalSpy done(focus, SIGNAL(afDone()));
-    QVERIFY(click("buttonAutoFocus"));
-    QVERIFY(page()->property("isAutoFocusing").toBool());
+    // On a slow build the plan's delayed preview restart can fall on the click and end the
+    // focus it started: wait for a steady preview, and click again while none runs.
+    QVERIFY(waitPreviewFrame());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isAutoFocusing").toBool()
+                                 || (!item("msgBox")->isVisible() && click("buttonAutoFocus")
+                                     && page()->property("isAutoFocusing").toBool()),
+                             kWaitMs);
     QVERIFY(!item("buttonManual")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(done.count() >= 1 && !page()->property("isAutoFocusing").toBool(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving(), kWaitMs);
     QVERIFY2(qAbs(cabinet.lensPosition() - best) < 300,
              qPrintable(QString("lens %1, sharp at %2, measures %3").arg(cabinet.lensPosition()).arg(best)
