@@ -14,9 +14,7 @@
 #include <memory>
 
 namespace {
-constexpr qint64 kPassPauseMs = 10;
 constexpr qint64 kStartUpPauseMs = 1000;
-constexpr int kIdleTemperaturePasses = 100;
 constexpr unsigned long kStopWaitMs = 5000;
 } // namespace
 

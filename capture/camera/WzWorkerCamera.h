@@ -36,6 +36,7 @@
 // - Buffers are allocated and freed by the worker thread, or by the destructor after the worker
 //   has ended. Concrete cameras must call stopWorker() first thing in their destructor, before any
 //   of their own members go away.
+#include <algorithm>
 #include "WzAbstractCamera.h"
 #include "WzAutoExposure.h"
 #include "WzCameraClock.h"
@@ -147,6 +148,14 @@ private slots:
     void handleTimerFired();
 
 private:
+    // One pass of the loop sleeps this long; refused starts and stops retry after a delay that
+    // doubles from it up to kRetryMaxMs.
+    static constexpr qint64 kPassPauseMs = 10;
+    static constexpr qint64 kRetryMaxMs = 1000;
+    // Idle passes between temperature reads (the read that notices a lost camera).
+    static constexpr int kIdleTemperaturePasses = 100;
+    static qint64 retryDelayMs(int failures) { return std::min<qint64>(kRetryMaxMs, kPassPauseMs << std::min(failures, 7)); }
+
     using WaitResult = WzWorkerWaits::Result;
     // Sleeps `ms` of camera time unless `cancel` turns true (checked on every wake-up); false
     // when cancelled. Stop requests always cancel.

@@ -14,12 +14,10 @@
 #include <memory>
 
 namespace {
-constexpr qint64 kPassPauseMs = 10;
 constexpr qint64 kCaptureInitPauseMs = 500;
 constexpr qint64 kAfterFramePauseMs = 200;
 constexpr qint64 kFrameWaitSliceMs = 500;
 constexpr qint64 kFrameWaitLimitMs = 20000;
-constexpr qint64 kStartRetryMaxMs = 1000;
 } // namespace
 
 using WzWorkerPhase::Phase;
@@ -179,7 +177,7 @@ void WzWorkerCamera::exposureStep()
     }
     // Try again, less and less often, while the exposure's time runs down.
     ++m_startFailures;
-    const qint64 delay = std::min<qint64>(kStartRetryMaxMs, kPassPauseMs << std::min(m_startFailures, 7));
+    const qint64 delay = retryDelayMs(m_startFailures);
     m_nextStartAttemptAt = now + delay;
     qWarning("Exposure start failed, next attempt in %lld ms", delay);
 }

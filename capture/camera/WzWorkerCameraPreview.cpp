@@ -11,10 +11,7 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 kPassPauseMs = 10;
 constexpr qint64 kPreviewFrameWaitMs = 5000;
-constexpr qint64 kStartRetryMaxMs = 1000;
-constexpr int kIdleTemperaturePasses = 100;
 constexpr int kStopAttemptsMax = 8;
 } // namespace
 
@@ -72,7 +69,7 @@ bool WzWorkerCamera::stopStreamingWithRetry()
     }
     if (m_stopFailures == 1)
         qWarning("The camera refused to stop the preview; trying again");
-    const qint64 delay = std::min<qint64>(kStartRetryMaxMs, kPassPauseMs << std::min(m_stopFailures, 7));
+    const qint64 delay = retryDelayMs(m_stopFailures);
     m_nextStopAttemptAt = now + delay;
     setPhase(Phase::StoppingPreview);
     return false;
