@@ -9,6 +9,7 @@
 #include "WzFocusMeasure.h"
 #include "WzFrameEntry.h"
 #include "WzLightRules.h"
+#include "WzMarkerImage.h"
 #include "WzUtils.h"
 
 #include <QDebug>
@@ -468,7 +469,14 @@ QString WzCaptureService::getPreviewImageDiff(int diffType)
         });
         return sharpness;
     }
-    return m_marker.takeAndMeasure(*m_camera);
+    // Measured on a copy: the held marker stays the white frame it was taken as, whatever light
+    // the lens is focused under.
+    QVector<quint16> frame;
+    QSize size;
+    if (m_camera->getMarkerImage(frame, &size) != WzAbstractCamera::MarkerOk || size.isEmpty()
+        || qint64(frame.size()) < qint64(size.width()) * size.height())
+        return QString();
+    return QString::number(WzMarkerImage::standardDeviation(frame.constData(), qint64(size.width()) * size.height()));
 }
 
 QString WzCaptureService::getPreviewImageDiff() { return getPreviewImageDiff(0); }

@@ -99,6 +99,8 @@ public:
     Q_INVOKABLE bool hasMarkerImage(int threshold);
     Q_INVOKABLE void clearMarkerImage();
     Q_INVOKABLE QString saveMarkerImage(const QDateTime &dateTime);
+    // Focus measures of the latest preview frame ("" without one): 0 the spread of the raw
+    // frame, otherwise the sharpness of the 8-bit preview. The held marker is left as it is.
     Q_INVOKABLE QString getPreviewImageDiff(int diffType);
     Q_INVOKABLE QString getPreviewImageDiff();
 

@@ -34,15 +34,6 @@ bool WzHeldMarker::takeLocked(WzAbstractCamera &camera)
     return true;
 }
 
-QString WzHeldMarker::takeAndMeasure(WzAbstractCamera &camera)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!takeLocked(camera))
-        return QString(); // the frame held before stays
-    const qint64 n = qint64(m_size.width()) * m_size.height();
-    return QString::number(WzMarkerImage::standardDeviation(m_frame.constData(), n));
-}
-
 QSize WzHeldMarker::size() const
 {
     std::lock_guard<std::mutex> lock(m_lock);

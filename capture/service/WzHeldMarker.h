@@ -19,9 +19,6 @@ public:
     // Drops the held frame and takes the camera's raw frame; false (nothing held) when the
     // camera has no complete one.
     bool retake(WzAbstractCamera &camera);
-    // Takes the camera's raw frame over when it is complete and answers its standard deviation;
-    // otherwise keeps the frame held before and answers "".
-    QString takeAndMeasure(WzAbstractCamera &camera);
     QSize size() const;
     // Whether a frame is held that is bright enough for threshold (logs why not).
     bool check(int threshold) const;

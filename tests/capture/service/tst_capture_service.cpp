@@ -371,11 +371,14 @@ private slots:
         blocker.close();
         QCOMPARE(rig.service->saveMarkerImage(later), QString());
 
-        // The measures of the preview, and the held frame replaced by the preview's raw frame.
+        // The measures of the preview leave the held frame alone: the marker taken at binning 2
+        // is still the one held after the binning-1 preview was measured (a lens focused under
+        // excitation light must not turn its frames into the marker).
         bool ok = false;
         QVERIFY(rig.service->getPreviewImageDiff(1).toLongLong(&ok) >= 0 && ok);
         QVERIFY(rig.service->getPreviewImageDiff().toLongLong(&ok) > 0 && ok);
-        QCOMPARE(rig.service->markerSize(), QSize(672, 550));
+        QCOMPARE(rig.service->markerSize(), QSize(336, 275));
+        QVERIFY(rig.service->hasMarkerImage(50));
 
         rig.service->clearMarkerImage();
         QCOMPARE(rig.service->markerSize(), QSize(0, 0));
