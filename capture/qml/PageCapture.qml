@@ -89,8 +89,7 @@ Rectangle {
         enablePreview(on)
     }
 
-    // The layer auto focus on the live preview. Measuring replaces the held marker frame, so the
-    // marker is dropped at the end: a later capture takes or asks for a new one.
+    // The layer auto focus on the live preview (the measures leave the held marker alone).
     function startAutoFocus() {
         if (isAutoFocusing || exposureRunning)
             return false
@@ -104,9 +103,6 @@ Rectangle {
         }
         focus2.waitDiffMs = planSettings.binning > 2 ? 200 : 500
         return focus2.autoFocus()
-    }
-    function autoFocusEnded() {
-        captureService.clearMarkerImage()
     }
 
     // The marker question of a capture without preview: capture without marker or start the
@@ -588,9 +584,8 @@ Rectangle {
             width: parent.width
             enabled: root.mcuConnected && !root.exposureRunning && !root.isAutoFocusing
             autoFocusEnabled: root.mcuConnected && root.cameraConnected && !root.exposureRunning
-            onNearPressed: mcu.focusStartNear()
-            onFarPressed: mcu.focusStartFar()
-            onMoveEnded: mcu.focusStop()
+            mcu: mcu
+            lens: focus2
             onLayerChosen: focus2.execCmd("focus,tolayer," + layer)
             onAutoFocusClicked: root.startAutoFocus()
         }
@@ -614,17 +609,11 @@ Rectangle {
         objectName: "focus2"
         page: root
         onMcuCmd: mcu.exec("send_data," + mcu.getOpenId() + "," + cmd)
+        // The measure panel ("show af") at the upper left of the live view.
+        anchors { left: viewFrame.left; top: viewFrame.top; margins: 10 }
         onRequestImageDiff: focus2.setImageDiff(captureService.getPreviewImageDiff())
-        onAfDone: root.autoFocusEnded()
-        onAfFailed: {
-            root.autoFocusEnded()
-            root.showMessage(qsTr("自动聚焦失败, 没有找到清晰的层"))
-        }
-        onStop: root.autoFocusEnded()
-        onTimeout: {
-            root.autoFocusEnded()
-            root.showMessage(msg)
-        }
+        onAfFailed: root.showMessage(qsTr("自动聚焦失败, 没有找到清晰的层"))
+        onTimeout: root.showMessage(msg)
     }
 
     // Hint over the live view while focusing; a click stops the focus.

@@ -372,6 +372,14 @@
         <source>调整聚焦超时(%1)</source>
         <translation>Focus adjustment timed out (%1)</translation>
     </message>
+    <message>
+        <source>清晰度: %1</source>
+        <translation>Sharpness: %1</translation>
+    </message>
+    <message>
+        <source>各层: %1</source>
+        <translation>Layers: %1</translation>
+    </message>
 </context>
 <context>
     <name>GrayWindowPanel</name>

@@ -5,9 +5,13 @@ import "../Controller/LensFocus.js" as Lens
 // instrument controller, follows its replies and runs the layer auto focus (four layers measured
 // on the live preview, the sharpest one chosen). Commands are checked before anything is sent.
 // A time-out stops the motor and ignores late replies until the stop is answered.
+// "show af" shows a small panel with the live focus measure; "focus,auto,test" repeats the auto
+// focus every 15 s. The console's "show af" and "focus," commands come here.
 Item {
     id: root
-    visible: false
+    visible: panelShown
+    width: panel.width
+    height: panel.height
 
     // The capture page: mcu, captureService, timeScale.
     property var page: null
@@ -25,6 +29,10 @@ Item {
     property int focusfloor: 0
     property var lastMove: null
     readonly property bool isAutoFocusing: afState !== "idle" && afState !== "done"
+    // The measure panel, and the latest measure it shows ("" without a preview frame).
+    property bool panelShown: false
+    property string measure: ""
+    readonly property bool autoTestRunning: testAfTimer.running
 
     signal mcuCmd(string cmd)
     signal afDone()
@@ -60,15 +68,24 @@ Item {
     function execCmd(cmd) {
         console.log("[focus]execCmd," + cmd)
         var c = Lens.parseCommand(cmd)
-        // A new command ends whatever an earlier move was to do at its end stop.
-        isFromNearest = false
-        isFromFarthest = false
         switch (c.kind) {
         case "invalid":
             console.warn("[focus]command refused (" + c.reason + "): " + cmd)
             return false
+        case "showAf":
+            panelShown = !panelShown
+            if (panelShown)
+                refreshMeasure()
+            return true
         case "auto":
-            return autoFocus()
+            return requestAutoFocus()
+        case "autoTest":
+            if (testAfTimer.running)
+                testAfTimer.stop()
+            else
+                testAfTimer.start()
+            console.log("[focus]auto focus test " + (testAfTimer.running ? "on" : "off"))
+            return true
         case "stop":
             stopFocus()
             return true
@@ -88,8 +105,11 @@ Item {
             focusfloor = c.layer - 1
             return execCmd("focus,nearest," + layerNear[c.layer - 1])
         case "repeat":
+            // A new move ends whatever an earlier one was to do at its end stop.
+            isFromNearest = false
+            isFromFarthest = false
             lastMove = c
-            repeatTimer.interval = c.interval
+            repeatTimer.interval = Math.max(1, scaled(c.interval))
             send(Lens.moveFrame(c.direction, c.move, false))
             repeatTimer.restart()
             return true
@@ -102,6 +122,15 @@ Item {
         }
         console.log("[focus]" + c.kind + " is not offered here")
         return false
+    }
+
+    // The auto focus as the page starts it (preview running, no capture, layers calibrated).
+    function requestAutoFocus() {
+        return page && page.startAutoFocus ? page.startAutoFocus() : autoFocus()
+    }
+
+    function refreshMeasure() {
+        measure = page ? String(page.captureService.getPreviewImageDiff()) : ""
     }
 
     function autoFocus() {
@@ -215,6 +244,53 @@ Item {
     Connections {
         target: root.page ? root.page.mcu : null
         function onResponse(response) { root.parseMcuResponse(response) }
+    }
+    Connections {
+        target: typeof window !== "undefined" ? window : null
+        ignoreUnknownSignals: true
+        function onDebugCommand(cmd) {
+            if (cmd.indexOf("show af") === 0 || cmd.indexOf("focus,") === 0)
+                root.execCmd(cmd)
+        }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "focusMeasurePanel"
+        width: 220; height: 60; radius: 5
+        color: "#cc262626"
+        border.color: "#777777"
+        Column {
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter; leftMargin: 10 }
+            spacing: 4
+            Text {
+                objectName: "focusMeasureText"
+                color: "#eeeeee"; font.pixelSize: 16
+                text: qsTr("清晰度: %1").arg(root.measure !== "" ? root.measure : "-")
+            }
+            Text {
+                color: "#b4b4b4"; font.pixelSize: 13
+                text: qsTr("各层: %1").arg(root.layerDiff.join(", "))
+            }
+        }
+    }
+    Timer {
+        id: refreshTimer
+        interval: root.scaled(500)
+        repeat: true
+        running: root.panelShown
+        onTriggered: root.refreshMeasure()
+    }
+    // Diagnostics: the auto focus again every 15 s while the preview runs and nothing is captured.
+    Timer {
+        id: testAfTimer
+        interval: root.scaled(15000)
+        repeat: true
+        onTriggered: {
+            if (root.isAutoFocusing || (root.page && (!root.page.isPreviewing || root.page.exposureRunning)))
+                return
+            root.requestAutoFocus()
+        }
     }
 
     Timer {

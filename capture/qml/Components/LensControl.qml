@@ -1,40 +1,127 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import WzControls 1.0
+import "../Controller/LensFocus.js" as Lens
 
-// The lens row: the label opens the layer menu; near and far move the lens while held (the
-// motor stops on release, and also when the press is cancelled); the last button starts the
-// auto focus.
+// The lens row: the label opens the layer menu; near and far move the lens while held, by mouse
+// or by keyboard (Space or Enter held; with Shift the slow short steps); the last button starts
+// the auto focus. A hold ends on release, on a cancelled press, when the button loses the
+// keyboard focus or is disabled: the motor is never left running. With the lens firmware that
+// has speed zones the press position picks the speed (left third slow, middle, right third fast).
 Row {
     id: root
+    objectName: "lensControl"
     spacing: 8
 
     property bool autoFocusEnabled: true
+    // The instrument controller and the lens component the moves go through.
+    property var mcu: null
+    property var lens: null
+    // Lens firmware version, from the console's "lens,info,<version>" answer.
+    property string lensVersion: ""
 
-    signal nearPressed()
-    signal farPressed()
-    signal moveEnded()
+    // Whether the lens firmware picks the speed from the press position.
+    readonly property bool zoned: lensVersion === Lens.zonedFirmware
+
     signal layerChosen(int layer)
     signal autoFocusClicked()
+
+    // (The buttons reach the lens script through these: an inline component does not see the
+    // file's script imports.)
+    function pressAction(direction, zone) { return Lens.pressAction(lensVersion, direction, zone) }
+    function speedZone(x, width) { return Lens.speedZone(x, width) }
+    function startMove(action) {
+        if (action.command !== "") {
+            if (lens)
+                lens.execCmd(action.command)
+        } else if (mcu) {
+            if (action.start === "near")
+                mcu.focusStartNear()
+            else
+                mcu.focusStartFar()
+        }
+    }
+    function endMove(action) {
+        if (action.release === "ensureStop") {
+            if (lens)
+                lens.ensureStopFocus()
+        } else if (action.release === "stop") {
+            if (lens)
+                lens.execCmd("focus,stop")
+        } else if (mcu) {
+            mcu.focusStop()
+        }
+    }
+
+    Connections {
+        target: typeof window !== "undefined" ? window : null
+        ignoreUnknownSignals: true
+        function onCommandResponse(response) {
+            var version = Lens.lensInfoVersion(response)
+            if (version !== null)
+                root.lensVersion = version
+        }
+    }
 
     component HoldButton: Rectangle {
         id: hold
         property string title
-        property bool held: false
-        signal started()
+        property string direction
+        // The running hold's action (see Lens.pressAction); null when not held.
+        property var action: null
+        readonly property bool held: action !== null
+
+        function begin(zone) {
+            if (action !== null || !enabled)
+                return
+            action = root.pressAction(direction, zone)
+            root.startMove(action)
+        }
+        function end() {
+            if (action === null)
+                return
+            var a = action
+            action = null
+            root.endMove(a)
+        }
+        function isHoldKey(key) { return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter }
+
         width: 70; height: 40; radius: 3
         enabled: root.enabled
+        activeFocusOnTab: true
         color: held ? "#0f6add" : "#2a2a2a"
+        border.color: activeFocus ? "#0f6add" : "transparent"
+        border.width: 2
         opacity: enabled ? 1 : 0.5
         Text { anchors.centerIn: parent; text: hold.title; color: "#b4b4b4"; font.pixelSize: 13 }
+        // The speed zones' borders.
+        Repeater {
+            model: root.zoned ? 2 : 0
+            Rectangle { x: hold.width * (index + 1) / 3; y: 4; width: 1; height: hold.height - 8; color: "#555555" }
+        }
         MouseArea {
             anchors.fill: parent
-            onPressed: { hold.held = true; hold.started() }
-            onReleased: { if (hold.held) { hold.held = false; root.moveEnded() } }
-            onCanceled: { if (hold.held) { hold.held = false; root.moveEnded() } }
+            onPressed: hold.begin(root.speedZone(mouse.x, hold.width))
+            onReleased: hold.end()
+            onCanceled: hold.end()
         }
+        Keys.onPressed: {
+            if (!isHoldKey(event.key))
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                begin(event.modifiers & Qt.ShiftModifier ? "low" : "middle")
+        }
+        Keys.onReleased: {
+            if (!isHoldKey(event.key))
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                end()
+        }
+        onActiveFocusChanged: if (!activeFocus) end()
         // Disabled while held (a capture or the auto focus starts): the motor stops too.
-        onEnabledChanged: if (!enabled && held) { held = false; root.moveEnded() }
+        onEnabledChanged: if (!enabled) end()
     }
 
     WzButton {
@@ -51,8 +138,8 @@ Row {
             Action { text: qsTr("定位到第4层"); onTriggered: root.layerChosen(4) }
         }
     }
-    HoldButton { objectName: "buttonFocusNear"; title: qsTr("聚焦近"); onStarted: root.nearPressed() }
-    HoldButton { objectName: "buttonFocusFar"; title: qsTr("聚焦远"); onStarted: root.farPressed() }
+    HoldButton { objectName: "buttonFocusNear"; title: qsTr("聚焦近"); direction: "near" }
+    HoldButton { objectName: "buttonFocusFar"; title: qsTr("聚焦远"); direction: "far" }
     WzButton {
         objectName: "buttonAutoFocus"
         width: 44; height: 40

@@ -195,3 +195,35 @@ function afAfterMeasure(state) {
     var m = /^waitingL([1-4])Diff$/.exec(state)
     return m ? "hadL" + m[1] + "Diff" : ""
 }
+
+// Lens firmware whose near/far buttons pick the speed from where they are pressed.
+var zonedFirmware = "22.4.13"
+
+// The third of a button of `width` that a press at `x` falls in: "low" (left), "middle", "high".
+function speedZone(x, width) {
+    if (!(width > 0) || !(x >= 0))
+        return "middle"
+    var third = Math.floor(3 * x / width)
+    return third <= 0 ? "low" : (third === 1 ? "middle" : "high")
+}
+
+// What a press of near or far ("near" / "far") does with the lens firmware `version` in `zone`:
+// { start, command, release }. Without the zoned firmware the controller's own start (start
+// "near"/"far") and stop ("mcuStop"); with it a lens command, stopped by "ensureStop" after the
+// runs to the end stop and by "stop" after the repeated short moves.
+function pressAction(version, direction, zone) {
+    if (version !== zonedFirmware)
+        return { start: direction, command: "", release: "mcuStop" }
+    if (zone === "low")
+        return { start: "", command: "focus," + direction + "_repeat,300,100,199", release: "stop" }
+    var speed = zone === "high" ? 59 : 199
+    return { start: "", command: "focus," + direction + ",0," + speed + ",2,199,0", release: "ensureStop" }
+}
+
+// The lens firmware version of a "lens,info,<version>" answer; null for any other line.
+function lensInfoVersion(line) {
+    var prefix = "lens,info,"
+    if (typeof line !== "string" || line.indexOf(prefix) !== 0)
+        return null
+    return line.split(",")[2]
+}

@@ -5,7 +5,8 @@ import "McuReply.js" as McuReply
 // The cabinet's instrument controller as the capture page uses it: the device chosen and opened,
 // then the firmware of the main and the lens board queried. A main board that does not answer is
 // reconnected up to three times before responseTimeout; a silent lens board is asked three more
-// times and then left. ready() follows the firmware queries.
+// times and then left. ready() follows the firmware queries; after a lens reply "lens,info" is
+// issued, which the console answers with the lens firmware version.
 WzMcu {
     id: root
 
@@ -93,6 +94,20 @@ WzMcu {
             console.log("[mcu]lensFirmwareVersion:", reply.version)
             console.log("[mcu]lensFirmwareDate:", reply.year + "-" + reply.month + "-" + reply.day)
             finishQueries()
+            // The focus buttons learn the lens firmware from the answer.
+            if (typeof window !== "undefined" && window.execCommand)
+                window.execCommand("lens,info")
+        }
+    }
+
+    // The console's "main,info" and "lens,info" are answered with the firmware versions.
+    property Connections consoleCommands: Connections {
+        target: typeof window !== "undefined" ? window : null
+        ignoreUnknownSignals: true
+        function onDebugCommand(cmd) {
+            var answer = McuReply.infoAnswer(cmd, root.mainFirmwareVersion, root.lensFirmwareVersion)
+            if (answer !== "")
+                window.sendCommandResponse(answer)
         }
     }
 

@@ -44,3 +44,13 @@ function firmwareReply(line) {
     }
     return { board: board, version: n.join("."), year: 2000 + n[0], month: n[1], day: n[2] }
 }
+
+// The answer to the console's "main,info" / "lens,info": the command, "," and the board's
+// firmware version (empty while unknown); "" for any other command.
+function infoAnswer(cmd, mainVersion, lensVersion) {
+    if (cmd === "main,info")
+        return "main,info," + mainVersion
+    if (cmd === "lens,info")
+        return "lens,info," + lensVersion
+    return ""
+}

@@ -45,6 +45,7 @@ private slots:
     void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
     void doorOpenedDuringAnExposureIsReportedAndMarked();
     void liveViewToolsMoveApertureFrameAndZoom();
+    void lensButtonsMoveByFirmwareZoneAndKeyboardHold();
 
 private:
     bool load(int plan);
@@ -668,6 +669,119 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     QTRY_VERIFY(frame->isVisible());
     shot("live-view-tools");
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(300, 200));
+}
+
+namespace {
+// The lens tests watch the motor move: a slower cabinet clock and page timers for their span.
+struct LensWatchClocks {
+    QQuickWindow *window;
+    explicit LensWatchClocks(QQuickWindow *w) : window(w)
+    {
+        VirtualCabinet::shared().clock().setScaled(2);
+        window->setProperty("timeScale", 0.2);
+    }
+    ~LensWatchClocks()
+    {
+        VirtualCabinet::shared().clock().setScaled(50);
+        VirtualCabinet::shared().setLensFirmware(22, 4, 13);
+        window->setProperty("timeScale", 0.02);
+    }
+};
+
+// Lens speed in steps per simulated second, sampled over `ms` of real time.
+double lensSpeed(int ms)
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    const double p0 = cabinet.lensPosition();
+    const double t0 = double(cabinet.powerOnMs());
+    QTest::qWait(ms);
+    const double p1 = cabinet.lensPosition();
+    const double t1 = double(cabinet.powerOnMs());
+    return t1 > t0 ? qAbs(p1 - p0) * 1000.0 / (t1 - t0) : 0;
+}
+} // namespace
+
+// The lens board's firmware reaches the focus buttons through the console's "lens,info". With
+// the zoned firmware the press position picks the speed: right third fast and middle third
+// slower, both running until released; left third 100-step moves repeated until released.
+// Space held on a focused button moves the lens; its release or the focus leaving stops it.
+// Another firmware runs the controller's own move. The motor never runs on after a hold ends.
+void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setLensFirmware(22, 4, 13);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QObject *lens = item("lensControl");
+    QTRY_COMPARE_WITH_TIMEOUT(lens->property("lensVersion").toString(), QStringLiteral("22.4.13"), kWaitMs);
+    QSignalSpy answers(m_window, SIGNAL(commandResponse(QString)));
+    QVERIFY(QMetaObject::invokeMethod(m_window, "execCommand", Q_ARG(QVariant, QStringLiteral("lens,info"))));
+    QVERIFY(answers.count() >= 1);
+    QCOMPARE(answers.last().at(0).toString(), QStringLiteral("lens,info,22.4.13"));
+
+    LensWatchClocks clocks(m_window);
+    QQuickItem *far = item("buttonFocusFar");
+    QQuickItem *near = item("buttonFocusNear");
+    QVERIFY(far && near && far->isEnabled());
+    const auto at = [this](QQuickItem *button, qreal fraction) {
+        return button->mapToScene(QPointF(button->width() * fraction, button->height() / 2)).toPoint();
+    };
+    const auto stoppedInside = [&cabinet]() {
+        if (!QTest::qWaitFor([&cabinet] { return !cabinet.lensMoving(); }, kWaitMs))
+            return false;
+        const double p = cabinet.lensPosition();
+        QTest::qWait(250); // a few of the repeat's ticks
+        return !cabinet.lensMoving() && cabinet.lensPosition() == p && p > 0 && p < 24000;
+    };
+
+    struct Zone { qreal fraction; double low, high; };
+    for (const Zone &zone : {Zone{5.0 / 6, 7000, 13000}, Zone{0.5, 2000, 4500}}) {
+        cabinet.setLensPosition(1000);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, zone.fraction));
+        QTRY_VERIFY(cabinet.lensMoving());
+        const double speed = lensSpeed(150);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, zone.fraction));
+        QVERIFY2(speed > zone.low && speed < zone.high, qPrintable(QString::number(speed)));
+        QVERIFY(stoppedInside());
+    }
+    // Slow zone: the lens stands still between the 100-step moves while the button is held.
+    cabinet.setLensPosition(1000);
+    QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
+    QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving() && cabinet.lensPosition() >= 1200, kWaitMs);
+    const double moved = cabinet.lensPosition() - 1000;
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
+    QVERIFY2(qAbs(moved - 100 * qRound(moved / 100)) < 1, qPrintable(QString::number(moved)));
+    QVERIFY(stoppedInside());
+
+    // Keyboard: Space held on near, released; held on far, then the focus moves away.
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    cabinet.setLensPosition(20000);
+    near->forceActiveFocus();
+    QTest::keyPress(m_window, Qt::Key_Space);
+    QTRY_VERIFY(cabinet.lensMoving() && cabinet.lensPosition() < 19900);
+    QTest::keyRelease(m_window, Qt::Key_Space);
+    QVERIFY(stoppedInside());
+    far->forceActiveFocus();
+    QTest::keyPress(m_window, Qt::Key_Space);
+    const double before = cabinet.lensPosition();
+    QTRY_VERIFY(cabinet.lensMoving() && cabinet.lensPosition() > before + 100);
+    near->forceActiveFocus();
+    QVERIFY(stoppedInside());
+    QTest::keyRelease(m_window, Qt::Key_Space);
+
+    // Another lens firmware: the controller's own move at its one speed, stopped on release.
+    cabinet.setLensFirmware(21, 1, 1);
+    QVERIFY(QMetaObject::invokeMethod(page()->property("mcu").value<QObject *>(), "queryMcuInfo"));
+    QTRY_COMPARE_WITH_TIMEOUT(lens->property("lensVersion").toString(), QStringLiteral("21.1.1"), kWaitMs);
+    cabinet.setLensPosition(1000);
+    QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, 0.1));
+    QTRY_VERIFY(cabinet.lensMoving());
+    const double speed = lensSpeed(150);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 0.1));
+    QVERIFY2(speed > 7000 && speed < 13000, qPrintable(QString::number(speed)));
+    QVERIFY(stoppedInside());
 }
 
 QTEST_MAIN(TestCapturePage)

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/Controller/LensFocus.js" as Lens
+import "qrc:/Components"
 
 TestCase {
     name: "LensFocus"
@@ -145,5 +146,110 @@ TestCase {
         compare(Lens.replyKind("data_received,5a,a5,0,3,1,64,1,aa,bb"), "farDone")
         compare(Lens.replyKind("data_received,5a,a5,0,2,1,67,aa,bb"), "stopped")
         compare(Lens.replyKind("data_received,5a,a5,0,3,1,64,1,aa,bb,00"), "")
+    }
+
+    // Where near/far is pressed picks the speed only with the zoned lens firmware; the release
+    // matches how the move was started.
+    function test_pressAction_data() {
+        return [
+            { tag: "left third", version: "22.4.13", dir: "far", x: 10, command: "focus,far_repeat,300,100,199", release: "stop" },
+            { tag: "middle third", version: "22.4.13", dir: "near", x: 35, command: "focus,near,0,199,2,199,0", release: "ensureStop" },
+            { tag: "right third", version: "22.4.13", dir: "far", x: 69, command: "focus,far,0,59,2,199,0", release: "ensureStop" },
+            { tag: "boundary at a third is middle", version: "22.4.13", dir: "near", x: 70 / 3, command: "focus,near,0,199,2,199,0", release: "ensureStop" },
+            { tag: "boundary at two thirds is high", version: "22.4.13", dir: "near", x: 140 / 3, command: "focus,near,0,59,2,199,0", release: "ensureStop" },
+            { tag: "other firmware", version: "21.1.1", dir: "near", x: 69, command: "", start: "near", release: "mcuStop" },
+            { tag: "firmware not known yet", version: "", dir: "far", x: 10, command: "", start: "far", release: "mcuStop" }
+        ]
+    }
+    function test_pressAction(data) {
+        var a = Lens.pressAction(data.version, data.dir, Lens.speedZone(data.x, 70))
+        compare(a.command, data.command)
+        compare(a.release, data.release)
+        if (data.start)
+            compare(a.start, data.start)
+    }
+
+    function test_lensInfoVersion() {
+        compare(Lens.lensInfoVersion("lens,info,22.4.13"), "22.4.13")
+        compare(Lens.lensInfoVersion("lens,info,"), "")
+        compare(Lens.lensInfoVersion("main,info,22.4.13"), null)
+        compare(Lens.lensInfoVersion("lens,infos"), null)
+    }
+
+    // Focus2 on a page stand-in that records the auto-focus starts and answers a measure.
+    QtObject {
+        id: fakeService
+        property int previewExposureMs: 0
+        property int measures: 0
+        function getPreviewImageDiff() { ++measures; return "1234" }
+    }
+    QtObject {
+        id: fakePage
+        property real timeScale: 0.002
+        property bool isPreviewing: true
+        property bool exposureRunning: false
+        property var mcu: null
+        property var captureService: fakeService
+        property int starts: 0
+        function startAutoFocus() { ++starts; return true }
+    }
+    Focus2 { id: lens2; page: fakePage }
+    SignalSpy { id: frames; target: lens2; signalName: "mcuCmd" }
+
+    // The slow zone's repeated short move: sent at once and at every tick until a stop, after
+    // which nothing more is sent.
+    function test_repeatUntilStop() {
+        frames.clear()
+        verify(lens2.execCmd("focus,far_repeat,300,100,199"))
+        compare(frames.count, 1)
+        var move = "5a,a5,00,a,01,64,0,0,64,c7,c7,0,c7,0,aa,bb"
+        compare(frames.signalArguments[0][0], move)
+        tryVerify(function() { return frames.count >= 4 })
+        compare(frames.signalArguments[3][0], move)
+        verify(lens2.execCmd("focus,stop"))
+        var stopped = frames.count
+        compare(frames.signalArguments[stopped - 1][0], Lens.stopFrame)
+        wait(20)
+        compare(frames.count, stopped)
+    }
+
+    // "focus,auto,test" repeats the auto focus while the preview runs and no capture does,
+    // until it is toggled off.
+    function test_autoFocusRepeat() {
+        fakePage.starts = 0
+        verify(lens2.execCmd("focus,auto,test"))
+        verify(lens2.autoTestRunning)
+        tryVerify(function() { return fakePage.starts >= 2 })
+        fakePage.exposureRunning = true
+        var during = fakePage.starts
+        wait(100)
+        compare(fakePage.starts, during)
+        fakePage.exposureRunning = false
+        tryVerify(function() { return fakePage.starts > during })
+        verify(lens2.execCmd("focus,auto,test"))
+        verify(!lens2.autoTestRunning)
+        var after = fakePage.starts
+        wait(100)
+        compare(fakePage.starts, after)
+    }
+
+    // "show af" toggles the panel and its live measure; a toggle during a "nearest" move keeps
+    // the move's way back.
+    function test_showAf() {
+        verify(!lens2.panelShown)
+        verify(lens2.execCmd("focus,nearest,500"))
+        verify(lens2.isFromNearest)
+        var before = fakeService.measures
+        verify(lens2.execCmd("show af"))
+        verify(lens2.panelShown)
+        verify(lens2.isFromNearest)
+        compare(lens2.measure, "1234")
+        tryVerify(function() { return fakeService.measures >= before + 3 })
+        verify(lens2.execCmd("show af"))
+        verify(!lens2.panelShown)
+        var shown = fakeService.measures
+        wait(20)
+        compare(fakeService.measures, shown)
+        lens2.stopFocus()
     }
 }
