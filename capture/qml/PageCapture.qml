@@ -55,7 +55,8 @@ Rectangle {
     property bool binningSwitching: false
     readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
     property int cameraTemperature: 0
-    readonly property bool isAutoFocusing: focus2.isAutoFocusing
+    readonly property bool isAutoFocusing: focus2.isAutoFocusing || areaFocus.running
+    readonly property bool isAutoFocusSelectRect: areaFocus.selecting
     readonly property bool seriesAllowed: Series.seriesAllowed(mcu.latestLightType, mcu.latestLightOpened)
     property var planSettings: Controller.planSettings("chemi", adminParams, "red", 5)
     property real timeScale: (typeof window !== "undefined" && window.timeScale) ? window.timeScale : 1
@@ -90,6 +91,16 @@ Rectangle {
     }
 
     // The layer auto focus on the live preview (the measures leave the held marker alone).
+    // The capture service's focus search on an area the user draws next on the live view.
+    function startAreaFocus() {
+        if (isAutoFocusing || exposureRunning)
+            return false
+        if (!isPreviewing) {
+            showMessage(qsTr("请先打开预览"))
+            return false
+        }
+        return areaFocus.begin()
+    }
     function startAutoFocus() {
         if (isAutoFocusing || exposureRunning)
             return false
@@ -587,6 +598,7 @@ Rectangle {
             mcu: mcu
             lens: focus2
             onLayerChosen: focus2.execCmd("focus,tolayer," + layer)
+            onAreaFocusChosen: root.startAreaFocus()
             onAutoFocusClicked: root.startAutoFocus()
         }
         Row {
@@ -616,6 +628,14 @@ Rectangle {
         onTimeout: root.showMessage(msg)
     }
 
+    AreaFocus {
+        id: areaFocus
+        objectName: "areaFocus"
+        anchors.fill: viewFrame
+        page: root
+        view: liveArea.view
+    }
+
     // Hint over the live view while focusing; a click stops the focus.
     Rectangle {
         objectName: "autoFocusHint"
@@ -624,7 +644,7 @@ Rectangle {
         width: 260; height: 50; radius: 5
         color: "#262626"
         Text { anchors.centerIn: parent; text: qsTr("正在自动聚焦"); color: "#eeeeee"; font.pixelSize: 18 }
-        MouseArea { anchors.fill: parent; onClicked: focus2.stopFocus() }
+        MouseArea { anchors.fill: parent; onClicked: areaFocus.running ? areaFocus.stop() : focus2.stopFocus() }
     }
 
     MultiCapture {

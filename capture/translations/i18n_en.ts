@@ -158,6 +158,13 @@
     </message>
 </context>
 <context>
+    <name>AreaFocus</name>
+    <message>
+        <source>请划选一个聚焦区域</source>
+        <translation>Please select a focus area</translation>
+    </message>
+</context>
+<context>
     <name>CanNotUse</name>
     <message>
         <source>本软件已经运行了一个，不能重复打开</source>
@@ -634,6 +641,10 @@
     <message>
         <source>定位到第4层</source>
         <translation>Layer 4</translation>
+    </message>
+    <message>
+        <source>划选区域自动聚焦</source>
+        <translation>Autofocus on a selected area</translation>
     </message>
     <message>
         <source>聚焦近</source>

@@ -24,6 +24,8 @@ Row {
     readonly property bool zoned: lensVersion === Lens.zonedFirmware
 
     signal layerChosen(int layer)
+    // Auto focus on an area the user draws on the live view.
+    signal areaFocusChosen()
     signal autoFocusClicked()
 
     // (The buttons reach the lens script through these: an inline component does not see the
@@ -136,6 +138,7 @@ Row {
             Action { text: qsTr("定位到第2层"); onTriggered: root.layerChosen(2) }
             Action { text: qsTr("定位到第3层"); onTriggered: root.layerChosen(3) }
             Action { text: qsTr("定位到第4层"); onTriggered: root.layerChosen(4) }
+            Action { objectName: "actionAreaFocus"; text: qsTr("划选区域自动聚焦"); onTriggered: root.areaFocusChosen() }
         }
     }
     HoldButton { objectName: "buttonFocusNear"; title: qsTr("聚焦近"); direction: "near" }

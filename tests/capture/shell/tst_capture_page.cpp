@@ -46,6 +46,7 @@ private slots:
     void doorOpenedDuringAnExposureIsReportedAndMarked();
     void liveViewToolsMoveApertureFrameAndZoom();
     void lensButtonsMoveByFirmwareZoneAndKeyboardHold();
+    void areaFocusSearchesADrawnAreaUntilStopped();
 
 private:
     bool load(int plan);
@@ -719,6 +720,15 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     QVERIFY(QMetaObject::invokeMethod(m_window, "execCommand", Q_ARG(QVariant, QStringLiteral("lens,info"))));
     QVERIFY(answers.count() >= 1);
     QCOMPARE(answers.last().at(0).toString(), QStringLiteral("lens,info,22.4.13"));
+    // The console's "show af" shows the live measure of the preview, and hides it again.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(m_window, "execCommand", Q_ARG(QVariant, QStringLiteral("show af"))));
+    QTRY_VERIFY(item("focusMeasurePanel")->isVisible());
+    QTRY_VERIFY(item("focusMeasureText")->property("text").toString().contains(QRegularExpression("\\d+$")));
+    shot("focus-panel");
+    QVERIFY(QMetaObject::invokeMethod(m_window, "execCommand", Q_ARG(QVariant, QStringLiteral("show af"))));
+    QTRY_VERIFY(!item("focusMeasurePanel")->isVisible());
 
     LensWatchClocks clocks(m_window);
     QQuickItem *far = item("buttonFocusFar");
@@ -782,6 +792,52 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 0.1));
     QVERIFY2(speed > 7000 && speed < 13000, qPrintable(QString::number(speed)));
     QVERIFY(stoppedInside());
+}
+
+// Auto focus on a drawn area, from the lens menu: the drag on the live view starts the capture
+// service's search, whose moves reach the lens; capture is blocked meanwhile; a click on the hint
+// stops it and the lens with it. Esc leaves the drawing before anything started.
+void TestCapturePage::areaFocusSearchesADrawnAreaUntilStopped()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    cabinet.setLensPosition(2000);
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QObject *action = m_window->findChild<QObject *>(QStringLiteral("actionAreaFocus"));
+    QVERIFY(action);
+
+    QVERIFY(QMetaObject::invokeMethod(action, "trigger"));
+    QVERIFY(page()->property("isAutoFocusSelectRect").toBool());
+    QTRY_VERIFY(item("areaFocusHint")->isVisible());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!page()->property("isAutoFocusSelectRect").toBool());
+    QCOMPARE(cabinet.lensPosition(), 2000.0);
+
+    QVERIFY(QMetaObject::invokeMethod(action, "trigger"));
+    QQuickItem *view = item("liveImageView");
+    const QPoint from = view->mapToScene(QPointF(view->width() * 0.3, view->height() * 0.3)).toPoint();
+    const QPoint to = view->mapToScene(QPointF(view->width() * 0.6, view->height() * 0.6)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_window, to);
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+    QVERIFY(!page()->property("isAutoFocusSelectRect").toBool());
+    QVERIFY(page()->property("isAutoFocusing").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(cabinet.lensPosition() != 2000.0, kWaitMs);
+    QVERIFY(!item("buttonManual")->isEnabled());
+    shot("area-focus");
+
+    QVERIFY(click("autoFocusHint"));
+    QTRY_VERIFY(!page()->property("isAutoFocusing").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving(), kWaitMs);
+    const double p = cabinet.lensPosition();
+    QTest::qWait(300);
+    QCOMPARE(cabinet.lensPosition(), p);
+    QTRY_VERIFY(item("buttonManual")->isEnabled());
 }
 
 QTEST_MAIN(TestCapturePage)
