@@ -644,7 +644,7 @@
     </message>
     <message>
         <source>划选区域自动聚焦</source>
-        <translation>Autofocus on a selected area</translation>
+        <translation>Area autofocus</translation>
     </message>
     <message>
         <source>聚焦近</source>

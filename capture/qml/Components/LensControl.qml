@@ -96,10 +96,10 @@ Row {
         border.width: 2
         opacity: enabled ? 1 : 0.5
         Text { anchors.centerIn: parent; text: hold.title; color: "#b4b4b4"; font.pixelSize: 13 }
-        // The speed zones' borders.
+        // The speed zones' borders, as short marks under the title.
         Repeater {
             model: root.zoned ? 2 : 0
-            Rectangle { x: hold.width * (index + 1) / 3; y: 4; width: 1; height: hold.height - 8; color: "#555555" }
+            Rectangle { x: hold.width * (index + 1) / 3; y: hold.height - 8; width: 1; height: 5; color: "#777777" }
         }
         MouseArea {
             anchors.fill: parent

@@ -811,9 +811,18 @@ void TestCapturePage::areaFocusSearchesADrawnAreaUntilStopped()
     QObject *action = m_window->findChild<QObject *>(QStringLiteral("actionAreaFocus"));
     QVERIFY(action);
 
+    if (!qEnvironmentVariableIsEmpty("NIVO_SHOT_DIR")) {
+        QObject *menu = m_window->findChild<QObject *>(QStringLiteral("lensMenu"));
+        QVERIFY(menu && click("buttonLensMenu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        shot("lens-menu");
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
     QVERIFY(QMetaObject::invokeMethod(action, "trigger"));
     QVERIFY(page()->property("isAutoFocusSelectRect").toBool());
     QTRY_VERIFY(item("areaFocusHint")->isVisible());
+    shot("area-focus-select");
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!page()->property("isAutoFocusSelectRect").toBool());
     QCOMPARE(cabinet.lensPosition(), 2000.0);
