@@ -678,7 +678,7 @@ struct LensWatchClocks {
     QQuickWindow *window;
     explicit LensWatchClocks(QQuickWindow *w) : window(w)
     {
-        VirtualCabinet::shared().clock().setScaled(2);
+        VirtualCabinet::shared().clock().setScaled(1);
         window->setProperty("timeScale", 0.2);
     }
     ~LensWatchClocks()
