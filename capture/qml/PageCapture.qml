@@ -91,16 +91,6 @@ Rectangle {
     }
 
     // The layer auto focus on the live preview (the measures leave the held marker alone).
-    // The capture service's focus search on an area the user draws next on the live view.
-    function startAreaFocus() {
-        if (isAutoFocusing || exposureRunning)
-            return false
-        if (!isPreviewing) {
-            showMessage(qsTr("请先打开预览"))
-            return false
-        }
-        return areaFocus.begin()
-    }
     function startAutoFocus() {
         if (isAutoFocusing || exposureRunning)
             return false
@@ -114,6 +104,16 @@ Rectangle {
         }
         focus2.waitDiffMs = planSettings.binning > 2 ? 200 : 500
         return focus2.autoFocus()
+    }
+    // The capture service's focus search on an area the user draws next on the live view.
+    function startAreaFocus() {
+        if (isAutoFocusing || exposureRunning)
+            return false
+        if (!isPreviewing) {
+            showMessage(qsTr("请先打开预览"))
+            return false
+        }
+        return areaFocus.begin()
     }
 
     // The marker question of a capture without preview: capture without marker or start the
