@@ -114,13 +114,13 @@ Item {
             repeatTimer.restart()
             return true
         case "move":
+            repeatTimer.stop()
             lastMove = c
             isFromNearest = c.fromNearest
             isFromFarthest = c.fromFarthest
             send(Lens.moveFrame(c.direction, c.move, c.fromNearest || c.fromFarthest))
             return true
         }
-        console.log("[focus]" + c.kind + " is not offered here")
         return false
     }
 
