@@ -6,6 +6,7 @@
 #include "WzEnhancedDetection.h"
 #include "WzGelDetection.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 
 
 WzAnalysisArea::WzAnalysisArea(WzAnalysisAreaList *list, int zoom) : m_list(list), m_zoom(zoom) {}
@@ -34,7 +35,7 @@ WzLane *WzAnalysisArea::insertLane(QRect displayRect, const QRect *exactImageRec
     const QRect wanted = displayRect.normalized();
     const int index = WzAnalysisOrdering::placeInList(m_lanes, displayRect, WzAnalysisOrdering::Axis::Horizontal);
     if (index < 0) {
-        qInfo("Area.addLane, no room between the neighbouring lanes");
+        qCInfo(wzLogAnalysisModel, "Area.addLane, no room between the neighbouring lanes");
         return nullptr;
     }
     auto *lane = new WzLane(this, m_zoom);

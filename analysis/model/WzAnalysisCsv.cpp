@@ -4,6 +4,7 @@
 #include "WzBand.h"
 #include "WzFileUrl.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 
 #include <QLocale>
 #include <QSaveFile>
@@ -85,17 +86,17 @@ bool writeFile(const QString &fileName, const QString &text)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     if (path.isEmpty()) {
-        qWarning("analysisResultsToCsv, no file name");
+        qCWarning(wzLogAnalysisModel, "analysisResultsToCsv, no file name");
         return false;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning("analysisResultsToCsv, cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        qCWarning(wzLogAnalysisModel, "analysisResultsToCsv, cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning("analysisResultsToCsv, cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        qCWarning(wzLogAnalysisModel, "analysisResultsToCsv, cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         file.cancelWriting();
         return false;
     }

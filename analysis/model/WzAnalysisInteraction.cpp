@@ -6,6 +6,7 @@
 #include "WzBand.h"
 #include "WzHitTest.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 
 #include <QtGlobal>
 
@@ -436,7 +437,7 @@ void WzAnalysisInteraction::releaseCreatingArea()
         if (image.width() >= 3 && image.height() >= 3)
             m_list->detectLanesInArea(area);
         else
-            qInfo("Interaction, the area is too small for lane detection");
+            qCInfo(wzLogAnalysisModel, "Interaction, the area is too small for lane detection");
         emit m_list->update(QRect());
     } else if (action == WzEnum::ManualAddArea) {
         area->endManualLanes();

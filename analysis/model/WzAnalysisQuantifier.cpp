@@ -7,6 +7,7 @@
 #include "WzAnalysisNumbers.h"
 #include "WzBand.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 #include "WzRasterRows.h"
 
 #include "ImageBuffer.h"
@@ -70,28 +71,28 @@ int WzAnalysisQuantifier::calcBackgroundValue(ImageBuffer *buffer, const QRect &
 {
     if (!buffer)
         return -1;
-    qInfo().noquote() << "calcBackgroundValue, rect:" << viewRect.left() << viewRect.top() << viewRect.right()
+    qCInfo(wzLogAnalysisModel).noquote() << "calcBackgroundValue, rect:" << viewRect.left() << viewRect.top() << viewRect.right()
                       << viewRect.bottom();
     // The rectangle runs from the press point to the current point in any direction.
     const QRect view = viewRect.normalized();
     const QRect r(QPoint(WzAnalysisMath::imageFromView(view.left(), zoom), WzAnalysisMath::imageFromView(view.top(), zoom)),
                   QPoint(WzAnalysisMath::imageFromView(view.right(), zoom),
                          WzAnalysisMath::imageFromView(view.bottom(), zoom)));
-    qInfo().noquote() << "calcBackgroundValue, r:" << r.left() << r.top() << r.right() << r.bottom();
+    qCInfo(wzLogAnalysisModel).noquote() << "calcBackgroundValue, r:" << r.left() << r.top() << r.right() << r.bottom();
     const WzRasterRows raster(buffer);
     if (raster.status() == WzRasterRows::Status::UnsupportedDepth) {
-        qWarning("ImageView::calcBackgroundValue, bitDepth != 8/16");
+        qCWarning(wzLogAnalysisModel, "ImageView::calcBackgroundValue, bitDepth != 8/16");
         return 0;
     }
     if (!raster.isValid()) {
-        qWarning("ImageView::calcBackgroundValue, the image holds no raster");
+        qCWarning(wzLogAnalysisModel, "ImageView::calcBackgroundValue, the image holds no raster");
         return -1;
     }
     QRect region = QRect(r.topLeft(), QPoint(r.right() - 1, r.bottom() - 1)) & raster.bounds();
     if (region.isEmpty())
         region = r & raster.bounds();
     if (region.isEmpty()) {
-        qWarning("ImageView::calcBackgroundValue, the rectangle holds no sample of the image");
+        qCWarning(wzLogAnalysisModel, "ImageView::calcBackgroundValue, the rectangle holds no sample of the image");
         return -1;
     }
     quint64 sum = 0;
@@ -105,7 +106,7 @@ int WzAnalysisQuantifier::calcBackgroundValue(ImageBuffer *buffer, const QRect &
 
 void WzAnalysisQuantifier::setMolecularOption(int laneIndex, const QVariantList &numbers)
 {
-    qDebug() << "ImageView::setMolecularOption, numbers:" << numbers;
+    qCDebug(wzLogAnalysisModel) << "ImageView::setMolecularOption, numbers:" << numbers;
     molecularLaneIndex = laneIndex - 1;
     molecularNumbers.clear();
     QList<double> weights;
@@ -113,7 +114,7 @@ void WzAnalysisQuantifier::setMolecularOption(int laneIndex, const QVariantList 
         double weight = 0.0;
         const int parsed = parseWeight(entry, &weight);
         if (parsed < 0) {
-            qWarning() << "ImageView::setMolecularOption, not a molecular weight:" << entry;
+            qCWarning(wzLogAnalysisModel) << "ImageView::setMolecularOption, not a molecular weight:" << entry;
             return;
         }
         if (parsed > 0)
@@ -159,7 +160,7 @@ void WzAnalysisQuantifier::calcMolecularQuantity(const WzAnalysisAreaList *list)
 {
     const WzAnalysisArea *area = list ? list->firstArea() : nullptr;
     if (!area) {
-        qDebug("calcMolecularQuantity, areas.count == 0");
+        qCDebug(wzLogAnalysisModel, "calcMolecularQuantity, areas.count == 0");
         return;
     }
     calibration.clear();
@@ -189,7 +190,7 @@ void WzAnalysisQuantifier::calcContent(const WzAnalysisAreaList *list)
 {
     const WzAnalysisArea *area = list ? list->firstArea() : nullptr;
     if (!area) {
-        qDebug("calcContent, areas.count == 0");
+        qCDebug(wzLogAnalysisModel, "calcContent, areas.count == 0");
         return;
     }
     // Without a valid standard there are no contents (and none left over from an old standard).
@@ -204,7 +205,7 @@ void WzAnalysisQuantifier::calcContent(const WzAnalysisAreaList *list)
     }
     const double standard = double(standardLane.at(contentBandIndex)->grayAmount());
     if (standard == 0.0) {
-        qWarning("calcContent, the standard band holds no gray");
+        qCWarning(wzLogAnalysisModel, "calcContent, the standard band holds no gray");
         clearContents(list);
         return;
     }
@@ -267,7 +268,7 @@ QString WzAnalysisQuantifier::csvText(const WzAnalysisAreaList *list) const
 bool WzAnalysisQuantifier::analysisResultsToCsv(const WzAnalysisAreaList *list, const QString &fileName) const
 {
     if (!list || !list->firstArea()) {
-        qWarning("analysisResultsToCsv, there are no results to write");
+        qCWarning(wzLogAnalysisModel, "analysisResultsToCsv, there are no results to write");
         return false;
     }
     return WzAnalysisCsv::writeFile(fileName, csvText(list));

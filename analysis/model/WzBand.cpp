@@ -3,6 +3,7 @@
 #include "WzAnalysisMath.h"
 #include "WzBandIntegral.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 #include "WzRasterRows.h"
 
 #include <QtGlobal>
@@ -64,13 +65,13 @@ void WzBand::calcAnalysisData()
     const WzRasterRows raster(m_imageBuffer);
     switch (raster.status()) {
     case WzRasterRows::Status::NoBuffer:
-        qWarning("Band.calcAnalysisData, imageBuffer == nullptr");
+        qCWarning(wzLogAnalysisModel, "Band.calcAnalysisData, imageBuffer == nullptr");
         return;
     case WzRasterRows::Status::UnsupportedDepth:
-        qWarning("Band.calcAnalysisData, bitDepth != 8/16 ");
+        qCWarning(wzLogAnalysisModel, "Band.calcAnalysisData, bitDepth != 8/16 ");
         return;
     case WzRasterRows::Status::NoRaster:
-        qWarning("Band.calcAnalysisData, the image holds no raster");
+        qCWarning(wzLogAnalysisModel, "Band.calcAnalysisData, the image holds no raster");
         return;
     case WzRasterRows::Status::Ok:
         break;

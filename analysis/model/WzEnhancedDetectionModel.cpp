@@ -1,5 +1,6 @@
 // The enhanced detection applied to the analysis model: lanes and bands added to an area.
 #include "WzEnhancedDetection.h"
+#include "WzLogAnalysisModel.h"
 
 #include "WzAnalysisArea.h"
 #include "WzBand.h"
@@ -33,12 +34,12 @@ int detectLanes(WzAnalysisArea *area, const QRect &imageRect, ImageBuffer *buffe
         return 0;
     const WzRasterRows raster(buffer);
     if (!raster.isValid()) {
-        qWarning("Enhanced detectLanes, no 8/16-bit gray raster");
+        qCWarning(wzLogAnalysisModel, "Enhanced detectLanes, no 8/16-bit gray raster");
         return 0;
     }
     const Result result = analyse(raster, imageRect, darkBands, params);
     if (result.polarityWarning)
-        qWarning("Enhanced detectLanes, the area looks like the other band polarity");
+        qCWarning(wzLogAnalysisModel, "Enhanced detectLanes, the area looks like the other band polarity");
     int added = 0;
     for (const Lane &l : result.lanes) {
         WzLane *lane = area->addDetectedLane(QRect(QPoint(l.left, l.top), QPoint(l.right, l.bottom)));
@@ -58,7 +59,7 @@ int detectBands(WzLane *lane, ImageBuffer *buffer, bool darkBands, const Paramet
         return 0;
     const WzRasterRows raster(buffer);
     if (!raster.isValid()) {
-        qWarning("Enhanced detectBands, no 8/16-bit gray raster");
+        qCWarning(wzLogAnalysisModel, "Enhanced detectBands, no 8/16-bit gray raster");
         return 0;
     }
     const QRect rect = lane->imageRect().normalized();

@@ -4,6 +4,7 @@
 #include "WzAnalysisMath.h"
 #include "WzBand.h"
 #include "WzLane.h"
+#include "WzLogAnalysisModel.h"
 #include "WzRasterRows.h"
 
 #include <QtGlobal>
@@ -365,7 +366,7 @@ int detectLanes(const LaneParameters &params, WzAnalysisArea *area, const QRect 
         return 0;
     const WzRasterRows raster(buffer);
     if (!raster.isValid()) {
-        qWarning("detectLanes, no 8/16-bit gray raster");
+        qCWarning(wzLogAnalysisModel, "detectLanes, no 8/16-bit gray raster");
         return 0;
     }
     const QRect r = clippedRect(raster, imageRect);
@@ -421,7 +422,7 @@ int detectBands(const BandParameters &params, ImageBuffer *buffer, WzLane *lane,
         return 0;
     const WzRasterRows raster(buffer);
     if (!raster.isValid()) {
-        qWarning("detectBands, no 8/16-bit gray raster");
+        qCWarning(wzLogAnalysisModel, "detectBands, no 8/16-bit gray raster");
         return 0;
     }
     QRect rows;

@@ -6,6 +6,7 @@
 #include "WzAnalysisNumbers.h"
 #include "WzAnalysisOrdering.h"
 #include "WzBand.h"
+#include "WzLogAnalysisModel.h"
 
 
 WzLane::WzLane(WzAnalysisArea *area, int zoom) : WzImageAnalyzer(area), m_area(area), m_zoom(zoom) {}
@@ -37,7 +38,7 @@ WzBand *WzLane::insertBand(QRect displayRect, const QRect *exactImageRect)
     const QRect wanted = displayRect.normalized();
     const int index = WzAnalysisOrdering::placeInList(m_bands, displayRect, WzAnalysisOrdering::Axis::Vertical);
     if (index < 0) {
-        qInfo("Lane.addBand, no room between the neighbouring bands");
+        qCInfo(wzLogAnalysisModel, "Lane.addBand, no room between the neighbouring bands");
         return nullptr;
     }
     auto *band = new WzBand(this, m_zoom);
@@ -140,7 +141,7 @@ void WzLane::calcGrayPercent()
         sum += band->grayAmount();
     if (sum == 0) {
         // No share is defined: show empty cells rather than "nan".
-        qWarning("Lane.calcGrayPercent, the bands of the lane hold no gray");
+        qCWarning(wzLogAnalysisModel, "Lane.calcGrayPercent, the bands of the lane hold no gray");
         for (WzBand *band : qAsConst(m_bands))
             band->setGrayPercent(0.0, QString());
         return;

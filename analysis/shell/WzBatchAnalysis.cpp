@@ -9,6 +9,7 @@
 #include "WzBand.h"
 #include "WzIdentity.h"
 #include "WzLane.h"
+#include "WzLogAnalysisShell.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -39,7 +40,7 @@ QString sha256Of(const QString &path)
 
 Outcome failure(int code, const QString &error, QJsonObject report = QJsonObject())
 {
-    qWarning().noquote() << "batch:" << error;
+    qCWarning(wzLogAnalysisShell).noquote() << "batch:" << error;
     Outcome o;
     o.exitCode = code;
     o.error = error;
@@ -59,7 +60,7 @@ bool writeReport(const QString &path, const QJsonObject &report)
     QSaveFile file(path);
     const QByteArray bytes = QJsonDocument(report).toJson(QJsonDocument::Indented);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "batch: report not written:" << path << file.errorString();
+        qCWarning(wzLogAnalysisShell).noquote() << "batch: report not written:" << path << file.errorString();
         file.cancelWriting();
         return false;
     }
@@ -136,7 +137,7 @@ Outcome analyse(const WzBatchSettings &settings, ImageBuffer &image)
     WzAnalysisQuantifier quantifier;
     if (settings.markerLane > 0) {
         if (settings.markerLane > analysisArea->lanes().size())
-            qWarning("batch: the marker lane %d was not found; no molecular weights", settings.markerLane);
+            qCWarning(wzLogAnalysisShell, "batch: the marker lane %d was not found; no molecular weights", settings.markerLane);
         QVariantList weights;
         for (double w : settings.markerWeights)
             weights << w;
@@ -182,9 +183,9 @@ int run(const WzBatchSettings &settings, QIODevice *standardOutput)
             exitCode = code;
     };
     if (!settings.serverName.isEmpty())
-        qInfo("batch: --serverPort is ignored, no message is sent");
+        qCInfo(wzLogAnalysisShell, "batch: --serverPort is ignored, no message is sent");
     if (!settings.outDir.isEmpty() && !QDir().mkpath(settings.outDir)) {
-        qWarning().noquote() << "batch: cannot create the folder" << settings.outDir;
+        qCWarning(wzLogAnalysisShell).noquote() << "batch: cannot create the folder" << settings.outDir;
         return OutputNotWritten;
     }
     QJsonArray images;

@@ -1,5 +1,7 @@
 #include "WzCaptureLink.h"
 
+#include "WzLogAnalysisShell.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
@@ -29,20 +31,20 @@ bool send(const QString &serverName, const QJsonObject &object, int guardMs)
 {
     const QByteArray data = frame(object);
     if (serverName.isEmpty()) {
-        qInfo().noquote() << "sendMsgToCapture, no capture program to tell:" << data.mid(4);
+        qCInfo(wzLogAnalysisShell).noquote() << "sendMsgToCapture, no capture program to tell:" << data.mid(4);
         return false;
     }
     if (!isValidServerName(serverName)) {
-        qWarning().noquote() << "sendMsgToCapture, server name refused:" << serverName;
+        qCWarning(wzLogAnalysisShell).noquote() << "sendMsgToCapture, server name refused:" << serverName;
         return false;
     }
-    qInfo().noquote() << "sendMsgToCapture," << serverName << data.mid(4);
+    qCInfo(wzLogAnalysisShell).noquote() << "sendMsgToCapture," << serverName << data.mid(4);
 
     auto *socket = new QLocalSocket(QCoreApplication::instance());
     auto *guard = new QTimer(socket);
     guard->setSingleShot(true);
     QObject::connect(guard, &QTimer::timeout, socket, [socket]() {
-        qWarning("sendMsgToCapture, no answer from the capture program: message dropped");
+        qCWarning(wzLogAnalysisShell, "sendMsgToCapture, no answer from the capture program: message dropped");
         socket->abort();
         socket->deleteLater();
     });
@@ -54,7 +56,7 @@ bool send(const QString &serverName, const QJsonObject &object, int guardMs)
     QObject::connect(socket, &QLocalSocket::errorOccurred, socket, [socket](QLocalSocket::LocalSocketError error) {
         if (error == QLocalSocket::PeerClosedError)
             return; // the capture side may close first; disconnected() follows
-        qWarning().noquote() << "sendMsgToCapture, connection failed:" << socket->errorString();
+        qCWarning(wzLogAnalysisShell).noquote() << "sendMsgToCapture, connection failed:" << socket->errorString();
         socket->abort();
         socket->deleteLater();
     });

@@ -1,5 +1,7 @@
 #include "WzImagePrinter.h"
 
+#include "WzLogAnalysisShell.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QPageSize>
@@ -36,7 +38,7 @@ bool WzImagePrinter::paint(const QImage &picture, QPrinter *printer)
     const QImage shown = p.rotate ? picture.transformed(QTransform().rotate(90)) : picture;
     QPainter painter;
     if (!painter.begin(printer)) {
-        qWarning("print, the printer's output cannot be opened");
+        qCWarning(wzLogAnalysisShell, "print, the printer's output cannot be opened");
         return false;
     }
     // The painter's origin is the printable area's corner.

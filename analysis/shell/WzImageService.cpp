@@ -8,6 +8,7 @@
 #include "WzGrayTable.h"
 #include "WzImagePrinter.h"
 #include "WzImageView.h"
+#include "WzLogAnalysisShell.h"
 #include "WzPalettes.h"
 #include "WzRasterEdit.h"
 #include "WzViewRegistry.h"
@@ -38,7 +39,7 @@ WzImageService::WzImageService(QObject *parent)
     : QObject(parent), m_imageBuffer(std::make_unique<ImageBuffer>()), m_grayTable(new uint8_t[ImageBuffer::kTableSize])
 {
     WzGrayTable::buildIdentity(m_grayTable.get());
-    qInfo("WzImageService created");
+    qCInfo(wzLogAnalysisShell, "WzImageService created");
     m_pseudoList = WzPalettes::scanPalettePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                                + QStringLiteral("/palette"));
 }
@@ -54,7 +55,7 @@ void WzImageService::openImage(const QString &fileName, const QJsonObject &openP
         return; // already open
     const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
     if (code != WzEnum::Success) {
-        qWarning().noquote() << "openImage failed:" << path << "code" << int(code);
+        qCWarning(wzLogAnalysisShell).noquote() << "openImage failed:" << path << "code" << int(code);
         emit imageOpened(code, fileName, QJsonObject());
         return;
     }
@@ -86,10 +87,10 @@ void WzImageService::updateLowHigh(int low, int high)
 {
     switch (WzGrayTable::build(m_grayTable.get(), low, high)) {
     case WzGrayTable::Result::Degenerate:
-        qWarning() << QString::fromUtf8("updateLowHigh, low与high相同");
+        qCWarning(wzLogAnalysisShell) << QString::fromUtf8("updateLowHigh, low与high相同");
         return;
     case WzGrayTable::Result::OneApart:
-        qWarning() << QString::fromUtf8("updateLowHigh, low与high只相差了1");
+        qCWarning(wzLogAnalysisShell) << QString::fromUtf8("updateLowHigh, low与high只相差了1");
         return;
     case WzGrayTable::Result::Applied:
         m_imageBuffer->low = low;
@@ -101,7 +102,7 @@ void WzImageService::updateLowHigh(int low, int high)
 void WzImageService::calculateLowHigh()
 {
     if (m_imageBuffer->bufferSize == 0) {
-        qWarning() << QString::fromUtf8("calculateLowHigh, 图片缓冲区无内容");
+        qCWarning(wzLogAnalysisShell) << QString::fromUtf8("calculateLowHigh, 图片缓冲区无内容");
         emit lowHighCalculated(WzEnum::NullBuffer, 0, 0);
         return;
     }
@@ -114,7 +115,7 @@ void WzImageService::updateView()
 {
     ImageBuffer &b = *m_imageBuffer;
     if (!b.hasRaster() || b.samplesPerPixel != 1 || b.expectedBytes() > b.bufferSize) {
-        qWarning("updateView, no image");
+        qCWarning(wzLogAnalysisShell, "updateView, no image");
         return;
     }
     const int w = int(b.width), h = int(b.height);
@@ -150,7 +151,7 @@ void WzImageService::setMarkerImageName(const QString &name)
         return;
     m_markerImageName = name;
     m_markerPicture = QImage(WzFileUrl::toLocalPathOrSelf(name));
-    qInfo("Format of the marker image: %d", int(m_markerPicture.format()));
+    qCInfo(wzLogAnalysisShell, "Format of the marker image: %d", int(m_markerPicture.format()));
     emit markerImageNameChanged(name);
 }
 
@@ -212,47 +213,47 @@ bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     if (path.isEmpty()) {
-        qWarning("saveAsImage, no file name");
+        qCWarning(wzLogAnalysisShell, "saveAsImage, no file name");
         return false;
     }
     if (format == QLatin1String("tiff16")) {
         if (!canSaveAsImage()) {
-            qWarning("saveAsImage, no image");
+            qCWarning(wzLogAnalysisShell, "saveAsImage, no image");
             return false;
         }
         return WzAnalysisImageFile::writeTiff(*m_imageBuffer, path);
     }
     WzImageView *view = currentView();
     if (!view) {
-        qWarning("g_imageView == nullptr");
+        qCWarning(wzLogAnalysisShell, "g_imageView == nullptr");
         return false;
     }
     const QImage *picture = view->image();
     if (!picture) {
-        qWarning("g_imageView->image() == nullptr");
+        qCWarning(wzLogAnalysisShell, "g_imageView->image() == nullptr");
         return false;
     }
     if (format == QLatin1String("jpeg") || format == QLatin1String("png")) {
         QSaveFile file(path);
         const char *kind = format == QLatin1String("jpeg") ? "JPEG" : "PNG";
         if (!file.open(QIODevice::WriteOnly) || !picture->save(&file, kind, 100) || !file.commit()) {
-            qWarning().noquote() << "saveAsImage failed:" << path << file.errorString();
+            qCWarning(wzLogAnalysisShell).noquote() << "saveAsImage failed:" << path << file.errorString();
             file.cancelWriting();
             return false;
         }
-        qInfo().noquote() << "saveAsImage:" << path;
+        qCInfo(wzLogAnalysisShell).noquote() << "saveAsImage:" << path;
         return true;
     }
     if (format == QLatin1String("tiff8")) {
         const ImageBuffer &b = *m_imageBuffer;
         const size_t pixels = size_t(b.width) * size_t(b.height);
         if (!b.hasRaster() || m_displayGray.size() != pixels) {
-            qWarning("saveAsImage, tiff8: nothing drawn for the open image");
+            qCWarning(wzLogAnalysisShell, "saveAsImage, tiff8: nothing drawn for the open image");
             return false;
         }
         ImageBuffer gray;
         if (!gray.allocate(b.width, b.height, 8)) {
-            qWarning("saveAsImage, tiff8: out of memory");
+            qCWarning(wzLogAnalysisShell, "saveAsImage, tiff8: out of memory");
             return false;
         }
         const bool asShown = view->colorTableInvert();
@@ -260,7 +261,7 @@ bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
             gray.data8[i] = asShown ? m_displayGray[i] : uint8_t(255 - m_displayGray[i]);
         return WzAnalysisImageFile::writeTiff(gray, path);
     }
-    qWarning().noquote() << "saveAsImage, unknown format:" << format;
+    qCWarning(wzLogAnalysisShell).noquote() << "saveAsImage, unknown format:" << format;
     return false;
 }
 
@@ -268,11 +269,11 @@ QImage WzImageService::printPicture() const
 {
     WzImageView *view = currentView();
     if (!view) {
-        qWarning("imageView == nullptr");
+        qCWarning(wzLogAnalysisShell, "imageView == nullptr");
         return QImage();
     }
     if (!view->image()) {
-        qWarning("image == nullptr");
+        qCWarning(wzLogAnalysisShell, "image == nullptr");
         return QImage();
     }
     return view->renderFullResolution();
@@ -280,7 +281,7 @@ QImage WzImageService::printPicture() const
 
 bool WzImageService::printImage()
 {
-    qInfo("printImage");
+    qCInfo(wzLogAnalysisShell, "printImage");
     m_printCopy = printPicture();
     if (m_printCopy.isNull())
         return false;
@@ -299,10 +300,10 @@ bool WzImageService::printImageToPdf(const QString &fileName)
     if (picture.isNull() || path.isEmpty())
         return false;
     if (!WzImagePrinter::printToPdf(picture, path)) {
-        qWarning().noquote() << "printImageToPdf failed:" << path;
+        qCWarning(wzLogAnalysisShell).noquote() << "printImageToPdf failed:" << path;
         return false;
     }
-    qInfo().noquote() << "printImageToPdf:" << path;
+    qCInfo(wzLogAnalysisShell).noquote() << "printImageToPdf:" << path;
     return true;
 }
 
@@ -311,7 +312,7 @@ void WzImageService::printPreview(QPrinter *printer) { WzImagePrinter::paint(m_p
 bool WzImageService::imageRotate(double angle, bool blackBackground)
 {
     if (!WzRasterEdit::rotate(*m_imageBuffer, angle, blackBackground)) {
-        qWarning() << "imageRotate refused, angle" << angle;
+        qCWarning(wzLogAnalysisShell) << "imageRotate refused, angle" << angle;
         return false;
     }
     updateView();
@@ -325,7 +326,7 @@ bool WzImageService::resetImage()
         return false;
     const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(file, *m_imageBuffer);
     if (code != WzEnum::Success) {
-        qWarning().noquote() << "resetImage failed:" << file << "code" << int(code);
+        qCWarning(wzLogAnalysisShell).noquote() << "resetImage failed:" << file << "code" << int(code);
         return false;
     }
     rasterChanged();
@@ -337,7 +338,7 @@ bool WzImageService::cropImage(const QRect &rect)
 {
     const QRect region = WzRasterEdit::cropRegion(rect, int(m_imageBuffer->width), int(m_imageBuffer->height));
     if (region.isEmpty() || !WzRasterEdit::crop(*m_imageBuffer, region)) {
-        qWarning() << "cropImage refused:" << rect;
+        qCWarning(wzLogAnalysisShell) << "cropImage refused:" << rect;
         return false;
     }
     rasterChanged();
@@ -366,7 +367,7 @@ QJsonObject WzImageService::openImageByCommand()
         }
     }
     if (file.isEmpty()) {
-        qInfo().noquote() << "openImageByCommand, no image to open:" << line.images;
+        qCInfo(wzLogAnalysisShell).noquote() << "openImageByCommand, no image to open:" << line.images;
         if (!line.images.isEmpty() || !line.serverName.isEmpty())
             reportOpenFailure(WzEnum::FileNotFound);
         return result;
@@ -377,7 +378,7 @@ QJsonObject WzImageService::openImageByCommand()
     // row still holds 0/0. Such a window counts as none given, and the picture opens on its own.
     const bool emptyWindow = line.grayLow && line.grayHigh && *line.grayHigh <= *line.grayLow;
     if (emptyWindow)
-        qInfo().noquote() << "openImageByCommand, empty gray window ignored:" << *line.grayLow << *line.grayHigh;
+        qCInfo(wzLogAnalysisShell).noquote() << "openImageByCommand, empty gray window ignored:" << *line.grayLow << *line.grayHigh;
     m_commandLow = emptyWindow ? 0 : line.grayLow.value_or(0);
     m_commandHigh = emptyWindow ? 65535 : line.grayHigh.value_or(65535);
     if (line.grayLow && !emptyWindow)

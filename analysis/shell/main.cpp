@@ -7,6 +7,7 @@
 #include "WzDatabaseService.h"
 #include "WzIdentity.h"
 #include "WzImageService.h"
+#include "WzLogAnalysisShell.h"
 #include "WzQuickBackend.h"
 #include "WzQuitOnSignal.h"
 #include "WzTranslator.h"
@@ -96,7 +97,7 @@ bool mentionsToolkitOption(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    qInfo() << "currentSecsSinceEpoch:" << QDateTime::currentSecsSinceEpoch();
+    qCInfo(wzLogAnalysisShell) << "currentSecsSinceEpoch:" << QDateTime::currentSecsSinceEpoch();
     if (!WzCommandLine::wantsWindow(argc, argv))
         return runWithoutWindow(argc, argv);
     // A bad option is answered without a display; options of the toolkit are only known once the
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
     const QString appDir = QCoreApplication::applicationDirPath();
     QFontDatabase::addApplicationFont(appDir + "/digital-dismay.regular.otf");
     WzAnalysisI18N::setFontId(QFontDatabase::addApplicationFont(appDir + "/SourceHanSansSC-Medium.otf"));
-    qInfo() << "Current path: " << appDir;
+    qCInfo(wzLogAnalysisShell) << "Current path: " << appDir;
 
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir(dataDir).mkpath(".");

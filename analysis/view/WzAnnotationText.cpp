@@ -1,5 +1,7 @@
 #include "WzAnnotationText.h"
 
+#include "WzLogAnalysisView.h"
+
 #include <QDebug>
 #include <QPainter>
 
@@ -7,7 +9,7 @@ WzAnnotationText::WzAnnotationText(QObject *parent) : WzAnnotationRect(parent) {
 
 void WzAnnotationText::paint(QPainter *painter)
 {
-    qDebug().noquote() << "AnnotationText::paint, id:" << m_id << m_font << m_color << m_editing << m_text << m_focused;
+    qCDebug(wzLogAnalysisView).noquote() << "AnnotationText::paint, id:" << m_id << m_font << m_color << m_editing << m_text << m_focused;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     if (!m_editing) {
@@ -33,7 +35,7 @@ QJsonObject WzAnnotationText::editorGeometry() const
 
 WzAnalysisReply WzAnnotationText::mouseDoubleClickEvent(const WzAnalysisEvent &e)
 {
-    qInfo().noquote() << "AnnotationText::mouseDoubleClickEvent\tx:" << e.pos.x() << ", y:" << e.pos.y()
+    qCInfo(wzLogAnalysisView).noquote() << "AnnotationText::mouseDoubleClickEvent\tx:" << e.pos.x() << ", y:" << e.pos.y()
                       << "\timageOffset:" << m_itemPos;
     WzAnalysisReply reply;
     if (!m_displayRect.contains(e.pos))
@@ -85,7 +87,7 @@ QFont WzAnnotationText::font() const
     QFont f = m_font;
     if (m_fontSizeAt100 > 0)
         f.setPointSizeF(m_fontSizeAt100);
-    qInfo().noquote() << "AnnotationText::font," << f;
+    qCInfo(wzLogAnalysisView).noquote() << "AnnotationText::font," << f;
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include "WzAnalysisPainter.h"
 #include "WzColorBar.h"
 #include "WzGrayRamp.h"
+#include "WzLogAnalysisView.h"
 #include "WzPaintedItem.h"
 #include "WzViewRegistry.h"
 
@@ -93,7 +94,7 @@ void WzImageView::setAnalysisImage(const uchar *gray, int width, int height, Ima
         updateShowSize();
     }
     m_picture.setColorTable(m_appliedTable);
-    qDebug() << "m_image->sizeInBytes:" << m_picture.sizeInBytes();
+    qCDebug(wzLogAnalysisView) << "m_image->sizeInBytes:" << m_picture.sizeInBytes();
     m_visible = QImage();
     m_rgbPicture = QImage();
     for (int row = 0; row < height; ++row)
@@ -462,7 +463,7 @@ bool WzImageView::analysisResultsToCsv(const QString &fileName)
 
 void WzImageView::setMolecularOption(int laneIndex, const QVariantList &numbers)
 {
-    qDebug() << "ImageView::setMolecularOption, numbers:" << numbers;
+    qCDebug(wzLogAnalysisView) << "ImageView::setMolecularOption, numbers:" << numbers;
     m_quantifier.setMolecularOption(laneIndex, numbers);
     areasAnalysisDataChanged();
 }

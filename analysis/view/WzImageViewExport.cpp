@@ -1,5 +1,6 @@
 // The analysis view's picture for saving at full resolution and the data of its charts.
 #include "WzImageView.h"
+#include "WzLogAnalysisView.h"
 
 #include "WzAnalysisAreaList.h"
 #include "WzAnalysisCharts.h"
@@ -41,11 +42,11 @@ bool WzImageView::saveAnnotatedImage(const QString &fileName)
 {
     const QImage image = renderFullResolution();
     if (image.isNull()) {
-        qWarning() << "saveAnnotatedImage, no picture to save";
+        qCWarning(wzLogAnalysisView) << "saveAnnotatedImage, no picture to save";
         return false;
     }
     if (!image.save(fileName)) {
-        qWarning() << "saveAnnotatedImage, cannot write" << fileName;
+        qCWarning(wzLogAnalysisView) << "saveAnnotatedImage, cannot write" << fileName;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 // Pointer, wheel and key handling of the analysis image view.
 #include "WzImageView.h"
+#include "WzLogAnalysisView.h"
 
 #include "ImageBuffer.h"
 #include "WzAnalysisArea.h"
@@ -240,7 +241,7 @@ void WzImageView::mouseReleaseEvent(QMouseEvent *event)
         if (std::hypot(double(d.x()), double(d.y())) < kMinRotationLine)
             return;
         m_rotationAngle = rotationAngle(m_pressPoint, m_currentPoint);
-        qDebug() << "angle:" << m_rotationAngle;
+        qCDebug(wzLogAnalysisView) << "angle:" << m_rotationAngle;
         if (m_rotationAngle != 0.0) {
             emit imageRotate(m_rotationAngle);
             setAction(WzEnum::AnalysisActionNone);

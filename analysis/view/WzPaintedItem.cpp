@@ -1,6 +1,7 @@
 #include "WzPaintedItem.h"
 
 #include "WzHitTest.h"
+#include "WzLogAnalysisView.h"
 
 #include <QDebug>
 
@@ -45,7 +46,7 @@ WzAnalysisReply WzPaintedItem::hoverMoveEvent(const WzAnalysisEvent &e)
 
 WzAnalysisReply WzPaintedItem::mousePressEvent(const WzAnalysisEvent &e)
 {
-    qInfo().noquote() << "PaintedItem::mousePressEvent\tpos:" << e.pos;
+    qCInfo(wzLogAnalysisView).noquote() << "PaintedItem::mousePressEvent\tpos:" << e.pos;
     WzAnalysisReply reply;
     m_dragRegion = hitTest(e.pos);
     if (m_dragRegion != WzHitTest::Outside) {
@@ -82,7 +83,7 @@ void WzPaintedItem::setZoom(const double &zoom)
 
 void WzPaintedItem::setFocus(bool focus)
 {
-    qDebug().noquote() << "PaintedItem::setFocus," << focus << ", id:" << m_id;
+    qCDebug(wzLogAnalysisView).noquote() << "PaintedItem::setFocus," << focus << ", id:" << m_id;
     if (m_focused == focus)
         return;
     m_focused = focus;

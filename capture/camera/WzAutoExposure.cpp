@@ -1,5 +1,7 @@
 #include "WzAutoExposure.h"
 
+#include "WzLogCamera.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -103,9 +105,9 @@ qint64 measure(int pass, int captureBinning, const Grab &grab)
         return -1;
 
     outlierFilter(frame.pixels.data(), frame.width, frame.height, kOutlierThreshold);
-    qInfo() << "AE, fend";
+    qCInfo(wzLogCamera) << "AE, fend";
     const Stats s = stats(frame.pixels.data(), count);
-    qInfo().nospace() << "AE, m: " << s.maximum << ", a: " << s.mean;
+    qCInfo(wzLogCamera).nospace() << "AE, m: " << s.maximum << ", a: " << s.mean;
     if (s.maximum == 0)
         return -1;
     if (s.maximum == s.mean)
@@ -113,14 +115,14 @@ qint64 measure(int pass, int captureBinning, const Grab &grab)
 
     const qint64 d = s.maximum - s.mean;
     if (pass == 2) {
-        qInfo() << "AE-C: " << 4;
+        qCInfo(wzLogCamera) << "AE-C: " << 4;
         return exposureFromDifference(2, b, d);
     }
     if (d > 800) {
-        qInfo() << "AE-C: " << 2;
+        qCInfo(wzLogCamera) << "AE-C: " << 2;
         return exposureFromDifference(1, b, d);
     }
-    qInfo() << "AE-C: " << 3;
+    qCInfo(wzLogCamera) << "AE-C: " << 3;
     const qint64 second = measure(2, b, grab);
     if (second < 0)
         return -1; // the scene proved too dark: let the worker's fallback apply, not 40 ms

@@ -2,6 +2,7 @@
 
 #include "WzCaptureFileName.h"
 #include "WzFrameProcessing.h"
+#include "WzLogCamera.h"
 
 #include "WzFluorCircle.h"
 #include "WzThumbnail.h"
@@ -47,10 +48,10 @@ bool WzFrameSaver::save(ImageBuffer &frame, const Settings &settings, const Requ
     exposure = std::clamp<qint64>(exposure, 0, std::numeric_limits<int>::max());
     frame.exposureMs = uint32_t(exposure);
 
-    qInfo() << "imageHeight * imageWidth" << frame.height << frame.width;
+    qCInfo(wzLogCamera) << "imageHeight * imageWidth" << frame.height << frame.width;
     if (n > 0) {
-        qInfo() << "buffer[0]" << frame.data16[0];
-        qInfo() << "buffer[last]" << frame.data16[n - 1];
+        qCInfo(wzLogCamera) << "buffer[0]" << frame.data16[0];
+        qCInfo(wzLogCamera) << "buffer[last]" << frame.data16[n - 1];
     }
     WzFrameProcessing::hotPixelFilter(frame.data16, n);
     if (settings.removeFluorCircle)
@@ -66,7 +67,7 @@ bool WzFrameSaver::save(ImageBuffer &frame, const Settings &settings, const Requ
         // The name was free before the write: whatever a failed write left under it goes.
         if (!path.isEmpty() && QFileInfo::exists(path))
             QFile::remove(path);
-        qWarning("Writing the image file failed: %s", qPrintable(path.isEmpty() ? wanted : path));
+        qCWarning(wzLogCamera, "Writing the image file failed: %s", qPrintable(path.isEmpty() ? wanted : path));
         return false;
     }
     facts.imageFile = path;
@@ -74,7 +75,7 @@ bool WzFrameSaver::save(ImageBuffer &frame, const Settings &settings, const Requ
         if (WzTiffWriter::makeWhiteCopy(path))
             facts.whiteFile = WzTiffWriter::whiteCopyFileName(path);
         else
-            qWarning("Writing the white copy failed: %s", qPrintable(WzTiffWriter::whiteCopyFileName(path)));
+            qCWarning(wzLogCamera, "Writing the white copy failed: %s", qPrintable(WzTiffWriter::whiteCopyFileName(path)));
     }
     facts.thumbFile = WzThumbnail::getThumbFile(path, frame, settings.thumbNegative);
 

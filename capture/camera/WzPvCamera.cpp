@@ -1,6 +1,7 @@
 #include "WzPvCamera.h"
 
 #include "WzCameraParamKeys.h"
+#include "WzLogCamera.h"
 #include "camera_sdk.h"
 
 #include <QDebug>
@@ -68,7 +69,7 @@ void WzPvCamera::reportError(const char *step)
         message[0] = 0;
     message[PL_ERROR_MSG_LEN - 1] = 0;
     m_lastErrorCode = code;
-    qWarning("%s, Error code: %d, Error message: %s", step, int(code), message);
+    qCWarning(wzLogCamera, "%s, Error code: %d, Error message: %s", step, int(code), message);
 }
 
 QSize WzPvCamera::frameSizeAt(int binning) const
@@ -88,18 +89,18 @@ bool WzPvCamera::deviceOpen()
         return false;
     }
     m_sdkUp = true;
-    qInfo("PVCAM initialized");
+    qCInfo(wzLogCamera, "PVCAM initialized");
     if (!pl_cam_get_total(&m_cameraCount)) {
         reportError("pl_cam_get_total() error");
         shutDownSdk();
         return false;
     }
     if (m_cameraCount <= 0) {
-        qWarning("No cameras found in the system");
+        qCWarning(wzLogCamera, "No cameras found in the system");
         shutDownSdk();
         return false;
     }
-    qInfo("Number of cameras found: %d", int(m_cameraCount));
+    qCInfo(wzLogCamera, "Number of cameras found: %d", int(m_cameraCount));
 
     if (!configure()) {
         // A half-configured camera would serve requests with an empty speed table and a 0 x 0
@@ -116,7 +117,7 @@ void WzPvCamera::shutDownSdk()
     if (!m_sdkUp)
         return;
     if (pl_pvcam_uninit()) {
-        qInfo("PVCAM uninitializated");
+        qCInfo(wzLogCamera, "PVCAM uninitializated");
     } else {
         reportError("pl_pvcam_uninit() error");
     }
@@ -128,7 +129,7 @@ void WzPvCamera::deviceClose()
 {
     if (m_cameraOpen) {
         if (pl_cam_close(m_handle))
-            qInfo("Camera closed");
+            qCInfo(wzLogCamera, "Camera closed");
         else
             reportError("pl_cam_close() error");
         m_cameraOpen = false;
@@ -147,20 +148,20 @@ bool WzPvCamera::applyReadout(const WzSpeedEntry &entry, bool capture)
         return false;
     }
     if (capture)
-        qInfo("Setting readout port to %s, frequency: %g", qPrintable(entry.portName), double(entry.readoutMHz));
+        qCInfo(wzLogCamera, "Setting readout port to %s, frequency: %g", qPrintable(entry.portName), double(entry.readoutMHz));
     else
-        qInfo("Setting readout port to %s", qPrintable(entry.portName));
+        qCInfo(wzLogCamera, "Setting readout port to %s", qPrintable(entry.portName));
     if (!pl_set_param(m_handle, PARAM_SPDTAB_INDEX, &entry.speedIndex)) {
         reportError("Readout port could not be set");
         return false;
     }
-    qInfo("Setting readout speed index to %d", int(entry.speedIndex));
+    qCInfo(wzLogCamera, "Setting readout speed index to %d", int(entry.speedIndex));
     const int16_t gain = entry.gains.isEmpty() ? int16_t(0) : entry.gains.last();
     if (!pl_set_param(m_handle, PARAM_GAIN_INDEX, &gain)) {
         reportError("Gain index could not be set");
         return false;
     }
-    qInfo("Setting gain index to %d", int(gain));
+    qCInfo(wzLogCamera, "Setting gain index to %d", int(gain));
     return true;
 }
 
@@ -178,14 +179,14 @@ bool WzPvCamera::previewStart(int binning, int exposureMs, bool slow, QSize *fra
         reportError("pl_exp_setup_cont() error");
         return false;
     }
-    qInfo("Circular buffer acquisition setup successful");
+    qCInfo(wzLogCamera, "Circular buffer acquisition setup successful");
     if (quint64(frameBytes) < quint64(size.width()) * quint64(size.height()) * 2) {
-        qWarning("The camera reports %u bytes for a frame of %dx%d", frameBytes, size.width(), size.height());
+        qCWarning(wzLogCamera, "The camera reports %u bytes for a frame of %dx%d", frameBytes, size.width(), size.height());
         return false;
     }
     const quint64 declared = quint64(frameBytes) * kCircularFrames;
     if (declared > 0xFFFFFFFFull) {
-        qWarning("Unable to allocate memory");
+        qCWarning(wzLogCamera, "Unable to allocate memory");
         return false;
     }
     if (!m_circular || m_circularBytes != declared) {
@@ -193,7 +194,7 @@ bool WzPvCamera::previewStart(int binning, int exposureMs, bool slow, QSize *fra
         m_circularBytes = 0;
         m_circular.reset(new (std::nothrow) uint8_t[size_t(frameBytes) * kCircularAllocatedFrames]);
         if (!m_circular) {
-            qWarning("Unable to allocate memory");
+            qCWarning(wzLogCamera, "Unable to allocate memory");
             return false;
         }
         m_circularBytes = uint32_t(declared);
@@ -202,7 +203,7 @@ bool WzPvCamera::previewStart(int binning, int exposureMs, bool slow, QSize *fra
         reportError("pl_exp_start_seq() error");
         return false;
     }
-    qInfo("Circular buffer acquisition start successful");
+    qCInfo(wzLogCamera, "Circular buffer acquisition start successful");
     *frameSize = size;
     return true;
 }
@@ -213,7 +214,7 @@ bool WzPvCamera::previewStop()
         reportError("pl_exp_stop_cont() error");
         return false;
     }
-    qInfo("Circular buffer mode acquisition stopped successfully");
+    qCInfo(wzLogCamera, "Circular buffer mode acquisition stopped successfully");
     return true;
 }
 
@@ -238,7 +239,7 @@ bool WzPvCamera::exposureStart(int binning, int exposureMs, bool testFrame, QSiz
     const int exposure = exposureMs > 0 ? exposureMs : 1;
     const QSize size = frameSizeAt(binning);
     if (!testFrame)
-        qInfo("Capture, exposure: %d, binning: %d, imageWidth: %d, imageHeight: %d", exposure, binning, size.width(),
+        qCInfo(wzLogCamera, "Capture, exposure: %d, binning: %d, imageWidth: %d, imageHeight: %d", exposure, binning, size.width(),
               size.height());
     m_captureStarted = false;
     const pl_region region = fullSensor(m_sensorWidth, m_sensorHeight, binning);
@@ -247,9 +248,9 @@ bool WzPvCamera::exposureStart(int binning, int exposureMs, bool testFrame, QSiz
         reportError("pl_exp_setup_seq() error");
         return false;
     }
-    qInfo(testFrame ? "pl_exp_setup_seq successful" : "Acquisition setup successful");
+    qCInfo(wzLogCamera, testFrame ? "pl_exp_setup_seq successful" : "Acquisition setup successful");
     if (quint64(frameBytes) < quint64(size.width()) * quint64(size.height()) * 2) {
-        qWarning("The camera reports %u bytes for a frame of %dx%d", frameBytes, size.width(), size.height());
+        qCWarning(wzLogCamera, "The camera reports %u bytes for a frame of %dx%d", frameBytes, size.width(), size.height());
         return false;
     }
     if (!m_captureBuffer || m_captureBytes != frameBytes) {
@@ -257,7 +258,7 @@ bool WzPvCamera::exposureStart(int binning, int exposureMs, bool testFrame, QSiz
         m_captureBytes = 0;
         m_captureBuffer.reset(new (std::nothrow) quint16[(size_t(frameBytes) + 1) / 2]);
         if (!m_captureBuffer) {
-            qWarning("Unable to allocate memory");
+            qCWarning(wzLogCamera, "Unable to allocate memory");
             return false;
         }
         m_captureBytes = frameBytes;
@@ -266,7 +267,7 @@ bool WzPvCamera::exposureStart(int binning, int exposureMs, bool testFrame, QSiz
         reportError("pl_exp_start_seq() error");
         return false;
     }
-    qInfo(testFrame ? "pl_exp_start_seq successful" : "Acquisition start successful");
+    qCInfo(wzLogCamera, testFrame ? "pl_exp_start_seq successful" : "Acquisition start successful");
     m_captureStarted = true;
     *frameSize = size;
     return true;
@@ -278,7 +279,7 @@ bool WzPvCamera::exposureAbort()
         reportError("pl_exp_abort(CCS_NO_CHANGE) error");
         return false;
     }
-    qInfo("Abort the single capture");
+    qCInfo(wzLogCamera, "Abort the single capture");
     return true;
 }
 

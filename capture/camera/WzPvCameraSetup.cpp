@@ -1,6 +1,7 @@
 // Start-up of the SDK camera: the typed parameter helpers, and reading and configuring the camera
 // once it is open (identity, readout ports and speed table, sensor size, clearing, temperature
 // limits, post-processing, the end-of-frame callback). Worker thread only; see WzPvCamera.h.
+#include "WzLogCamera.h"
 #include "WzPvCamera.h"
 
 #include "camera_sdk.h"
@@ -59,11 +60,11 @@ bool WzPvCamera::available(uint32_t paramId, const char *name)
 {
     pl_bool avail = PL_FALSE;
     if (!pl_get_param(m_handle, paramId, ATTR_AVAIL, &avail)) {
-        qWarning("Error reading ATTR_AVAIL of %s", name);
+        qCWarning(wzLogCamera, "Error reading ATTR_AVAIL of %s", name);
         return false;
     }
     if (!avail) {
-        qWarning("Parameter %s is not available", name);
+        qCWarning(wzLogCamera, "Parameter %s is not available", name);
         return false;
     }
     return true;
@@ -91,7 +92,7 @@ bool WzPvCamera::configure()
         reportError("pl_cam_register_callback() error");
         return false;
     }
-    qInfo("PL_CALLBACK_EOF callback registered successfully");
+    qCInfo(wzLogCamera, "PL_CALLBACK_EOF callback registered successfully");
     return true;
 }
 
@@ -110,7 +111,7 @@ bool WzPvCamera::openCamera()
         return false;
     }
     m_cameraOpen = true;
-    qInfo("Camera %s opened", name);
+    qCInfo(wzLogCamera, "Camera %s opened", name);
     return true;
 }
 
@@ -121,25 +122,25 @@ bool WzPvCamera::readIdentity()
         const auto text = getText(PARAM_HEAD_SER_NUM_ALPHA, "PARAM_HEAD_SER_NUM_ALPHA");
         if (!text)
             return false;
-        qInfo("Camera number: %s", text->constData());
+        qCInfo(wzLogCamera, "Camera number: %s", text->constData());
     }
     if (available(PARAM_DD_VERSION, "PARAM_DD_VERSION")) {
         const auto v = getParam<uint16_t>(PARAM_DD_VERSION, ATTR_CURRENT, "PARAM_DD_VERSION");
         if (!v)
             return false;
-        qInfo("Device driver version: %d.%d.%d", *v >> 8, (*v >> 4) & 15, *v & 15);
+        qCInfo(wzLogCamera, "Device driver version: %d.%d.%d", *v >> 8, (*v >> 4) & 15, *v & 15);
     }
     if (available(PARAM_CHIP_NAME, "PARAM_CHIP_NAME")) {
         const auto text = getText(PARAM_CHIP_NAME, "PARAM_CHIP_NAME");
         if (!text)
             return false;
-        qInfo("Sensor chip name: %s", text->constData());
+        qCInfo(wzLogCamera, "Sensor chip name: %s", text->constData());
     }
     if (available(PARAM_CAM_FW_VERSION, "PARAM_CAM_FW_VERSION")) {
         const auto v = getParam<uint16_t>(PARAM_CAM_FW_VERSION, ATTR_CURRENT, "PARAM_CAM_FW_VERSION");
         if (!v)
             return false;
-        qInfo("Camera firmware version: %d.%d", *v >> 8, *v & 255);
+        qCInfo(wzLogCamera, "Camera firmware version: %d.%d", *v >> 8, *v & 255);
     }
 
     const auto frameCapable = getParam<pl_bool>(PARAM_FRAME_CAPABLE, ATTR_AVAIL, "PARAM_FRAME_CAPABLE");
@@ -152,9 +153,9 @@ bool WzPvCamera::readIdentity()
             return false;
         m_frameTransfer = *value != PL_FALSE;
         if (m_frameTransfer)
-            qInfo("Camera with Frame Transfer capability sensor");
+            qCInfo(wzLogCamera, "Camera with Frame Transfer capability sensor");
         else
-            qInfo("Camera without Frame Transfer capability sensor");
+            qCInfo(wzLogCamera, "Camera without Frame Transfer capability sensor");
     }
     if (available(PARAM_PMODE, "PARAM_PMODE")) {
         const int32_t mode = m_frameTransfer ? PMODE_FT : PMODE_NORMAL;
@@ -185,7 +186,7 @@ bool WzPvCamera::readPorts(QVector<QPair<int32_t, QString>> *ports)
         ports->append({value, QString::fromLatin1(text.constData())});
     }
     if (ports->isEmpty()) {
-        qWarning("The camera reports no readout port");
+        qCWarning(wzLogCamera, "The camera reports no readout port");
         return false;
     }
     return true;
@@ -227,17 +228,17 @@ bool WzPvCamera::readSpeedTable(const QVector<QPair<int32_t, QString>> &ports)
             entry.gains = WzReadoutChoice::gainList(*gainMin, *gainMax, *gainIncrement);
             const unsigned long n = static_cast<unsigned long>(table.size());
             table.append(entry);
-            qInfo("SpeedTable[%lu].Port = %ld (%d - %s)", n, long(p), int(portValue), qPrintable(entry.portName));
-            qInfo("SpeedTable[%lu].SpeedIndex = %d", n, int(speedIndex));
-            qInfo("SpeedTable[%lu].PortReadoutFrequency = %.3f MHz", n, double(entry.readoutMHz));
-            qInfo("SpeedTable[%lu].bitDepth = %d bit", n, int(*bitDepth));
+            qCInfo(wzLogCamera, "SpeedTable[%lu].Port = %ld (%d - %s)", n, long(p), int(portValue), qPrintable(entry.portName));
+            qCInfo(wzLogCamera, "SpeedTable[%lu].SpeedIndex = %d", n, int(speedIndex));
+            qCInfo(wzLogCamera, "SpeedTable[%lu].PortReadoutFrequency = %.3f MHz", n, double(entry.readoutMHz));
+            qCInfo(wzLogCamera, "SpeedTable[%lu].bitDepth = %d bit", n, int(*bitDepth));
             if (entry.gains.size() > 1)
                 for (int g = 0; g < entry.gains.size(); ++g)
-                    qInfo("SpeedTable[%lu].gains[%d] = %d ", n, g, int(entry.gains[g]));
+                    qCInfo(wzLogCamera, "SpeedTable[%lu].gains[%d] = %d ", n, g, int(entry.gains[g]));
         }
     }
     if (table.isEmpty()) {
-        qWarning("The camera reports no readout speed");
+        qCWarning(wzLogCamera, "The camera reports no readout speed");
         return false;
     }
     std::lock_guard<std::mutex> lock(m_identityLock);
@@ -249,7 +250,7 @@ bool WzPvCamera::readSensorSize()
 {
     uint16_t width = 0, height = 0;
     if (!available(PARAM_SER_SIZE, "PARAM_SER_SIZE")) {
-        qWarning("Couldn't read CCD X-resolution");
+        qCWarning(wzLogCamera, "Couldn't read CCD X-resolution");
         return false;
     }
     if (!pl_get_param(m_handle, PARAM_SER_SIZE, ATTR_CURRENT, &width)) {
@@ -257,16 +258,16 @@ bool WzPvCamera::readSensorSize()
         return false;
     }
     if (!available(PARAM_PAR_SIZE, "PARAM_PAR_SIZE")) {
-        qWarning("Couldn't read CCD Y-resolution");
+        qCWarning(wzLogCamera, "Couldn't read CCD Y-resolution");
         return false;
     }
     if (!pl_get_param(m_handle, PARAM_PAR_SIZE, ATTR_CURRENT, &height)) {
         reportError("Couldn't read CCD Y-resolution");
         return false;
     }
-    qInfo("Sensor size: %dx%d", int(width), int(height));
+    qCInfo(wzLogCamera, "Sensor size: %dx%d", int(width), int(height));
     if (width < 4 || height < 4) {
-        qWarning("The camera reports an unusable sensor size");
+        qCWarning(wzLogCamera, "The camera reports an unusable sensor size");
         return false;
     }
     std::lock_guard<std::mutex> lock(m_identityLock);
@@ -297,11 +298,11 @@ void WzPvCamera::checkSmartStreaming()
 {
     pl_bool avail = PL_FALSE;
     if (!pl_get_param(m_handle, PARAM_SMART_STREAM_MODE, ATTR_AVAIL, &avail))
-        qInfo("Smart streaming availability check failed");
+        qCInfo(wzLogCamera, "Smart streaming availability check failed");
     else if (avail)
-        qInfo("Smart Streaming is available");
+        qCInfo(wzLogCamera, "Smart Streaming is available");
     else
-        qInfo("Smart Streaming not available");
+        qCInfo(wzLogCamera, "Smart Streaming not available");
 }
 
 void WzPvCamera::setUpPostProcessing()
@@ -310,27 +311,27 @@ void WzPvCamera::setUpPostProcessing()
     char text[PL_TEXT_PARAM_LEN] = {0};
     const int16_t index = 0;
     if (!pl_set_param(m_handle, PARAM_PP_INDEX, &index)) {
-        qInfo("Error while setting feature index.");
+        qCInfo(wzLogCamera, "Error while setting feature index.");
         return;
     }
     if (!pl_get_param(m_handle, PARAM_PP_FEAT_NAME, ATTR_CURRENT, text)) {
-        qInfo("Error while getting feature name.");
+        qCInfo(wzLogCamera, "Error while getting feature name.");
         return;
     }
     if (!pl_set_param(m_handle, PARAM_PP_PARAM_INDEX, &index)) {
-        qInfo("Error while setting fuction index.");
+        qCInfo(wzLogCamera, "Error while setting fuction index.");
         return;
     }
     if (!pl_get_param(m_handle, PARAM_PP_PARAM_NAME, ATTR_CURRENT, text)) {
-        qInfo("Error while getting function name.");
+        qCInfo(wzLogCamera, "Error while getting function name.");
         return;
     }
     const uint32_t on = 1;
     if (!pl_set_param(m_handle, PARAM_PP_PARAM, &on)) {
-        qInfo("Error while setting function value.");
+        qCInfo(wzLogCamera, "Error while setting function value.");
         return;
     }
     uint32_t value = 0;
     if (!pl_get_param(m_handle, PARAM_PP_PARAM, ATTR_CURRENT, &value))
-        qInfo("Error while getting function value.");
+        qCInfo(wzLogCamera, "Error while getting function value.");
 }

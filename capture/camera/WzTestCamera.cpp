@@ -1,5 +1,7 @@
 #include "WzTestCamera.h"
 
+#include "WzLogCamera.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -148,7 +150,7 @@ void WzTestCamera::render(const FrameRequest &request, std::vector<quint16> &int
 bool WzTestCamera::deviceOpen()
 {
     if (stepFails(Step::Open)) {
-        qWarning("No cameras found in the system");
+        qCWarning(wzLogCamera, "No cameras found in the system");
         return false;
     }
     std::lock_guard<std::mutex> lock(m_scriptLock);

@@ -3,6 +3,7 @@
 #include "WzCameraParamKeys.h"
 #include "WzCameraThread.h"
 #include "WzFrameProcessing.h"
+#include "WzLogCamera.h"
 
 #include "ImageBuffer.h"
 
@@ -41,7 +42,7 @@ bool WzWorkerCamera::stopWorker()
     const qint64 limit = m_stopWaitMs.load();
     if (waitForWorker(limit))
         return true;
-    qWarning("Camera thread did not end within %lld ms; leaving it behind", limit);
+    qCWarning(wzLogCamera, "Camera thread did not end within %lld ms; leaving it behind", limit);
     // Destroying a running thread object ends the process: leave it to the process's end.
     if (m_thread) {
         m_thread->setParent(nullptr);
@@ -68,7 +69,7 @@ bool WzWorkerCamera::waitForWorker(qint64 ms)
 void WzWorkerCamera::connectCamera()
 {
     if (!m_thread || m_thread->isRunning() || m_manualRun.load()) {
-        qInfo("connectCamera: the camera is already connected");
+        qCInfo(wzLogCamera, "connectCamera: the camera is already connected");
         return;
     }
     m_thread->wait(); // a worker that ended by itself (failed start-up) has left its loop
@@ -234,10 +235,10 @@ int WzWorkerCamera::getMarkerImage(QVector<quint16> &frame, QSize *size)
     QSize rawSize;
     switch (m_preview.copyRaw(frame, &rawSize)) {
     case WzPreviewFrames::Marker::NoBuffer:
-        qWarning("getMarkerImage, buffer nullptr");
+        qCWarning(wzLogCamera, "getMarkerImage, buffer nullptr");
         return MarkerNoBuffer;
     case WzPreviewFrames::Marker::Empty:
-        qWarning("getMarkerImage, buffer length 0");
+        qCWarning(wzLogCamera, "getMarkerImage, buffer length 0");
         return MarkerEmpty;
     case WzPreviewFrames::Marker::Ok:
         break;
@@ -365,7 +366,7 @@ void WzWorkerCamera::shutDown()
         reportState(WzCameraState::CaptureAborted);
     }
     if (m_streaming.load() && !stopStreaming())
-        qWarning("The preview could not be stopped; closing the camera ends it");
+        qCWarning(wzLogCamera, "The preview could not be stopped; closing the camera ends it");
     m_previewRequest.store(false);
     m_resetRequest.store(false);
     m_ready.store(false);

@@ -1,6 +1,7 @@
 // The capture side of the camera worker: taking up a request, auto exposure, the exposures of a
 // series with their countdown, each frame's hand-over to the frame saver, and the request's end.
 // Worker thread only (or the test thread of a manual run); see WzWorkerCamera.h.
+#include "WzLogCamera.h"
 #include "WzWorkerCamera.h"
 
 #include "WzCameraParamKeys.h"
@@ -50,7 +51,7 @@ void WzWorkerCamera::captureStep()
     if (param(WzCameraParamKeys::AutoExposure, false).toBool() && !m_aeDone && !m_abortRequest.load())
         runAutoExposure();
     if (m_abortRequest.load()) {
-        qInfo("Check abort single capture in thread");
+        qCInfo(wzLogCamera, "Check abort single capture in thread");
         endRequestAborted(nullptr);
         return;
     }
@@ -100,7 +101,7 @@ WzWorkerCamera::WaitResult WzWorkerCamera::waitForFrame(const char *waitingText)
         r = waitEndOfFrame(kFrameWaitSliceMs, [this] { return m_abortRequest.load(); });
         if (r != WaitResult::Timeout)
             break;
-        qInfo("%s, %lld", waitingText, waited);
+        qCInfo(wzLogCamera, "%s, %lld", waitingText, waited);
     }
     return r;
 }
@@ -120,7 +121,7 @@ bool WzWorkerCamera::grabTestFrame(int binning, int exposureMs, WzAutoExposure::
     if (!finished)
         return false;
     if (r != WaitResult::Frame) {
-        qInfo("Auto exposure readout timeout");
+        qCInfo(wzLogCamera, "Auto exposure readout timeout");
         return false;
     }
     const quint16 *data = exposureFrame();
@@ -141,11 +142,11 @@ void WzWorkerCamera::runAutoExposure()
         1, binning, [this](int b, int ms, WzAutoExposure::TestFrame *f) { return grabTestFrame(b, ms, f); });
     if (m_abortRequest.load() || !m_running.load())
         return; // the abort check ends the request; no result is stored
-    qInfo("AE ms: %lld", measured);
+    qCInfo(wzLogCamera, "AE ms: %lld", measured);
     bool limited = false;
     const int exposure = WzAutoExposure::workerExposureMs(measured, &limited);
     if (limited)
-        qInfo("AE ms limited to %d", exposure);
+        qCInfo(wzLogCamera, "AE ms limited to %d", exposure);
     m_list[0] = unsigned(exposure);
     m_currentExposureMs.store(exposure);
     m_timeLeftMs.store(exposure);
@@ -179,7 +180,7 @@ void WzWorkerCamera::exposureStep()
     ++m_startFailures;
     const qint64 delay = retryDelayMs(m_startFailures);
     m_nextStartAttemptAt = now + delay;
-    qWarning("Exposure start failed, next attempt in %lld ms", delay);
+    qCWarning(wzLogCamera, "Exposure start failed, next attempt in %lld ms", delay);
 }
 
 void WzWorkerCamera::countdownStep()
@@ -206,7 +207,7 @@ void WzWorkerCamera::countdownStep()
     const WaitResult r = waitForFrame("Waiting for the Eof flage");
     if (r == WaitResult::Cancelled) {
         if (m_abortRequest.load())
-            qInfo("Check abort single capture in thread");
+            qCInfo(wzLogCamera, "Check abort single capture in thread");
         endRequestAborted(m_abortRequest.load() ? nullptr : "Capture ended by disconnect");
         return;
     }
@@ -226,12 +227,12 @@ void WzWorkerCamera::countdownStep()
                 m_phase.store(int(Phase::Finishing));
         }
         if (aborted) {
-            qInfo("Check abort single capture in thread");
+            qCInfo(wzLogCamera, "Check abort single capture in thread");
             endRequestAborted(nullptr);
             return;
         }
     }
-    qInfo("Exposure finished");
+    qCInfo(wzLogCamera, "Exposure finished");
     exposureFinish(); // a failure is only logged
     m_exposureRunning = false;
     finishFrame(last);
@@ -293,7 +294,7 @@ void WzWorkerCamera::endRequest()
 void WzWorkerCamera::endRequestAborted(const char *why)
 {
     if (why)
-        qWarning("%s", why);
+        qCWarning(wzLogCamera, "%s", why);
     if (m_exposureRunning) {
         exposureAbort();
         exposureFinish();

@@ -2,6 +2,7 @@
 // with a back-off, and at last as a lost camera), taking its frames, restarting it with fresh
 // settings, and a lost camera's probe and reconnection. Worker thread only (or the test thread of
 // a manual run); see WzWorkerCamera.h.
+#include "WzLogCamera.h"
 #include "WzWorkerCamera.h"
 
 #include "WzCameraParamKeys.h"
@@ -58,7 +59,7 @@ bool WzWorkerCamera::stopStreamingWithRetry()
         return false;
     if (stopStreaming()) {
         if (m_stopFailures > 0)
-            qInfo("Preview stopped after %d refused attempts", m_stopFailures);
+            qCInfo(wzLogCamera, "Preview stopped after %d refused attempts", m_stopFailures);
         m_stopFailures = 0;
         return true;
     }
@@ -68,7 +69,7 @@ bool WzWorkerCamera::stopStreamingWithRetry()
         return false;
     }
     if (m_stopFailures == 1)
-        qWarning("The camera refused to stop the preview; trying again");
+        qCWarning(wzLogCamera, "The camera refused to stop the preview; trying again");
     const qint64 delay = retryDelayMs(m_stopFailures);
     m_nextStopAttemptAt = now + delay;
     setPhase(Phase::StoppingPreview);
@@ -77,7 +78,7 @@ bool WzWorkerCamera::stopStreamingWithRetry()
 
 void WzWorkerCamera::cameraLost(const char *why)
 {
-    qWarning("%s", why);
+    qCWarning(wzLogCamera, "%s", why);
     bool capture = false;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
@@ -107,7 +108,7 @@ void WzWorkerCamera::lostStep()
         if (readTemperature(&celsius) != TemperatureRead::Ok)
             return;
         m_temperature.store(celsius);
-        qInfo("The camera answers again; connecting it afresh");
+        qCInfo(wzLogCamera, "The camera answers again; connecting it afresh");
         // Closing ends whatever the camera still ran (a stream it would not stop).
         deviceClose();
         m_deviceOpen = false;
@@ -150,7 +151,7 @@ void WzWorkerCamera::previewStep()
             return !m_previewRequest.load() || m_captureRequest.load() || m_resetRequest.load();
         });
         if (r == WaitResult::Timeout) {
-            qWarning("waiting for preview data timeout");
+            qCWarning(wzLogCamera, "waiting for preview data timeout");
             // The idle temperature check never runs while streaming: a stream that stops
             // delivering is asked here whether its camera still answers.
             double celsius = 0;

@@ -1,6 +1,7 @@
 #include "WzAnalysisLauncher.h"
 
 #include "WzFileUrl.h"
+#include "WzLogCaptureImage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -59,7 +60,7 @@ StartResult start(const QString &program, const QStringList &arguments)
         return StartResult::NotFound;
     qint64 pid = 0;
     if (!QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath(), &pid)) {
-        qWarning().noquote() << "analysisImage, start failed" << info.absoluteFilePath();
+        qCWarning(wzLogCaptureImage).noquote() << "analysisImage, start failed" << info.absoluteFilePath();
         return StartResult::StartFailed;
     }
     return StartResult::Started;

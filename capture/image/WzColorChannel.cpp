@@ -1,12 +1,13 @@
 #include "WzColorChannel.h"
 
 #include "WzImageReader.h"
+#include "WzLogCaptureImage.h"
 
 #include <QDebug>
 
 void WzColorChannel::setImageFile(const QString &name)
 {
-    qInfo().noquote() << "ColorChannel.setImageFile: " + name;
+    qCInfo(wzLogCaptureImage).noquote() << "ColorChannel.setImageFile: " + name;
     if (name == m_imageFile)
         return;
     m_imageFile = name;
@@ -16,7 +17,7 @@ void WzColorChannel::setImageFile(const QString &name)
     WzImageReader reader;
     const WzEnum::ErrorCode code = reader.read(name, buffer);
     if (code != WzEnum::Success)
-        qWarning("ColorChannel read image error: %d", int(code));
+        qCWarning(wzLogCaptureImage, "ColorChannel read image error: %d", int(code));
     else
         buffer.refreshViews();
 }

@@ -3,6 +3,7 @@
 #include "WzFileUrl.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
+#include "WzLogCaptureImage.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -75,24 +76,24 @@ QString WzImageExporter::freeTargetName(const QDir &dir, const QString &base, co
 bool WzImageExporter::exportImages(const QVariantMap &params)
 {
     if (m_busy) {
-        qWarning() << "ImageExporter, an export is running";
+        qCWarning(wzLogCaptureImage) << "ImageExporter, an export is running";
         return false;
     }
     const QString path = WzFileUrl::toLocalPathOrSelf(params.value(QStringLiteral("exportPath")).toString());
     const QFileInfo folder(path);
     if (path.isEmpty() || !folder.isDir()) {
-        qWarning() << "ImageExporter, export path not found";
+        qCWarning(wzLogCaptureImage) << "ImageExporter, export path not found";
         return false;
     }
     if (!folder.isWritable()) {
-        qWarning() << "ImageExporter, export path not writable";
+        qCWarning(wzLogCaptureImage) << "ImageExporter, export path not writable";
         return false;
     }
     const QString format = params.value(QStringLiteral("exportFormat")).toString();
     static const QStringList formats{QStringLiteral("tiff16"), QStringLiteral("tiff8"), QStringLiteral("jpeg"),
                                      QStringLiteral("jpg"), QStringLiteral("png")};
     if (!formats.contains(format)) {
-        qWarning().noquote() << "ImageExporter, unknown format" << format;
+        qCWarning(wzLogCaptureImage).noquote() << "ImageExporter, unknown format" << format;
         return false;
     }
     m_dir = QDir(folder.absoluteFilePath());
@@ -153,7 +154,7 @@ QString WzImageExporter::exportOne(const QVariantMap &image)
         base = QStringLiteral("image");
     const QString target = freeTargetName(m_dir, base, extension);
     if (target.isEmpty()) {
-        qWarning().noquote() << "ImageExporter, no free file name for" << base;
+        qCWarning(wzLogCaptureImage).noquote() << "ImageExporter, no free file name for" << base;
         return QString();
     }
 
@@ -164,7 +165,7 @@ QString WzImageExporter::exportOne(const QVariantMap &image)
     connect(&service, &WzImageService::imageOpened, &service, [&opened](WzEnum::ErrorCode code) { opened = code; });
     service.openImage(imageFile);
     if (opened != WzEnum::Success || service.activeFile().isEmpty()) {
-        qWarning().noquote() << "ImageExporter, cannot open" << imageFile << int(opened);
+        qCWarning(wzLogCaptureImage).noquote() << "ImageExporter, cannot open" << imageFile << int(opened);
         return QString();
     }
 
@@ -199,7 +200,7 @@ QString WzImageExporter::exportOne(const QVariantMap &image)
         if (image.contains(QLatin1String(key)))
             request.insert(QLatin1String(key), QJsonValue::fromVariant(image.value(QLatin1String(key))));
     if (!service.saveAsImage(request)) {
-        qWarning().noquote() << "ImageExporter, save failed" << target;
+        qCWarning(wzLogCaptureImage).noquote() << "ImageExporter, save failed" << target;
         return QString();
     }
     m_exported.append(target);

@@ -7,6 +7,7 @@
 #include "WzImagePaths.h"
 #include "WzImageReader.h"
 #include "WzImageView.h"
+#include "WzLogCaptureImage.h"
 #include "WzPalettes.h"
 #include "WzThumbnail.h"
 
@@ -101,7 +102,7 @@ void WzImageService::openImage(const QString &filename)
         m_drawn = Drawn::Nothing;
         m_scaledMarker = QImage();
     } else {
-        qWarning("openImage error: %d", int(code));
+        qCWarning(wzLogCaptureImage, "openImage error: %d", int(code));
     }
     emit imageOpened(code);
 }
@@ -153,10 +154,10 @@ void WzImageService::updateLowHigh(int low, int high)
 {
     switch (WzGrayTable::build(m_grayTable.data(), low, high)) {
     case WzGrayTable::Result::Degenerate:
-        qWarning() << "updateLowHigh, low与high相同";
+        qCWarning(wzLogCaptureImage) << "updateLowHigh, low与high相同";
         return;
     case WzGrayTable::Result::OneApart:
-        qWarning() << "updateLowHigh, low与high只相差了1";
+        qCWarning(wzLogCaptureImage) << "updateLowHigh, low与high只相差了1";
         return;
     case WzGrayTable::Result::Applied:
         break;
@@ -173,10 +174,10 @@ void WzImageService::updateLowHighMarker(int low, int high)
 {
     switch (WzGrayTable::build(m_markerGrayTable.data(), low, high)) {
     case WzGrayTable::Result::Degenerate:
-        qWarning() << "updateLowHighMarker, low与high相同";
+        qCWarning(wzLogCaptureImage) << "updateLowHighMarker, low与high相同";
         return;
     case WzGrayTable::Result::OneApart:
-        qWarning() << "updateLowHighMarker, low与high只相差了1";
+        qCWarning(wzLogCaptureImage) << "updateLowHighMarker, low与high只相差了1";
         return;
     case WzGrayTable::Result::Applied:
         break;
@@ -192,7 +193,7 @@ void WzImageService::updateLowHighMarker(int low, int high)
 void WzImageService::calculateLowHigh()
 {
     if (m_image.bufferSize == 0) {
-        qWarning() << "calculateLowHigh, 图片缓冲区无内容";
+        qCWarning(wzLogCaptureImage) << "calculateLowHigh, 图片缓冲区无内容";
         emit lowHighCalculated(WzEnum::NullBuffer, 0, 0);
         return;
     }
@@ -209,7 +210,7 @@ void WzImageService::calculateLowHigh()
 void WzImageService::calculateLowHighMarker()
 {
     if (m_marker.bufferSize == 0) {
-        qWarning() << "calculateLowHighMarker, Marker 缓冲区无内容";
+        qCWarning(wzLogCaptureImage) << "calculateLowHighMarker, Marker 缓冲区无内容";
         emit lowHighMarkerCalculated(WzEnum::NullBuffer, 0, 0);
         return;
     }
@@ -227,7 +228,7 @@ void WzImageService::calculateLowHighRGB(int colorChannel)
 {
     WzColorChannel *c = channel(colorChannel);
     if (!c || !c->buffer.hasRaster()) {
-        qWarning() << "calculateLowHighRGB, imageBuffer == nullptr";
+        qCWarning(wzLogCaptureImage) << "calculateLowHighRGB, imageBuffer == nullptr";
         emit lowHighRGBCalculated(WzEnum::NullBuffer, 0, 0);
         return;
     }
@@ -365,15 +366,15 @@ void WzImageService::setMarkerImageName(const QString &name)
     m_scaledMarker = QImage();
     m_marker.clear();
     m_markerImageName = name;
-    qInfo().noquote() << "marker file:" << name;
+    qCInfo(wzLogCaptureImage).noquote() << "marker file:" << name;
     if (name.endsWith(QLatin1String(".tif"))) {
         WzImageReader reader;
         const WzEnum::ErrorCode code = reader.read(name, m_marker);
         if (code != WzEnum::Success) {
-            qWarning("load marker error: %d", int(code));
+            qCWarning(wzLogCaptureImage, "load marker error: %d", int(code));
         } else {
             m_marker.refreshViews();
-            qInfo() << "load tiff marker success";
+            qCInfo(wzLogCaptureImage) << "load tiff marker success";
         }
         return;
     }
@@ -385,7 +386,7 @@ void WzImageService::setMarkerImageName(const QString &name)
 WzColorChannel *WzImageService::channel(int colorChannel) const
 {
     if (colorChannel < WzEnum::Red || colorChannel > WzEnum::Blue) {
-        qWarning() << "colour channel out of range:" << colorChannel;
+        qCWarning(wzLogCaptureImage) << "colour channel out of range:" << colorChannel;
         return nullptr;
     }
     return m_channels[colorChannel].get();
@@ -505,7 +506,7 @@ void WzImageService::setIsPseudoColorBarInImage(bool on)
 
 void WzImageService::setOverExposureHint(bool on)
 {
-    qInfo() << "overExposureHint:" << on;
+    qCInfo(wzLogCaptureImage) << "overExposureHint:" << on;
     if (on == m_overExposureHint)
         return;
     m_overExposureHint = on;
@@ -515,7 +516,7 @@ void WzImageService::setOverExposureHint(bool on)
 
 void WzImageService::setOverExposureHintValue(int v)
 {
-    qInfo() << "overExposureHintValue:" << v;
+    qCInfo(wzLogCaptureImage) << "overExposureHintValue:" << v;
     if (v == m_overExposureHintValue)
         return;
     m_overExposureHintValue = v;
@@ -536,7 +537,7 @@ void WzImageService::setOverExposureHintColor(const QColor &c)
 
 QJsonObject WzImageService::analysisImage(const QJsonObject &imageInfo)
 {
-    qInfo().noquote() << "analysisImage:" << QJsonDocument(imageInfo).toJson(QJsonDocument::Compact);
+    qCInfo(wzLogCaptureImage).noquote() << "analysisImage:" << QJsonDocument(imageInfo).toJson(QJsonDocument::Compact);
     const QLocalServer *server = localServer();
     const QString serverName = server && !server->serverName().isEmpty()
                                    ? server->serverName()
@@ -546,7 +547,7 @@ QJsonObject WzImageService::analysisImage(const QJsonObject &imageInfo)
     case WzAnalysisLauncher::StartResult::Started:
         return QJsonObject{{QStringLiteral("code"), 0}};
     case WzAnalysisLauncher::StartResult::NotFound:
-        qWarning().noquote() << "analysisImage, program not found" << program;
+        qCWarning(wzLogCaptureImage).noquote() << "analysisImage, program not found" << program;
         return QJsonObject{{QStringLiteral("code"), -1}, {QStringLiteral("msg"), tr("分析软件没有找到")}};
     case WzAnalysisLauncher::StartResult::StartFailed:
         break;
@@ -556,7 +557,7 @@ QJsonObject WzImageService::analysisImage(const QJsonObject &imageInfo)
 
 void WzImageService::localServerAction(const QJsonDocument &jsonDocument)
 {
-    qInfo().noquote() << "localServerAction, " + QString::fromUtf8(jsonDocument.toJson(QJsonDocument::Compact));
+    qCInfo(wzLogCaptureImage).noquote() << "localServerAction, " + QString::fromUtf8(jsonDocument.toJson(QJsonDocument::Compact));
     const QString action = jsonDocument.object().value(QStringLiteral("action")).toString();
     if (action == QLatin1String("imageOpened"))
         emit analysisImageOpened();

@@ -1,5 +1,6 @@
 // WzImageService: saving, the chemi/marker pair and printing.
 #include "WzImageService.h"
+#include "WzLogCaptureImage.h"
 
 #include "WzColorBar.h"
 #include "WzFileUrl.h"
@@ -45,11 +46,11 @@ bool WzImageService::saveAsImage(const QJsonObject &params)
     const QString path = WzFileUrl::toLocalPathOrSelf(params.value(QStringLiteral("fileName")).toString());
     const int dpi = WzSaveFiles::validDpi(params.value(QStringLiteral("dpi")).toDouble(WzSaveFiles::kDefaultDpi));
     if (!canSaveAsImage()) {
-        qWarning() << "saveAsImage, no open image";
+        qCWarning(wzLogCaptureImage) << "saveAsImage, no open image";
         return false;
     }
     if (path.isEmpty()) {
-        qWarning() << "saveAsImage, no file name";
+        qCWarning(wzLogCaptureImage) << "saveAsImage, no file name";
         return false;
     }
     if (format == QLatin1String("tiff16"))
@@ -57,7 +58,7 @@ bool WzImageService::saveAsImage(const QJsonObject &params)
     if (format == QLatin1String("tiff8"))
         return saveTiff8(params, path, dpi);
     if (format != QLatin1String("tiff24") && format != QLatin1String("jpeg") && format != QLatin1String("png")) {
-        qWarning().noquote() << "saveAsImage, unknown format" << format;
+        qCWarning(wzLogCaptureImage).noquote() << "saveAsImage, unknown format" << format;
         return false;
     }
     bool ok = false;
@@ -94,12 +95,12 @@ bool WzImageService::saveTiff8(const QJsonObject &params, const QString &path, i
 {
     // Only the gray of the open image at its own size (not a composite, not a neutral picture).
     if (!lastDrawIsImageGray()) {
-        qWarning() << "saveAsImage, tiff8 needs a redraw of the open image";
+        qCWarning(wzLogCaptureImage) << "saveAsImage, tiff8 needs a redraw of the open image";
         return false;
     }
     ImageBuffer gray;
     if (!gray.allocate(m_image.width, m_image.height, 8, 1)) {
-        qWarning() << "saveAsImage, tiff8 out of memory";
+        qCWarning(wzLogCaptureImage) << "saveAsImage, tiff8 out of memory";
         return false;
     }
     std::memcpy(gray.data8, m_composed->displayGray.data(), m_composed->displayGray.size());
@@ -115,15 +116,15 @@ QImage WzImageService::pictureToSave(bool *ok)
     *ok = false;
     WzImageView *v = view();
     if (!v) {
-        qWarning() << "m_imageView == nullptr";
+        qCWarning(wzLogCaptureImage) << "m_imageView == nullptr";
         return QImage();
     }
     if (v->sourcePicture().isNull()) {
-        qWarning() << "m_imageView->image() == nullptr";
+        qCWarning(wzLogCaptureImage) << "m_imageView->image() == nullptr";
         return QImage();
     }
     if (m_drawn != Drawn::ImageGray && m_drawn != Drawn::Composite) {
-        qWarning() << "saveAsImage, the view shows no picture of the open image";
+        qCWarning(wzLogCaptureImage) << "saveAsImage, the view shows no picture of the open image";
         return QImage();
     }
     QImage picture = v->sourcePicture().convertToFormat(QImage::Format_RGB32);
@@ -143,7 +144,7 @@ QImage WzImageService::pictureToSave(bool *ok)
 bool WzImageService::saveChemiMarker(const QString &fileName, const QString &format)
 {
     if (format == QLatin1String("tiff16")) {
-        qInfo() << "saveChemiMarker, format == tiff16, no save";
+        qCInfo(wzLogCaptureImage) << "saveChemiMarker, format == tiff16, no save";
         return false;
     }
     QString extension;
@@ -155,12 +156,12 @@ bool WzImageService::saveChemiMarker(const QString &fileName, const QString &for
         extension = QStringLiteral("png");
     if (extension.isEmpty() || (format.startsWith(QLatin1String("tiff")) && format != QLatin1String("tiff8") &&
                                 format != QLatin1String("tiff24"))) {
-        qWarning().noquote() << "saveChemiMarker, unknown format" << format;
+        qCWarning(wzLogCaptureImage).noquote() << "saveChemiMarker, unknown format" << format;
         return false;
     }
     if (!canSaveAsImage() || !m_composed ||
         !WzComposer::fillChemiMarkerParts(m_image, m_marker, displayState(), *m_composed)) {
-        qWarning() << "saveChemiMarker, buf == nullptr, fn:" << fileName;
+        qCWarning(wzLogCaptureImage) << "saveChemiMarker, buf == nullptr, fn:" << fileName;
         return false;
     }
     const QFileInfo info(WzFileUrl::toLocalPathOrSelf(fileName));
@@ -200,7 +201,7 @@ bool WzImageService::copyTiff16Image(const QString &destFileName, const QString 
 
 bool WzImageService::printImage(const QString &language)
 {
-    qInfo() << "printImage";
+    qCInfo(wzLogCaptureImage) << "printImage";
     if (!preparePrint())
         return false;
     QPrinter printer(QPrinter::HighResolution);
@@ -216,11 +217,11 @@ bool WzImageService::preparePrint()
 {
     WzImageView *v = view();
     if (!v) {
-        qInfo() << "imageView == nullptr";
+        qCInfo(wzLogCaptureImage) << "imageView == nullptr";
         return false;
     }
     if (v->sourcePicture().isNull()) {
-        qInfo() << "image == nullptr";
+        qCInfo(wzLogCaptureImage) << "image == nullptr";
         return false;
     }
     m_printCopy = v->renderDisplayPicture();
@@ -233,7 +234,7 @@ void WzImageService::printPreview(QPrinter *printer)
         return;
     QPainter painter;
     if (!painter.begin(printer)) {
-        qWarning() << "printPreview, cannot paint on the printer";
+        qCWarning(wzLogCaptureImage) << "printPreview, cannot paint on the printer";
         return;
     }
     // The painter's origin is already the printable area's corner: no margins are added here.

@@ -1,6 +1,7 @@
 #include "WzSaveFiles.h"
 
 #include "WzExif.h"
+#include "WzLogCaptureImage.h"
 #include "WzTiffIo.h"
 
 #include <QDebug>
@@ -19,7 +20,7 @@ namespace {
 
 void warnFailed(const char *what, const QString &path, const QString &error)
 {
-    qWarning().noquote() << QString::fromLatin1(what) << path << error;
+    qCWarning(wzLogCaptureImage).noquote() << QString::fromLatin1(what) << path << error;
 }
 
 // The raster as an uncompressed TIFF in memory, one row per strip.

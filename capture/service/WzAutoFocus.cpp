@@ -1,6 +1,7 @@
 #include "WzAutoFocus.h"
 
 #include "WzFocusMeasure.h"
+#include "WzLogService.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -40,7 +41,7 @@ WzAutoFocus::WzAutoFocus(QObject *parent) : QObject(parent)
 
 void WzAutoFocus::writeLog(const QString &text)
 {
-    qInfo().noquote() << "AutoFocus:" << text;
+    qCInfo(wzLogService).noquote() << "AutoFocus:" << text;
     emit log(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss.zzz") + ":" + text);
 }
 
@@ -106,7 +107,7 @@ void WzAutoFocus::onCheck()
         m_settleTimer.start();
         break;
     case WzAutoFocusCore::Action::GiveUp:
-        qWarning() << "AutoFocus: no sharpest position found after" << WzAutoFocusCore::kMaxChecks << "checks";
+        qCWarning(wzLogService) << "AutoFocus: no sharpest position found after" << WzAutoFocusCore::kMaxChecks << "checks";
         writeLog("DoFocusStop");
         emit focusStop();
         finish();
@@ -140,7 +141,7 @@ void WzAutoFocus::stop()
 
 void WzAutoFocus::refuse(const QString &reason)
 {
-    qWarning().noquote() << "AutoFocus not started:" << reason;
+    qCWarning(wzLogService).noquote() << "AutoFocus not started:" << reason;
     m_running = false;
     emit finished();
 }

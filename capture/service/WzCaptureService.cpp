@@ -10,6 +10,7 @@
 #include "WzFrameEntry.h"
 #include "WzLightRules.h"
 #include "WzMarkerImage.h"
+#include "WzLogService.h"
 #include "WzUtils.h"
 
 #include <QDebug>
@@ -119,7 +120,7 @@ void WzCaptureService::previewEnded()
 {
     m_preview.drop();
     if (m_autoFocus.isRunning()) {
-        qInfo("Auto focus stopped: the preview ended");
+        qCInfo(wzLogService, "Auto focus stopped: the preview ended");
         m_autoFocus.stop();
     }
 }
@@ -149,7 +150,7 @@ void WzCaptureService::stopAutoFocusForCapture()
     if (!m_autoFocus.isRunning())
         return;
     // The lens must stand still while a frame is exposed.
-    qInfo("Auto focus stopped: a capture starts");
+    qCInfo(wzLogService, "Auto focus stopped: a capture starts");
     m_autoFocus.stop();
 }
 
@@ -166,7 +167,7 @@ void WzCaptureService::doorOpened()
     m_doorOpen = true;
     if (m_capturing) {
         m_doorOpenedInFrame = true;
-        qWarning("The door was opened during an exposure");
+        qCWarning(wzLogService, "The door was opened during an exposure");
     }
 }
 
@@ -177,7 +178,7 @@ bool WzCaptureService::refusedWithoutController(const QVariantMap &params, const
     if (m_controllerConnected || !params.value(QStringLiteral("isLightOpened")).toBool())
         return false;
     // Without the controller no light can be switched: the frame would be dark.
-    qWarning("%s refused: the instrument controller is not connected", caller);
+    qCWarning(wzLogService, "%s refused: the instrument controller is not connected", caller);
     emit captureState(Aborted);
     return true;
 }
@@ -186,7 +187,7 @@ bool WzCaptureService::capture(const QVariantMap &params)
 {
     if (m_capturing) {
         // The running capture's entries are still built from its own parameters.
-        qWarning("capture refused: a capture is running");
+        qCWarning(wzLogService, "capture refused: a capture is running");
         return true;
     }
     if (refusedWithoutController(params, "capture"))
@@ -207,14 +208,14 @@ bool WzCaptureService::capture(const QVariantMap &params)
 bool WzCaptureService::captureMulti(const QVariantMap &params)
 {
     if (m_capturing) {
-        qWarning("captureMulti refused: a capture is running");
+        qCWarning(wzLogService, "captureMulti refused: a capture is running");
         return false;
     }
     if (refusedWithoutController(params, "captureMulti"))
         return false;
     const WzCaptureSeries::Plan plan = WzCaptureSeries::plan(params, int(WzAutoExposure::kMaxExposureMs));
     if (!plan.valid) {
-        qWarning() << "无效的多帧拍摄参数" << plan.type;
+        qCWarning(wzLogService) << "无效的多帧拍摄参数" << plan.type;
         emit captureState(Aborted);
         return false;
     }
@@ -259,7 +260,7 @@ bool WzCaptureService::startCameraCapture(const char *caller, const std::functio
     const int result = start();
     if (result == WzAbstractCamera::Accepted)
         return true;
-    qWarning("%s refused by the camera (%d)", caller, result);
+    qCWarning(wzLogService, "%s refused by the camera (%d)", caller, result);
     endCapture();
     emit captureState(Aborted);
     return false;
@@ -398,7 +399,7 @@ void WzCaptureService::frameFinished()
 {
     WzCapturedFrame facts;
     if (!m_camera->takeCapturedFrame(facts)) {
-        qWarning("A finished frame came without its record; no catalogue entry written");
+        qCWarning(wzLogService, "A finished frame came without its record; no catalogue entry written");
         m_capturedCount = m_camera->capturedCount();
         if (m_capturedCount >= m_captureCount)
             endCapture();
@@ -423,7 +424,7 @@ void WzCaptureService::frameFinished()
 
     const bool saved = catalogue().saveImage(entry);
     if (!saved)
-        qWarning("The image %s was saved but could not be catalogued", qPrintable(facts.imageFile));
+        qCWarning(wzLogService, "The image %s was saved but could not be catalogued", qPrintable(facts.imageFile));
     emit frameCatalogued(entry, saved);
 
     if (m_capturedCount >= m_captureCount)

@@ -3,6 +3,7 @@
 #include "WzAbstractCamera.h"
 #include "WzCaptureFileName.h"
 #include "WzImagePaths.h"
+#include "WzLogService.h"
 #include "WzMarkerImage.h"
 #include "WzTiffWriter.h"
 
@@ -50,16 +51,16 @@ bool WzHeldMarker::check(int threshold) const
     case WzMarkerImage::Check::Ok:
         return true;
     case WzMarkerImage::Check::NoFrame:
-        qWarning("hasMarkerImage, nullptr");
+        qCWarning(wzLogService, "hasMarkerImage, nullptr");
         return false;
     case WzMarkerImage::Check::NoWidth:
-        qWarning("hasMarkerImage, width = 0");
+        qCWarning(wzLogService, "hasMarkerImage, width = 0");
         return false;
     case WzMarkerImage::Check::NoHeight:
-        qWarning("hasMarkerImage, height = 0");
+        qCWarning(wzLogService, "hasMarkerImage, height = 0");
         return false;
     case WzMarkerImage::Check::TooDark:
-        qWarning().noquote() << "hasMarkerImage, grays = " + QString::number(sum, 'f', 0)
+        qCWarning(wzLogService).noquote() << "hasMarkerImage, grays = " + QString::number(sum, 'f', 0)
                                     + ", pixelCount = " + QString::number(count);
         return false;
     }
@@ -83,7 +84,7 @@ QString WzHeldMarker::write(const QDateTime &dateTime, QSize target, const QStri
     if (target.isEmpty())
         target = size;
     if (!QFileInfo(root).isDir()) {
-        qWarning("saveMarkerImage, image folder missing: %s", qPrintable(root));
+        qCWarning(wzLogService, "saveMarkerImage, image folder missing: %s", qPrintable(root));
         return QString();
     }
     // Named after the capture (a capture made unique within its second has a unique marker too);
@@ -92,27 +93,27 @@ QString WzHeldMarker::write(const QDateTime &dateTime, QSize target, const QStri
     if (wanted.isEmpty())
         wanted = QFileInfo(WzMarkerImage::markerFilePath(root, dateTime)).absoluteFilePath();
     if (!QDir().mkpath(QFileInfo(wanted).absolutePath())) {
-        qWarning("saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
+        qCWarning(wzLogService, "saveMarkerImage, cannot make %s", qPrintable(QFileInfo(wanted).absolutePath()));
         return QString();
     }
     const QString path = WzCaptureFileName::uniquePath(wanted, [](const QString &p) { return QFileInfo::exists(p); });
     if (path.isEmpty()) {
-        qWarning("saveMarkerImage, no free name for %s", qPrintable(wanted));
+        qCWarning(wzLogService, "saveMarkerImage, no free name for %s", qPrintable(wanted));
         return QString();
     }
     if (size.width() > 100 && size.height() > 100 && m_frame.at(100 * size.width() + 100) == 0)
-        qWarning("saveMarkerImage, pixel[100,100] == 0");
+        qCWarning(wzLogService, "saveMarkerImage, pixel[100,100] == 0");
 
     const std::vector<uint16_t> scaled = WzMarkerImage::scaleTo(m_frame.constData(), size, target);
     ImageBuffer image;
     if (scaled.empty() || !image.allocate(uint32_t(target.width()), uint32_t(target.height()), 16)) {
-        qWarning("saveMarkerImage, no memory for %dx%d", target.width(), target.height());
+        qCWarning(wzLogService, "saveMarkerImage, no memory for %dx%d", target.width(), target.height());
         return QString();
     }
     std::memcpy(image.data16, scaled.data(), scaled.size() * sizeof(uint16_t));
     image.captureDate = dateTime;
     if (!WzTiffWriter::writeTiff(image, path)) {
-        qWarning("saveMarkerImage, writing %s failed", qPrintable(path));
+        qCWarning(wzLogService, "saveMarkerImage, writing %s failed", qPrintable(path));
         return QString();
     }
     return path;

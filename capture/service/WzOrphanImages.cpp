@@ -4,6 +4,7 @@
 #include "WzExif.h"
 #include "WzFileUrl.h"
 #include "WzImagePaths.h"
+#include "WzLogService.h"
 #include "WzThumbnail.h"
 
 #include <QDateTime>
@@ -98,9 +99,9 @@ int WzOrphanImages::addToCatalogue(const QStringList &files)
             entry.insert("imageWhiteFile", marker);
         if (db.saveImage(entry)) {
             ++added;
-            qInfo().noquote() << "Image added to the catalogue:" << path;
+            qCInfo(wzLogService).noquote() << "Image added to the catalogue:" << path;
         } else {
-            qWarning().noquote() << "Image could not be added to the catalogue:" << path << db.lastError();
+            qCWarning(wzLogService).noquote() << "Image could not be added to the catalogue:" << path << db.lastError();
         }
     }
     return added;

@@ -1,5 +1,6 @@
 #include "LauncherHelper.h"
 
+#include "WzLogCaptureShell.h"
 #include "WzNamedEvent.h"
 
 #include <QCommandLineParser>
@@ -41,12 +42,12 @@ void LauncherHelper::setEvent(const QString &option, const char *label)
 {
     const QString name = optionValue(arguments(), option);
     if (name.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("%1Name == null").arg(option);
+        qCWarning(wzLogCaptureShell).noquote() << QStringLiteral("%1Name == null").arg(option);
         return;
     }
     QString failure;
     if (!WzNamedEvent::set(name, &failure)) {
-        qWarning().noquote() << QStringLiteral("OpenEvent(%1) failure").arg(QLatin1String(label));
-        qWarning().noquote() << failure;
+        qCWarning(wzLogCaptureShell).noquote() << QStringLiteral("OpenEvent(%1) failure").arg(QLatin1String(label));
+        qCWarning(wzLogCaptureShell).noquote() << failure;
     }
 }

@@ -2,12 +2,13 @@
 
 #include "WzIdentity.h"
 #include "WzInstanceLock.h"
+#include "WzLogCaptureShell.h"
 
 #include <QDebug>
 
 WzAppSingleton::WzAppSingleton(QObject *parent, const QString &lockFilePath) : QObject(parent)
 {
-    qInfo() << "AppSingleton";
+    qCInfo(wzLogCaptureShell) << "AppSingleton";
     const QString path = lockFilePath.isEmpty() ? WzInstanceLock::defaultPath(lockName()) : lockFilePath;
     m_lock = std::make_unique<WzInstanceLock>(path);
     switch (m_lock->state()) {
@@ -15,14 +16,14 @@ WzAppSingleton::WzAppSingleton(QObject *parent, const QString &lockFilePath) : Q
         break;
     case WzInstanceLock::State::HeldElsewhere:
         m_appInstanceAlready = true;
-        qInfo().noquote() << "AppSingleton: another instance is running";
+        qCInfo(wzLogCaptureShell).noquote() << "AppSingleton: another instance is running";
         break;
     case WzInstanceLock::State::Failed:
-        qWarning().noquote() << "AppSingleton: cannot take the instance lock" << path << m_lock->errorText();
+        qCWarning(wzLogCaptureShell).noquote() << "AppSingleton: cannot take the instance lock" << path << m_lock->errorText();
         break;
     }
 }
 
-WzAppSingleton::~WzAppSingleton() { qInfo() << "~AppSingleton"; }
+WzAppSingleton::~WzAppSingleton() { qCInfo(wzLogCaptureShell) << "~AppSingleton"; }
 
 QString WzAppSingleton::lockName() { return QString::fromLatin1(WzIdentity::kCaptureAppName); }

@@ -1,6 +1,7 @@
 #include "WzFolderCheck.h"
 
 #include "WzFileUrl.h"
+#include "WzLogCaptureShell.h"
 
 #include <QDebug>
 #include <QDir>
@@ -21,7 +22,7 @@ bool WzFolderCheck::prepare(const QString &path)
     if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
         return false;
     if (!QFileInfo::exists(path) && !QDir().mkpath(path)) {
-        qWarning() << "Image folder cannot be created:" << path;
+        qCWarning(wzLogCaptureShell) << "Image folder cannot be created:" << path;
         return false;
     }
     return isUsable(path);

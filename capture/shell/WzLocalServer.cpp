@@ -1,6 +1,7 @@
 #include "WzLocalServer.h"
 
 #include "WzLocalServerService.h"
+#include "WzLogCaptureShell.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,9 +22,9 @@ WzLocalServer::WzLocalServer(QObject *parent, const QString &name)
     // A socket file left by a crashed program that had the same process id would block listen().
     QLocalServer::removeServer(m_name);
     if (listen(m_name))
-        qInfo().noquote() << "LocalServer, listen" << m_name;
+        qCInfo(wzLogCaptureShell).noquote() << "LocalServer, listen" << m_name;
     else
-        qWarning().noquote() << "LocalServer, listen error" << m_name << errorString();
+        qCWarning(wzLogCaptureShell).noquote() << "LocalServer, listen error" << m_name << errorString();
     g_instance = this;
 
     // QLocalServer closes itself for good when an accept fails and says nothing: look regularly.
@@ -50,7 +51,7 @@ void WzLocalServer::watch()
     // A socket file removed by someone else leaves the server just as unreachable.
     if (isListening() && QFileInfo::exists(fullServerName()))
         return;
-    qWarning().noquote() << "LocalServer, listening stopped:" << errorString();
+    qCWarning(wzLogCaptureShell).noquote() << "LocalServer, listening stopped:" << errorString();
     close();
     m_retry.start(m_retryDelayMs);
 }
@@ -60,11 +61,11 @@ void WzLocalServer::retry()
     // Our own socket file may still be there when the server closed on an error.
     QLocalServer::removeServer(m_name);
     if (listen(m_name)) {
-        qInfo().noquote() << "LocalServer, listening again" << m_name;
+        qCInfo(wzLogCaptureShell).noquote() << "LocalServer, listening again" << m_name;
         m_retryDelayMs = m_firstRetryDelayMs;
         return;
     }
-    qWarning().noquote() << "LocalServer, listen error" << m_name << errorString();
+    qCWarning(wzLogCaptureShell).noquote() << "LocalServer, listen error" << m_name << errorString();
     m_retryDelayMs = qMin(m_retryDelayMs * 2, kMaxRetryDelayMs);
     m_retry.start(m_retryDelayMs);
 }
@@ -84,17 +85,17 @@ QString WzLocalServer::defaultName()
 
 void WzLocalServer::incomingConnection(quintptr socketDescriptor)
 {
-    qInfo() << "LocalServer::incomingConnection";
+    qCInfo(wzLogCaptureShell) << "LocalServer::incomingConnection";
     if (m_connections >= m_maxConnections) {
         if (!m_refusing)
-            qWarning() << "LocalServer, too many connections; new ones are closed";
+            qCWarning(wzLogCaptureShell) << "LocalServer, too many connections; new ones are closed";
         m_refusing = true;
         ::close(int(socketDescriptor));
         return;
     }
     auto *socket = new QLocalSocket;
     if (!socket->setSocketDescriptor(socketDescriptor)) {
-        qWarning() << "LocalServer, setSocketDescriptor error";
+        qCWarning(wzLogCaptureShell) << "LocalServer, setSocketDescriptor error";
         delete socket;
         ::close(int(socketDescriptor));
         return;

@@ -1,5 +1,7 @@
 #include "WzLocalServerService.h"
 
+#include "WzLogCaptureShell.h"
+
 #include <QDebug>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -40,7 +42,7 @@ void WzLocalServerService::readyRead()
             return;
         const quint32 length = qFromBigEndian<quint32>(head.constData());
         if (length != kNullByteArray && length > kMaxFrameBytes) {
-            qWarning().noquote() << QStringLiteral("LocalServer, frame of %1 bytes refused, connection dropped").arg(length);
+            qCWarning(wzLogCaptureShell).noquote() << QStringLiteral("LocalServer, frame of %1 bytes refused, connection dropped").arg(length);
             m_socket->abort();
             return;
         }
@@ -59,7 +61,7 @@ void WzLocalServerService::handleFrame(const QByteArray &frame)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(frame, &error);
     if (error.error != QJsonParseError::NoError)
-        qWarning().noquote() << "LocalServer, invalid JSON:" << error.errorString();
+        qCWarning(wzLogCaptureShell).noquote() << "LocalServer, invalid JSON:" << error.errorString();
     const QString actionName = document.object().value(QStringLiteral("action")).toString();
     if (actionName == QLatin1String("disconnect")) {
         m_socket->disconnectFromServer();
@@ -70,6 +72,6 @@ void WzLocalServerService::handleFrame(const QByteArray &frame)
 
 void WzLocalServerService::onIdle()
 {
-    qWarning() << "LocalServer, idle connection dropped";
+    qCWarning(wzLogCaptureShell) << "LocalServer, idle connection dropped";
     m_socket->abort();
 }

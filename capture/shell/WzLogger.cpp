@@ -1,6 +1,7 @@
 #include "WzLogger.h"
 
 #include "WzIdentity.h"
+#include "WzLogCaptureShell.h"
 #include "WzMessageHandler.h"
 #include "WzUtils.h"
 
@@ -22,15 +23,15 @@ bool WzLogger::startDbgView()
     if (m_file.isOpen())
         return true;
     if (QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).isEmpty()) {
-        qWarning() << "Log file: no desktop folder";
+        qCWarning(wzLogCaptureShell) << "Log file: no desktop folder";
         return false;
     }
     QString failure;
     if (!m_file.open(WzUtils::logFolder(), logFileName(), &failure)) {
-        qWarning().noquote() << "Log file:" << failure;
+        qCWarning(wzLogCaptureShell).noquote() << "Log file:" << failure;
         return false;
     }
     WzMessageHandler::setLogFile(&m_file);
-    qInfo().noquote() << "Log file:" << m_file.path();
+    qCInfo(wzLogCaptureShell).noquote() << "Log file:" << m_file.path();
     return true;
 }

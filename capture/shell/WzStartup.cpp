@@ -3,6 +3,7 @@
 #include "WzDatabaseService.h"
 #include "WzI18N.h"
 #include "WzIniSetting.h"
+#include "WzLogCaptureShell.h"
 #include "WzLogger.h"
 #include "WzPersistenceProfile.h"
 
@@ -50,7 +51,7 @@ QString applySavedLanguage()
         WzI18N switcher;
         switcher.switchLanguage(language, false);
     }
-    qInfo().noquote() << "Language:" << language;
+    qCInfo(wzLogCaptureShell).noquote() << "Language:" << language;
     return language;
 }
 
@@ -61,7 +62,7 @@ QUrl rootUrl(bool appInstanceAlready)
 
 void loadRootPage(QQmlApplicationEngine &engine, const QUrl &url)
 {
-    qInfo().noquote() << "Root page:" << url.toString();
+    qCInfo(wzLogCaptureShell).noquote() << "Root page:" << url.toString();
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, QCoreApplication::instance(),
         [url](QObject *object, const QUrl &createdUrl) {

@@ -6,6 +6,7 @@
 #include "WzControlsSetup.h"
 #include "WzIdentity.h"
 #include "WzLocalServer.h"
+#include "WzLogCaptureShell.h"
 #include "WzLogger.h"
 #include "WzMessageHandler.h"
 #include "WzQuickBackend.h"
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
         QStringLiteral("%1 %2").arg(QString::fromLatin1(WzIdentity::kCaptureAppName), QString::fromLatin1(WzIdentity::kCaptureVersion)));
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    qInfo().noquote() << "Current path: " + programDir;
+    qCInfo(wzLogCaptureShell).noquote() << "Current path: " + programDir;
 
     WzStartup::prepareDataFolders();
     WzStartup::loadFonts(programDir);
@@ -58,7 +59,7 @@ int main(int argc, char *argv[])
 
     WzStartup::loadRootPage(engine, WzStartup::rootUrl(singleton.appInstanceAlready()));
 
-    qInfo() << WzIdentity::kCaptureVersion;
+    qCInfo(wzLogCaptureShell) << WzIdentity::kCaptureVersion;
 
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "LibusbThread.h"
 
 #include "LibusbHandleEventsThread.h"
+#include "WzLogUsb.h"
 
 #include <QJsonArray>
 #include <QDebug>
@@ -475,7 +476,7 @@ void LibusbThread::closeDevice(uint32_t id)
     } else {
         // The callback may still come, and the transfer is still the USB library's: keep the
         // record (its user data), the handle and the transfer until teardown.
-        qWarning().noquote() << "LibusbThread: the read of device" << id << "did not end within" << m_cancelWaitMs
+        qCWarning(wzLogUsb).noquote() << "LibusbThread: the read of device" << id << "did not end within" << m_cancelWaitMs
                              << "ms of cancelling; the device stays open until teardown";
         m_zombies.push_back(std::move(it->second));
     }
@@ -510,7 +511,7 @@ void LibusbThread::settleZombies()
         if (waitReadIdle(dev.get()))
             release(dev.get());
         else
-            qWarning().noquote() << "LibusbThread: the read of device" << dev->id
+            qCWarning(wzLogUsb).noquote() << "LibusbThread: the read of device" << dev->id
                                  << "never ended; its handle is left open rather than closed under a transfer";
     }
 }

@@ -3,6 +3,7 @@
 #include "LibusbProtocol.h"
 #include "LibusbThread.h"
 #include "UsbBackend.h"
+#include "WzLogUsb.h"
 #include "WzMcuFrames.h"
 #include "WzUsbBackendChoice.h"
 
@@ -30,7 +31,7 @@ QString checkedFrame(const QString &frame, const QString &fallback, const char *
     QByteArray bytes;
     if (LibusbProtocol::parseHexBytes(frame.split(QLatin1Char(',')), 0, &bytes))
         return frame;
-    qWarning().noquote() << QStringLiteral("Mcu, ini Cmd/%1 is not a frame of hex bytes: \"%2\", using %3")
+    qCWarning(wzLogUsb).noquote() << QStringLiteral("Mcu, ini Cmd/%1 is not a frame of hex bytes: \"%2\", using %3")
                                 .arg(QLatin1String(key), frame, fallback);
     return fallback;
 }
@@ -139,7 +140,7 @@ void WzMcuQml::init()
 {
     if (!m_worker) {
         m_backend = m_testBackend ? m_testBackend : WzUsbBackendChoice::create(WzUsbBackendChoice::configured());
-        qInfo().noquote() << "Mcu, USB backend:" << m_backend->name();
+        qCInfo(wzLogUsb).noquote() << "Mcu, USB backend:" << m_backend->name();
         m_worker = new LibusbThread(m_backend);
         connectWorker();
         m_worker->start();
@@ -157,7 +158,7 @@ void WzMcuQml::connectWorker()
     // Queued: the reply is taken on this thread, where the generation is compared.
     connect(worker, &LibusbThread::rsp, this, [this, generation](const QString &line) {
         if (generation != m_generation) {
-            qInfo().noquote() << "Mcu, reply of a stopped USB session dropped:" << line.left(40);
+            qCInfo(wzLogUsb).noquote() << "Mcu, reply of a stopped USB session dropped:" << line.left(40);
             return;
         }
         rsp(line);
@@ -183,7 +184,7 @@ void WzMcuQml::uninit()
             delete worker;
         } else {
             // It ends with a deferred deletion of its own once its USB call returns.
-            qWarning().noquote() << "Mcu, the USB worker did not stop within" << m_uninitWaitMs
+            qCWarning(wzLogUsb).noquote() << "Mcu, the USB worker did not stop within" << m_uninitWaitMs
                                  << "ms; it is left to end on its own";
             emit error(QStringLiteral("the USB worker did not stop"));
         }
@@ -197,7 +198,7 @@ void WzMcuQml::uninit()
 void WzMcuQml::queue(const QString &cmd)
 {
     if (!m_worker) {
-        qInfo().noquote() << "Mcu, no USB worker, command not sent:" << cmd;
+        qCInfo(wzLogUsb).noquote() << "Mcu, no USB worker, command not sent:" << cmd;
         return;
     }
     post(m_worker, cmd);
@@ -219,7 +220,7 @@ void WzMcuQml::exec(const QString &cmd)
 {
     if (cmd == QLatin1String("exit_thread")) {
         // Ending the worker behind this object's back would leave it talking to nobody.
-        qInfo() << "Mcu, exec exit_thread: shutting the USB worker down";
+        qCInfo(wzLogUsb) << "Mcu, exec exit_thread: shutting the USB worker down";
         uninit();
         return;
     }
@@ -240,10 +241,10 @@ QString WzMcuQml::readVidPid()
     const QString option = db.readStrOption(QStringLiteral("vid_pid"), WzMcuFrames::defaultVidPid());
     QString list;
     if (!WzMcuFrames::vidPidFilter(option, &list))
-        qWarning().noquote() << QStringLiteral("McuQml::getVidPid, option vid_pid \"%1\" is not a list of hex "
+        qCWarning(wzLogUsb).noquote() << QStringLiteral("McuQml::getVidPid, option vid_pid \"%1\" is not a list of hex "
                                                "vendor/product id pairs, using %2")
                                     .arg(option, WzMcuFrames::defaultVidPid());
-    qInfo().noquote() << "McuQml::getVidPid" << list;
+    qCInfo(wzLogUsb).noquote() << "McuQml::getVidPid" << list;
     return list;
 }
 
@@ -258,7 +259,7 @@ void WzMcuQml::rsp(const QString &rsp)
         bool ok = false;
         const QJsonObject body = bodyOf(rsp, 12, &ok);
         const QString msg = body.value(QStringLiteral("error_msg")).toString();
-        qWarning().noquote() << "Mcu, libusb_init failed:" << msg;
+        qCWarning(wzLogUsb).noquote() << "Mcu, libusb_init failed:" << msg;
         emit error(msg);
     } else if (rsp.startsWith(QLatin1String("enum_devices"))) {
         onEnumReply(rsp);
@@ -276,10 +277,10 @@ void WzMcuQml::rsp(const QString &rsp)
             return;
         const QString msg = body.value(QStringLiteral("error_msg")).toString();
         if (removed) {
-            qWarning().noquote() << "Mcu, the controller is gone, open_id:" << m_openId << msg;
+            qCWarning(wzLogUsb).noquote() << "Mcu, the controller is gone, open_id:" << m_openId << msg;
             lose();
         } else {
-            qWarning().noquote() << "Mcu, reading from the controller stopped, open_id:" << m_openId << msg;
+            qCWarning(wzLogUsb).noquote() << "Mcu, reading from the controller stopped, open_id:" << m_openId << msg;
         }
         emit error(msg);
     }
@@ -291,7 +292,7 @@ void WzMcuQml::onEnumReply(const QString &rsp)
     const QJsonObject body = bodyOf(rsp, 13, &ok);
     if (!ok || body.contains(QStringLiteral("error_number"))) {
         const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
-        qWarning().noquote() << "Mcu, enum_devices failed:" << msg;
+        qCWarning(wzLogUsb).noquote() << "Mcu, enum_devices failed:" << msg;
         emit error(msg);
     }
     const QJsonArray devices = body.value(QStringLiteral("devices")).toArray();
@@ -311,7 +312,7 @@ void WzMcuQml::onOpenReply(const QString &rsp)
     const QJsonObject body = bodyOf(rsp, 12, &ok);
     if (!ok || body.contains(QStringLiteral("error_number")) || !body.contains(QStringLiteral("open_id"))) {
         const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
-        qWarning().noquote() << "Mcu, open_device failed:" << msg;
+        qCWarning(wzLogUsb).noquote() << "Mcu, open_device failed:" << msg;
         emit error(msg);
         return;
     }
@@ -323,7 +324,7 @@ void WzMcuQml::onOpenReply(const QString &rsp)
     emit opened(sn);
     m_connected = true;
     emit connectedChanged();
-    qInfo().noquote() << QStringLiteral("USB设备已打开, open_id:%1, sn:%2").arg(m_openId).arg(sn);
+    qCInfo(wzLogUsb).noquote() << QStringLiteral("USB设备已打开, open_id:%1, sn:%2").arg(m_openId).arg(sn);
 }
 
 void WzMcuQml::onSendReply(const QString &rsp)
@@ -343,7 +344,7 @@ void WzMcuQml::onSendReply(const QString &rsp)
     bool ok = false;
     const QJsonObject body = bodyOf(rsp, 10, &ok);
     const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
-    qWarning().noquote() << "Mcu, send_data failed:" << msg;
+    qCWarning(wzLogUsb).noquote() << "Mcu, send_data failed:" << msg;
     if (pending.lightOn && pending.lightType == m_latestLightType && m_latestLightOpened) {
         // The light never went on: no confirmation, and the light shown as the board last had it.
         m_virtualCmdReplyTimer.stop();
@@ -392,7 +393,7 @@ void WzMcuQml::restoreConfirmedLight()
 
 void WzMcuQml::lightReplyTimeout()
 {
-    qWarning().noquote() << "Mcu, no reply from the controller to switching" << m_latestLightType
+    qCWarning(wzLogUsb).noquote() << "Mcu, no reply from the controller to switching" << m_latestLightType
                          << (m_latestLightOpened ? "on" : "off");
     m_virtualCmdReplyTimer.stop();
     m_unconfirmedSwitches = 0;
@@ -455,13 +456,13 @@ void WzMcuQml::onReceived(const QString &line)
 void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
 {
     if (m_openId == -1) {
-        qInfo() << "Mcu, switchLight, open_id = -1";
+        qCInfo(wzLogUsb) << "Mcu, switchLight, open_id = -1";
         // A light that cannot come on must not look as if it did (the capture would be dark).
         if (isOpen)
             emit error(QStringLiteral("the controller is not connected"));
         return;
     }
-    qInfo().noquote() << "Mcu, switchLight, lightType:" << lightType << ", isOpen:" << isOpen;
+    qCInfo(wzLogUsb).noquote() << "Mcu, switchLight, lightType:" << lightType << ", isOpen:" << isOpen;
     QString frame;
     if (isOpen) {
         QString uv1 = m_uvReflex1Cmd, uv2 = m_uvReflex2Cmd;
@@ -479,7 +480,7 @@ void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
         frame = WzMcuFrames::lightOnFrame(lightType, uv1, uv2);
         if (frame.isEmpty()) {
             const QString msg = QStringLiteral("unknown light type: %1").arg(lightType);
-            qWarning().noquote() << "Mcu, switchLight," << msg;
+            qCWarning(wzLogUsb).noquote() << "Mcu, switchLight," << msg;
             emit error(msg);
             return;
         }
@@ -513,7 +514,7 @@ void WzMcuQml::switchFilterWheel(int filterIndex)
         return;
     const QString frame = WzMcuFrames::filterFrame(filterIndex);
     if (frame.isEmpty()) {
-        qWarning() << "Mcu, switchFilterWheel, no filter position" << filterIndex;
+        qCWarning(wzLogUsb) << "Mcu, switchFilterWheel, no filter position" << filterIndex;
         return;
     }
     m_lastFilterCmd = QStringLiteral("send_data,%1,%2").arg(m_openId).arg(frame);
@@ -530,7 +531,7 @@ void WzMcuQml::switchAperture(int apertureIndex)
         return;
     const QString frame = WzMcuFrames::apertureFrame(apertureIndex);
     if (frame.isEmpty()) {
-        qWarning() << "Mcu, switchAperture, no aperture position" << apertureIndex;
+        qCWarning(wzLogUsb) << "Mcu, switchAperture, no aperture position" << apertureIndex;
         return;
     }
     if (m_aperture != apertureIndex) {
@@ -546,7 +547,7 @@ void WzMcuQml::switchFocus(int focusIndex)
         return;
     const QString frame = WzMcuFrames::focusPresetFrame(focusIndex);
     if (frame.isEmpty()) {
-        qWarning() << "Mcu, switchFocus, no focus preset" << focusIndex;
+        qCWarning(wzLogUsb) << "Mcu, switchFocus, no focus preset" << focusIndex;
         return;
     }
     sendFrame(frame);
@@ -602,7 +603,7 @@ void WzMcuQml::switchDrawer(int index)
         return;
     const QString frame = WzMcuFrames::drawerFrame(index);
     if (frame.isEmpty()) {
-        qInfo() << "Mcu, switchDrawer, no drawer position" << index;
+        qCInfo(wzLogUsb) << "Mcu, switchDrawer, no drawer position" << index;
         return;
     }
     sendFrame(frame);
@@ -614,7 +615,7 @@ void WzMcuQml::switchFloorUp(int index)
         return;
     const QString frame = WzMcuFrames::floorFrame(m_currentFloor, index);
     if (frame.isEmpty())
-        qInfo() << "Mcu, switchFloorUp, nothing to move from floor" << m_currentFloor << "to" << index;
+        qCInfo(wzLogUsb) << "Mcu, switchFloorUp, nothing to move from floor" << m_currentFloor << "to" << index;
     else
         sendFrame(frame);
     m_currentFloor = WzMcuFrames::floorAfter(m_currentFloor, index);
@@ -643,7 +644,7 @@ void WzMcuQml::setFilterTimerTimeout()
     const QDateTime t = now();
     if (m_lastCmdTime.msecsTo(t) < kFilterRepeatGapMs)
         return;
-    qInfo() << "auto set filter";
+    qCInfo(wzLogUsb) << "auto set filter";
     m_lastCmdTime = t;
     m_pendingSends.push_back(PendingSend{false, QString(), m_openId});
     queue(m_lastFilterCmd);

@@ -2,6 +2,7 @@
 
 #include "LibusbBackend.h"
 #include "VirtualControllerBackend.h"
+#include "WzLogUsb.h"
 
 #include <QDebug>
 
@@ -21,7 +22,7 @@ Kind configured()
     bool known = true;
     const Kind kind = parse(value, &known);
     if (!known)
-        qWarning().noquote() << QStringLiteral("%1=\"%2\" is neither \"virtual\" nor \"libusb\"; using the virtual cabinet")
+        qCWarning(wzLogUsb).noquote() << QStringLiteral("%1=\"%2\" is neither \"virtual\" nor \"libusb\"; using the virtual cabinet")
                                     .arg(QLatin1String(kEnvironmentVariable), value);
     return kind;
 }

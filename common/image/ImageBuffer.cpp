@@ -1,6 +1,7 @@
 #include "ImageBuffer.h"
 
 #include "WzGrayTable.h"
+#include "WzLogImage.h"
 
 #include <QDebug>
 
@@ -76,7 +77,7 @@ void ImageBuffer::getMinMax(int &min, int &max)
     const quint64 pixels = quint64(width) * height;
     if (bitDepth == 16) {
         if (!data16 || pixels == 0 || pixels * 2 > bufferSize) {
-            qWarning() << QString::fromUtf8("getMinMax, 无效的16位指针");
+            qCWarning(wzLogImage) << QString::fromUtf8("getMinMax, 无效的16位指针");
             return;
         }
         uint16_t lo = data16[0], hi = data16[0];
@@ -89,7 +90,7 @@ void ImageBuffer::getMinMax(int &min, int &max)
         max = hi;
     } else if (bitDepth == 8) {
         if (!data8 || pixels == 0 || pixels > bufferSize) {
-            qWarning() << QString::fromUtf8("getMinMax, 无效的8位指针");
+            qCWarning(wzLogImage) << QString::fromUtf8("getMinMax, 无效的8位指针");
             return;
         }
         uint8_t lo = data8[0], hi = data8[0];
@@ -101,7 +102,7 @@ void ImageBuffer::getMinMax(int &min, int &max)
         min = lo;
         max = hi;
     } else {
-        qWarning() << QString::fromUtf8("getMinMax, 不支持的位数");
+        qCWarning(wzLogImage) << QString::fromUtf8("getMinMax, 不支持的位数");
     }
 }
 
@@ -109,10 +110,10 @@ void ImageBuffer::updateGray16Table(int newLow, int newHigh)
 {
     switch (WzGrayTable::build(gray16Table, newLow, newHigh)) {
     case WzGrayTable::Result::Degenerate:
-        qWarning() << QString::fromUtf8("updateGray16Table, low与high相同");
+        qCWarning(wzLogImage) << QString::fromUtf8("updateGray16Table, low与high相同");
         return;
     case WzGrayTable::Result::OneApart:
-        qWarning() << QString::fromUtf8("updateGray16Table, low与high只相差了1");
+        qCWarning(wzLogImage) << QString::fromUtf8("updateGray16Table, low与high只相差了1");
         return;
     case WzGrayTable::Result::Applied:
         low = newLow;
@@ -165,7 +166,7 @@ bool ImageBuffer::rawGrayAt(uint32_t row, uint32_t col, int &value)
 uint16_t *ImageBuffer::lines(uint32_t row)
 {
     if (bitDepth != 16) {
-        qWarning() << "ImageBuffer::lines, bitDepth != 16";
+        qCWarning(wzLogImage) << "ImageBuffer::lines, bitDepth != 16";
         return nullptr;
     }
     if (!buffer || row >= height)
@@ -176,7 +177,7 @@ uint16_t *ImageBuffer::lines(uint32_t row)
 uint8_t *ImageBuffer::lines8bit(uint32_t row)
 {
     if (bitDepth != 8) {
-        qWarning() << "ImageBuffer::lines8bit, bitDepth != 8";
+        qCWarning(wzLogImage) << "ImageBuffer::lines8bit, bitDepth != 8";
         return nullptr;
     }
     if (!buffer || row >= height)

@@ -1,6 +1,7 @@
 #include "WzAnalysisImageFile.h"
 
 #include "WzFileUrl.h"
+#include "WzLogImage.h"
 #include "WzPictureDecoder.h"
 #include "WzThumbnail.h"
 #include "WzTiffIo.h"
@@ -69,7 +70,7 @@ WzEnum::ErrorCode readImage(const QString &fileName, ImageBuffer &buffer, bool w
     buffer.imageThumbFile.clear();
     if (writeThumbnail) {
         buffer.imageThumbFile = WzThumbnail::getThumbFile(path, buffer, true);
-        qInfo().noquote() << "thumb file: " + buffer.imageThumbFile;
+        qCInfo(wzLogImage).noquote() << "thumb file: " + buffer.imageThumbFile;
     }
     return WzEnum::Success;
 }
@@ -78,7 +79,7 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     if (buffer.samplesPerPixel != 1) {
-        qWarning().noquote() << "writeTiff failed:" << path << "not a gray raster";
+        qCWarning(wzLogImage).noquote() << "writeTiff failed:" << path << "not a gray raster";
         return false;
     }
     WzTiffIo::WriteTags tags;
@@ -88,10 +89,10 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     QString error;
     if (!WzTiffIo::encodeRaster(buffer, tags, tiff, &error) ||
         !WzTiffIo::commitFile(path, tiff.data(), tiff.size(), &error)) {
-        qWarning().noquote() << "writeTiff failed:" << path << error;
+        qCWarning(wzLogImage).noquote() << "writeTiff failed:" << path << error;
         return false;
     }
-    qInfo().noquote() << QStringLiteral("TIFF Saved: %1").arg(path);
+    qCInfo(wzLogImage).noquote() << QStringLiteral("TIFF Saved: %1").arg(path);
     return true;
 }
 

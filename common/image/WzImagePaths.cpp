@@ -1,6 +1,7 @@
 #include "WzImagePaths.h"
 
 #include "WzFileUrl.h"
+#include "WzLogImage.h"
 
 #include <QDate>
 #include <QTime>
@@ -44,18 +45,18 @@ QString getMarkerFilename(const QString &imageFile)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(imageFile);
     const QFileInfo info(path);
-    qInfo().noquote() << "WzImageService::getMarkerFilename" << info.fileName();
+    qCInfo(wzLogImage).noquote() << "WzImageService::getMarkerFilename" << info.fileName();
     const QString marker = markerOf(info);
     if (marker.isEmpty()) {
-        qInfo() << "\t no match";
+        qCInfo(wzLogImage) << "\t no match";
         return QString();
     }
     const QString folder = QFileInfo(marker).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        qInfo() << "\t can't cd" << QFileInfo(folder).fileName();
+        qCInfo(wzLogImage) << "\t can't cd" << QFileInfo(folder).fileName();
         return QString();
     }
-    qInfo().noquote() << "\t" << marker;
+    qCInfo(wzLogImage).noquote() << "\t" << marker;
     return marker;
 }
 

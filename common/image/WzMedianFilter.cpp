@@ -1,5 +1,7 @@
 #include "WzMedianFilter.h"
 
+#include "WzLogImage.h"
+
 #include <QDebug>
 
 #include <opencv2/core.hpp>
@@ -25,7 +27,7 @@ bool medianFilter8(ImageBuffer &buffer, int size)
     const quint64 pixels = quint64(buffer.width) * buffer.height;
     if (buffer.bitDepth != 8 || buffer.samplesPerPixel != 1 || pixels == 0 || !buffer.data8 ||
         pixels > buffer.bufferSize || buffer.width > uint32_t(INT_MAX) || buffer.height > uint32_t(INT_MAX)) {
-        qWarning() << "medianFilter8: not an 8-bit gray raster";
+        qCWarning(wzLogImage) << "medianFilter8: not an 8-bit gray raster";
         return false;
     }
     try {
@@ -36,7 +38,7 @@ bool medianFilter8(ImageBuffer &buffer, int size)
             return false;
         std::memcpy(buffer.data8, filtered.data, size_t(pixels));
     } catch (const std::exception &e) {
-        qWarning() << "medianFilter8:" << e.what();
+        qCWarning(wzLogImage) << "medianFilter8:" << e.what();
         return false;
     }
     return true;

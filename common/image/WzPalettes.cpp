@@ -1,5 +1,7 @@
 #include "WzPalettes.h"
 
+#include "WzLogImage.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -55,7 +57,7 @@ QJsonArray builtInPalettes()
     for (const BuiltIn &palette : kBuiltIns) {
         QFile file(QStringLiteral(":/nivo/palettes/%1.json").arg(QLatin1String(palette.resource)));
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning() << "built-in palette missing:" << palette.name;
+            qCWarning(wzLogImage) << "built-in palette missing:" << palette.name;
             continue;
         }
         palettes.append(QJsonDocument::fromJson(file.readAll()).object());
@@ -89,7 +91,7 @@ QJsonObject parsePaletteFile(QIODevice &device)
 
 QJsonArray scanPalettePath(const QString &path)
 {
-    qInfo().noquote() << "scanPalettePath: " + path;
+    qCInfo(wzLogImage).noquote() << "scanPalettePath: " + path;
     QJsonArray list;
     list.append(grayRamp());
     for (const QJsonValue &palette : builtInPalettes())
@@ -102,7 +104,7 @@ QJsonArray scanPalettePath(const QString &path)
     for (const QString &fileName : files) {
         QFile file(dir.absoluteFilePath(fileName));
         if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << "scanPalettePath error:" << file.errorString();
+            qCWarning(wzLogImage).noquote() << "scanPalettePath error:" << file.errorString();
             continue;
         }
         const QJsonObject palette = parsePaletteFile(file);

@@ -1,6 +1,7 @@
 #include "WzThumbnail.h"
 
 #include "WzFileUrl.h"
+#include "WzLogImage.h"
 #include "WzTiffIo.h"
 
 #include <QBuffer>
@@ -68,7 +69,7 @@ bool createThumb(ImageBuffer &thumb, const ImageBuffer &source, int minimumMax, 
     const quint64 bytesPerSample = source.bitDepth / 8;
     if (width == 0 || height == 0 || !source.buffer || source.samplesPerPixel != 1 ||
         (source.bitDepth != 8 && source.bitDepth != 16) || width * height * bytesPerSample > source.bufferSize) {
-        qWarning() << "createThumb: no gray raster to reduce";
+        qCWarning(wzLogImage) << "createThumb: no gray raster to reduce";
         return false;
     }
     const quint64 sx = width / kBox, sy = height / kBox;
@@ -122,7 +123,7 @@ QString getThumbFile(const QString &imageFile, const ImageBuffer &buffer, bool i
 {
     const QString path = thumbFilePath(imageFile);
     if (path.isEmpty()) {
-        qWarning() << "getThumbFile: no thumbnail folder for" << imageFile;
+        qCWarning(wzLogImage) << "getThumbFile: no thumbnail folder for" << imageFile;
         return QString();
     }
     if (QFileInfo::exists(path))
@@ -140,11 +141,11 @@ QString getThumbFile(const QString &imageFile, const ImageBuffer &buffer, bool i
     QImageWriter writer(&device, "jpeg");
     QString error;
     if (!device.open(QIODevice::WriteOnly) || !writer.write(picture)) {
-        qWarning().noquote() << "getThumbFile: cannot encode" << path << writer.errorString();
+        qCWarning(wzLogImage).noquote() << "getThumbFile: cannot encode" << path << writer.errorString();
         return QString();
     }
     if (!WzTiffIo::commitFile(path, reinterpret_cast<const uint8_t *>(jpeg.constData()), size_t(jpeg.size()), &error)) {
-        qWarning().noquote() << "getThumbFile: cannot write" << path << error;
+        qCWarning(wzLogImage).noquote() << "getThumbFile: cannot write" << path << error;
         return QString();
     }
     return path;

@@ -2,6 +2,7 @@
 
 #include "WzExif.h"
 #include "WzFileUrl.h"
+#include "WzLogImage.h"
 #include "WzTiffIo.h"
 
 #include <QDebug>
@@ -20,7 +21,7 @@ constexpr size_t kKeptScratchBytes = size_t(64) << 20;
 
 void warnFailed(const char *what, const QString &path, const QString &error)
 {
-    qWarning().noquote() << QString::fromLatin1(what) << path << error;
+    qCWarning(wzLogImage).noquote() << QString::fromLatin1(what) << path << error;
 }
 
 } // namespace
@@ -51,15 +52,15 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
     if (!gray8) {
         switch (WzExif::writeWithExif(tiff.data(), tiff.size(), buffer.exposureMs, buffer.captureDate, path, &error)) {
         case WzExif::WriteResult::Written:
-            qInfo().noquote() << "TIFF Saved: " + path;
-            qInfo() << "exiv2 saved";
+            qCInfo(wzLogImage).noquote() << "TIFF Saved: " + path;
+            qCInfo(wzLogImage) << "exiv2 saved";
             return true;
         case WzExif::WriteResult::WriteFailed:
             warnFailed("writeTiff failed:", path, error);
             return false;
         case WzExif::WriteResult::ExifFailed:
             // The pixels matter more than the metadata: write the TIFF without EXIF.
-            qWarning().noquote() << "exiv2.open error" << error;
+            qCWarning(wzLogImage).noquote() << "exiv2.open error" << error;
             break;
         }
     }
@@ -67,20 +68,20 @@ bool writeTiff(const ImageBuffer &buffer, const QString &fileName)
         warnFailed("writeTiff failed:", path, error);
         return false;
     }
-    qInfo().noquote() << "TIFF Saved: " + path;
+    qCInfo(wzLogImage).noquote() << "TIFF Saved: " + path;
     return true;
 }
 
 bool writeTiff24(const QImage &picture, const QString &fileName)
 {
     if (picture.isNull()) {
-        qWarning() << "writeTiff24: empty picture";
+        qCWarning(wzLogImage) << "writeTiff24: empty picture";
         return false;
     }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     ImageBuffer buffer;
     if (rgb.isNull() || !buffer.allocate(uint32_t(rgb.width()), uint32_t(rgb.height()), 8, 3)) {
-        qWarning() << "writeTiff24: picture too large" << rgb.width() << rgb.height();
+        qCWarning(wzLogImage) << "writeTiff24: picture too large" << rgb.width() << rgb.height();
         return false;
     }
     const size_t rowBytes = size_t(rgb.width()) * 3;

@@ -1,6 +1,7 @@
 #include "WzAdminSettings.h"
 
 #include "WzIniText.h"
+#include "WzLogPersistence.h"
 
 #include <QDebug>
 #include <QDir>
@@ -78,12 +79,12 @@ bool isChemi(const ModeDefaults &mode) { return qstrcmp(mode.name, "chemi") == 0
 bool prepareFolder(const QString &path)
 {
     if (path.isEmpty()) {
-        qWarning() << "Advanced capture settings not saved: no data folder";
+        qCWarning(wzLogPersistence) << "Advanced capture settings not saved: no data folder";
         return false;
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        qWarning().noquote() << "Advanced capture settings not saved: cannot create" << folder;
+        qCWarning(wzLogPersistence).noquote() << "Advanced capture settings not saved: cannot create" << folder;
         return false;
     }
     return true;
@@ -93,7 +94,7 @@ bool finish(QSettings &settings)
 {
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        qWarning().noquote() << "Advanced capture settings not saved: cannot write" << settings.fileName();
+        qCWarning(wzLogPersistence).noquote() << "Advanced capture settings not saved: cannot write" << settings.fileName();
         return false;
     }
     return true;
@@ -259,7 +260,7 @@ bool write(const QString &path, const QVariantMap &params)
 bool writeValue(const QString &path, const QString &iniKey, const QVariant &value)
 {
     if (isNonFiniteNumber(value)) {
-        qWarning().noquote() << "Advanced capture setting not saved: not a finite number:" << iniKey;
+        qCWarning(wzLogPersistence).noquote() << "Advanced capture setting not saved: not a finite number:" << iniKey;
         return false;
     }
     if (!prepareFolder(path))

@@ -2,6 +2,7 @@
 
 #include "WzCatalogueColumns.h"
 #include "WzFileUrl.h"
+#include "WzLogPersistence.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -23,14 +24,14 @@ bool createTables(QSqlDatabase &db, Program)
             "image_thumb_file text,image_white_file text,image_source int,create_date datetime,"
             "update_date datetime,capture_date datetime,exposure_ms int,sample_name text,gray_low int,"
             "gray_high int,gray_max int,gray_min int,group_id int)"))) {
-        qWarning().noquote() << "Catalogue: cannot create table images:" << images.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot create table images:" << images.lastError().text();
         return false;
     }
     QSqlQuery options(db);
     if (!options.exec(QStringLiteral(
             "create table if not exists options(id integer primary key autoincrement, option_name "
             "varchar(512), option_int int, option_datetime datetime, option_text text, option_real real)"))) {
-        qWarning().noquote() << "Catalogue: cannot create table options:" << options.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot create table options:" << options.lastError().text();
         return false;
     }
     return true;
@@ -42,7 +43,7 @@ bool addFields(QSqlDatabase &db, const QString &table, const QMap<QString, QStri
 {
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select * from ") + table + QStringLiteral(" limit 0"))) {
-        qWarning().noquote() << "addFields error:" << probe.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "addFields error:" << probe.lastError().text();
         return false;
     }
     const QSqlRecord record = probe.record();
@@ -53,7 +54,7 @@ bool addFields(QSqlDatabase &db, const QString &table, const QMap<QString, QStri
         QSqlQuery alter(db);
         if (!alter.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + it.key()
                         + QLatin1Char(' ') + it.value())) {
-            qWarning().noquote() << "addFields error:" << alter.lastError().text();
+            qCWarning(wzLogPersistence).noquote() << "addFields error:" << alter.lastError().text();
             allAdded = false;
         }
     }
@@ -69,7 +70,7 @@ bool indexImageFile(QSqlDatabase &db, Program)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("create index if not exists images_image_file on images(image_file)"))) {
-        qWarning().noquote() << "Catalogue: cannot index image_file:" << query.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot index image_file:" << query.lastError().text();
         return false;
     }
     return true;
@@ -83,7 +84,7 @@ bool localiseFileUrls(QSqlDatabase &db, Program)
     QSqlQuery select(db);
     select.setForwardOnly(true);
     if (!select.exec(QStringLiteral("select id, image_file from images where image_file like 'file:%'"))) {
-        qWarning().noquote() << "Catalogue: cannot read file names:" << select.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot read file names:" << select.lastError().text();
         return false;
     }
     QVector<QPair<qlonglong, QString>> rows;
@@ -107,7 +108,7 @@ bool localiseFileUrls(QSqlDatabase &db, Program)
         update.addBindValue(path);
         update.addBindValue(row.first);
         if (!update.exec()) {
-            qWarning().noquote() << "Catalogue: cannot convert a file URL:" << update.lastError().text();
+            qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot convert a file URL:" << update.lastError().text();
             return false;
         }
     }
@@ -140,7 +141,7 @@ bool upgrade(QSqlDatabase &db, Program program, QString *error)
     if (version < 0)
         return false;
     if (version > currentVersion()) {
-        qInfo().noquote() << "Catalogue schema" << version << "is newer than this program's" << currentVersion();
+        qCInfo(wzLogPersistence).noquote() << "Catalogue schema" << version << "is newer than this program's" << currentVersion();
         return true;
     }
     for (; version < currentVersion(); ++version) {
@@ -151,7 +152,7 @@ bool upgrade(QSqlDatabase &db, Program program, QString *error)
             // The version is our own constant, never outside input.
             QSqlQuery setVersion(db);
             if (!setVersion.exec(QStringLiteral("PRAGMA user_version = %1").arg(next))) {
-                qWarning().noquote() << "Catalogue: cannot store schema version:" << setVersion.lastError().text();
+                qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot store schema version:" << setVersion.lastError().text();
                 if (inTransaction)
                     db.rollback();
                 break;
@@ -159,12 +160,12 @@ bool upgrade(QSqlDatabase &db, Program program, QString *error)
         }
         // A failed step keeps what it did (every step is safe to repeat) but not the new version.
         if (inTransaction && !db.commit()) {
-            qWarning().noquote() << "Catalogue: cannot commit schema step" << next << ":" << db.lastError().text();
+            qCWarning(wzLogPersistence).noquote() << "Catalogue: cannot commit schema step" << next << ":" << db.lastError().text();
             db.rollback();
             break;
         }
         if (!ok) {
-            qWarning().noquote() << "Catalogue: schema step" << next << "failed; it is tried again at the next start";
+            qCWarning(wzLogPersistence).noquote() << "Catalogue: schema step" << next << "failed; it is tried again at the next start";
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "WzCatalogueSchema.h"
 #include "WzFileUrl.h"
 #include "WzIniText.h"
+#include "WzLogPersistence.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -64,7 +65,7 @@ QString setAside(const QString &path)
     for (const char *journal : {"-wal", "-shm", "-journal"}) {
         const QString side = path + QLatin1String(journal);
         if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(journal)))
-            qWarning().noquote() << "Cannot keep" << side << "beside the damaged catalogue";
+            qCWarning(wzLogPersistence).noquote() << "Cannot keep" << side << "beside the damaged catalogue";
     }
     return target;
 }
@@ -124,7 +125,7 @@ private:
 bool WzDatabaseService::configure(Program program)
 {
     if (g_liveCount > 0) {
-        qWarning() << "WzDatabaseService::configure refused: instances are alive";
+        qCWarning(wzLogPersistence) << "WzDatabaseService::configure refused: instances are alive";
         return false;
     }
     WzPersistenceProfile::select(program);
@@ -135,7 +136,7 @@ WzDatabaseService::WzDatabaseService(QObject *parent)
     : QObject(parent)
 {
     if (isAnalysis())
-        qDebug() << "WzDatabaseService created";
+        qCDebug(wzLogPersistence) << "WzDatabaseService created";
     // An earlier failed open is tried again by each new instance (the folder may be back).
     if (g_liveCount == 0 || !isOpen())
         openDatabase();
@@ -146,7 +147,7 @@ WzDatabaseService::WzDatabaseService(QObject *parent)
 WzDatabaseService::~WzDatabaseService()
 {
     if (isAnalysis())
-        qDebug() << "~WzDatabaseService";
+        qCDebug(wzLogPersistence) << "~WzDatabaseService";
     if (--g_liveCount == 0)
         closeDatabase();
 }
@@ -162,7 +163,7 @@ bool WzDatabaseService::track(bool ok, const QSqlError &error)
         const QString code = error.nativeErrorCode();
         text = code == kBusyCode || code == kLockedCode ? tr("图像目录正被其他程序使用，请稍后再试。")
                                                         : tr("图像目录读写失败：%1").arg(error.text());
-        qWarning().noquote() << "Catalogue statement failed:" << error.text();
+        qCWarning(wzLogPersistence).noquote() << "Catalogue statement failed:" << error.text();
     }
     if (text != m_lastError) {
         m_lastError = text;
@@ -190,7 +191,7 @@ void WzDatabaseService::openDatabase()
 {
     const WzPersistenceProfile &profile = WzPersistenceProfile::current();
     if (isAnalysis())
-        qDebug() << "WzDatabaseService::initTables";
+        qCDebug(wzLogPersistence) << "WzDatabaseService::initTables";
     QSqlDatabase db = QSqlDatabase::contains(connectionName())
         ? QSqlDatabase::database(connectionName(), false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -199,10 +200,10 @@ void WzDatabaseService::openDatabase()
 
     const QString folder = profile.appDataFolder();
     const QString path = profile.databasePath();
-    qInfo().noquote() << "Database File:" << path;
+    qCInfo(wzLogPersistence).noquote() << "Database File:" << path;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         // An empty name would give SQLite's temporary database: a catalogue that silently vanishes.
-        qWarning().noquote() << QStringLiteral("数据库打开失败, ")
+        qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库打开失败, ")
                 + QStringLiteral("the data folder \"%1\" cannot be created").arg(folder);
         return;
     }
@@ -210,7 +211,7 @@ void WzDatabaseService::openDatabase()
     // The connection lives on the GUI thread: never wait seconds for another program's lock.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
-        qWarning().noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
         return;
     }
     const QString damage = damageOf(db);
@@ -218,21 +219,21 @@ void WzDatabaseService::openDatabase()
         db.close();
         const QString aside = setAside(path);
         if (aside.isEmpty()) {
-            qWarning().noquote() << QStringLiteral("数据库文件已损坏, ") + damage
+            qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库文件已损坏, ") + damage
                     + QStringLiteral("; it cannot be set aside, the program goes on without a catalogue");
             return;
         }
-        qWarning().noquote() << QStringLiteral("数据库文件已损坏, ") + damage + QStringLiteral("; kept as ") + aside;
+        qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库文件已损坏, ") + damage + QStringLiteral("; kept as ") + aside;
         g_openWarning = tr("图像目录文件已损坏，已保留为 %1，并新建了一个空的图像目录。")
                             .arg(QDir::toNativeSeparators(aside));
         if (!db.open()) {
-            qWarning().noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
+            qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库打开失败, ") + db.lastError().text();
             return;
         }
     }
     QString error;
     if (!WzCatalogueSchema::upgrade(db, profile.program, &error)) {
-        qWarning().noquote() << QStringLiteral("数据库打开失败, ") + error;
+        qCWarning(wzLogPersistence).noquote() << QStringLiteral("数据库打开失败, ") + error;
         db.close();
     }
 }
@@ -261,13 +262,13 @@ void WzDatabaseService::migrateIniLanguage()
         return;
     // The ini key goes only once the option holds it, so the choice is never lost.
     if (!saveStrOption(QString::fromLatin1(profile.languageOptionName), language)) {
-        qWarning() << "Language setting kept in" << iniPath << ": the catalogue could not store it";
+        qCWarning(wzLogPersistence) << "Language setting kept in" << iniPath << ": the catalogue could not store it";
         return;
     }
     ini.remove(key);
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        qWarning() << "Cannot remove the old language setting from" << iniPath;
+        qCWarning(wzLogPersistence) << "Cannot remove the old language setting from" << iniPath;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,7 +277,7 @@ void WzDatabaseService::migrateIniLanguage()
 bool WzDatabaseService::saveImage(const QVariantMap &info)
 {
     if (isAnalysis())
-        qDebug() << "WzDatabaseService::saveImage";
+        qCDebug(wzLogPersistence) << "WzDatabaseService::saveImage";
     const auto fileIt = info.constFind(QStringLiteral("imageFile"));
     if (fileIt == info.constEnd())
         return false;
@@ -331,7 +332,7 @@ bool WzDatabaseService::saveImage(const QVariantMap &info)
         insert.addBindValue(imageFile);
         insert.addBindValue(QDateTime::currentDateTime());
         if (!execPrepared(insert, insertPrepared)) {
-            qWarning().noquote() << "saveImage, insert into error" << insert.lastError().text();
+            qCWarning(wzLogPersistence).noquote() << "saveImage, insert into error" << insert.lastError().text();
             return fail(insert.lastError());
         }
     }
@@ -352,11 +353,11 @@ bool WzDatabaseService::saveImage(const QVariantMap &info)
         update.addBindValue(value);
     update.addBindValue(imageFile);
     if (!execPrepared(update, updatePrepared)) {
-        qWarning().noquote() << "saveImage, update error" << update.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "saveImage, update error" << update.lastError().text();
         return fail(update.lastError());
     }
     if (inTransaction && !db.commit()) {
-        qWarning().noquote() << "saveImage, commit error" << db.lastError().text();
+        qCWarning(wzLogPersistence).noquote() << "saveImage, commit error" << db.lastError().text();
         return fail(db.lastError());
     }
     return track(true, QSqlError());
@@ -366,7 +367,7 @@ QVariantList WzDatabaseService::getImages(uint start, uint count)
 {
     const bool analysis = isAnalysis();
     if (analysis)
-        qDebug() << "WzDatabaseService::getImages";
+        qCDebug(wzLogPersistence) << "WzDatabaseService::getImages";
     QVariantList images;
     QSqlDatabase db = openConnection();
     if (!db.isValid()) {
@@ -396,7 +397,7 @@ QVariantList WzDatabaseService::getImages(uint start, uint count)
     if (!track(ran, query.lastError()))
         return images;
     if (analysis)
-        qDebug() << "WzDatabaseService::getImages columns:" << query.record().count();
+        qCDebug(wzLogPersistence) << "WzDatabaseService::getImages columns:" << query.record().count();
 
     const RowReader reader(query.record());
     while (query.next()) {
@@ -414,7 +415,7 @@ QVariantList WzDatabaseService::getImages(uint start, uint count)
 QVariantMap WzDatabaseService::getImageByFileName(const QString &fileName)
 {
     if (isAnalysis())
-        qDebug() << "WzDatabaseService::getImageByFileName";
+        qCDebug(wzLogPersistence) << "WzDatabaseService::getImageByFileName";
     QSqlDatabase db = openConnection();
     if (!db.isValid()) {
         trackClosed();
@@ -437,7 +438,7 @@ bool WzDatabaseService::deleteImageByFileName(const QString &fileName)
 {
     const bool analysis = isAnalysis();
     if (analysis)
-        qDebug() << "WzDatabaseService::deleteImageByFileName";
+        qCDebug(wzLogPersistence) << "WzDatabaseService::deleteImageByFileName";
     QSqlDatabase db = openConnection();
     if (!db.isValid())
         return trackClosed();

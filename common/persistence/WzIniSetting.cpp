@@ -1,6 +1,7 @@
 #include "WzIniSetting.h"
 
 #include "WzIniText.h"
+#include "WzLogPersistence.h"
 #include "WzPersistenceProfile.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ bool WzIniSetting::readBool(const QString &secName, const QString &keyName, bool
 bool WzIniSetting::saveBool(const QString &secName, const QString &keyName, bool value)
 {
     if (m_iniPath.isEmpty() || !QDir().mkpath(QFileInfo(m_iniPath).absolutePath())) {
-        qWarning().noquote() << "Setting" << iniKey(secName, keyName) << "not saved: cannot create the folder of"
+        qCWarning(wzLogPersistence).noquote() << "Setting" << iniKey(secName, keyName) << "not saved: cannot create the folder of"
                              << m_iniPath;
         return false;
     }
@@ -51,7 +52,7 @@ bool WzIniSetting::saveBool(const QString &secName, const QString &keyName, bool
     settings.setValue(iniKey(secName, keyName), value);
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        qWarning().noquote() << "Setting" << iniKey(secName, keyName) << "not saved: cannot write" << m_iniPath;
+        qCWarning(wzLogPersistence).noquote() << "Setting" << iniKey(secName, keyName) << "not saved: cannot write" << m_iniPath;
         return false;
     }
     return true;

@@ -1,14 +1,15 @@
 #include "WzAnalysisUtils.h"
 
 #include "WzIdentity.h"
+#include "WzLogUtil.h"
 #include "WzTimeText.h"
 #include "WzUtils.h"
 
 #include <QDebug>
 
-WzAnalysisUtils::WzAnalysisUtils(QObject *parent) : QObject(parent) { qDebug() << "WzUtils created"; }
+WzAnalysisUtils::WzAnalysisUtils(QObject *parent) : QObject(parent) { qCDebug(wzLogUtil) << "WzUtils created"; }
 
-WzAnalysisUtils::~WzAnalysisUtils() { qDebug() << "~WzUtils"; }
+WzAnalysisUtils::~WzAnalysisUtils() { qCDebug(wzLogUtil) << "~WzUtils"; }
 
 QString WzAnalysisUtils::getTimeStr(int ms, bool isShowMs, bool isText)
 {

@@ -1,5 +1,7 @@
 #include "WzQuickBackend.h"
 
+#include "WzLogUtil.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -19,7 +21,7 @@ void choose()
         openGl = probe.create();
     }
     if (!openGl) {
-        qInfo() << "No OpenGL context on" << platform << "- using the software renderer";
+        qCInfo(wzLogUtil) << "No OpenGL context on" << platform << "- using the software renderer";
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     }
 }

@@ -1,5 +1,7 @@
 #include "WzQuitOnSignal.h"
 
+#include "WzLogUtil.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSocketNotifier>
@@ -26,7 +28,7 @@ void install()
     if (g_pipe[0] >= 0 || !QCoreApplication::instance())
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
-        qWarning() << "WzQuitOnSignal: socketpair failed";
+        qCWarning(wzLogUtil) << "WzQuitOnSignal: socketpair failed";
         return;
     }
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -34,7 +36,7 @@ void install()
         notifier->setEnabled(false);
         char c;
         [[maybe_unused]] const ssize_t n = ::read(g_pipe[0], &c, 1);
-        qInfo() << "Quit requested by signal";
+        qCInfo(wzLogUtil) << "Quit requested by signal";
         QCoreApplication::quit();
     });
     struct sigaction sa = {};

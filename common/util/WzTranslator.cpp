@@ -1,5 +1,7 @@
 #include "WzTranslator.h"
 
+#include "WzLogUtil.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontDatabase>
@@ -21,11 +23,11 @@ bool install(const QString &language)
 {
     QTranslator *t = translator();
     const bool removed = QCoreApplication::removeTranslator(t);
-    qInfo() << "removeTranslator:" << removed;
+    qCInfo(wzLogUtil) << "removeTranslator:" << removed;
     const bool loaded = t->load(QLocale(language), "i18n", "_", ":/translations");
-    qInfo() << "load translator" << language << ":" << loaded;
+    qCInfo(wzLogUtil) << "load translator" << language << ":" << loaded;
     const bool installed = loaded && QCoreApplication::installTranslator(t);
-    qInfo() << "installTranslator:" << installed;
+    qCInfo(wzLogUtil) << "installTranslator:" << installed;
     return loaded;
 }
 
@@ -35,7 +37,7 @@ QFont fontFor(const QString &language, int fontId)
     if (language == QLatin1String("zh")) {
         if (fontId >= 0) {
             const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-            qInfo() << "application font families:" << families;
+            qCInfo(wzLogUtil) << "application font families:" << families;
             candidates << families;
         }
         candidates << QString::fromUtf8("思源黑体 Medium") << "Noto Sans CJK SC" << "Noto Sans SC";

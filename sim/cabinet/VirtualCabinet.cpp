@@ -1,6 +1,7 @@
 #include "VirtualCabinet.h"
 
 #include "SimOptics.h"
+#include "WzLogSimCabinet.h"
 
 #include <QDebug>
 
@@ -32,7 +33,7 @@ VirtualCabinet &VirtualCabinet::shared()
         if (!scene.isEmpty()) {
             QString error;
             if (!c->loadScene(scene, &error))
-                qWarning("Virtual cabinet: %s; using scene %s", qPrintable(error), kDefaultScene);
+                qCWarning(wzLogSimCabinet, "Virtual cabinet: %s; using scene %s", qPrintable(error), kDefaultScene);
         }
         bool ok = false;
         const double scale = qEnvironmentVariable("NIVO_SIM_CLOCK_SCALE").toDouble(&ok);
@@ -41,7 +42,7 @@ VirtualCabinet &VirtualCabinet::shared()
         const QStringList lens = qEnvironmentVariable("NIVO_SIM_LENS_FIRMWARE").split('.');
         if (lens.size() == 3)
             c->setLensFirmware(lens[0].toInt(), lens[1].toInt(), lens[2].toInt());
-        qInfo("Virtual cabinet: scene %s", qPrintable(c->scene() ? c->scene()->id : QString("none")));
+        qCInfo(wzLogSimCabinet, "Virtual cabinet: scene %s", qPrintable(c->scene() ? c->scene()->id : QString("none")));
         return c;
     }();
     return *cabinet;
@@ -62,7 +63,7 @@ void VirtualCabinet::resetLocked(bool keepScene, VirtualClock::Mode clockMode)
         if (SimScene::loadBuiltin(kDefaultScene, scene.get(), &error))
             m_scene = scene;
         else {
-            qWarning("Virtual cabinet: %s", qPrintable(error));
+            qCWarning(wzLogSimCabinet, "Virtual cabinet: %s", qPrintable(error));
             m_scene.reset();
         }
         m_renderer.setScene(m_scene);

@@ -3,6 +3,7 @@
 #include "SimCameraControl.h"
 #include "SimCameraModel.h"
 #include "VirtualCabinet.h"
+#include "WzLogSimCamera.h"
 
 #include <QDebug>
 
@@ -65,7 +66,7 @@ int SimCameraSystem::init()
     const QString spec = cabinet().faultSpec();
     QString error;
     if (!spec.isEmpty() && !SimCameraControl::applyFaultSpec(spec, &error))
-        qWarning("Simulated camera: %s", qPrintable(error));
+        qCWarning(wzLogSimCamera, "Simulated camera: %s", qPrintable(error));
     return PL_ERR_NONE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SimFaults.h"
 #include "VirtualCabinet.h"
+#include "WzLogSimController.h"
 
 #include <QDebug>
 
@@ -24,7 +25,7 @@ VirtualControllerBackend::VirtualControllerBackend(VirtualCabinet &cabinet) : m_
     QString error;
     const QString spec = cabinet.faultSpec();
     if (!spec.isEmpty() && !applyFaultSpec(spec, &error))
-        qWarning("Virtual controller: %s", qPrintable(error));
+        qCWarning(wzLogSimController, "Virtual controller: %s", qPrintable(error));
 }
 
 VirtualControllerBackend::VirtualControllerBackend() : VirtualControllerBackend(VirtualCabinet::shared()) {}

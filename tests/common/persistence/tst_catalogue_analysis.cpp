@@ -18,7 +18,7 @@ private slots:
     {
         QVERIFY(WzDatabaseService::configure(WzDatabaseService::Program::Analysis));
         // The analysis program traces its catalogue calls at debug level; keep the output short.
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("nivo.persistence.debug=false"));
     }
     void init()
     {

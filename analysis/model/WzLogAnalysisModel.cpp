@@ -1,0 +1,3 @@
+#include "WzLogAnalysisModel.h"
+
+Q_LOGGING_CATEGORY(wzLogAnalysisModel, "nivo.analysis.model")

@@ -1,0 +1,3 @@
+#include "WzLogAnalysisShell.h"
+
+Q_LOGGING_CATEGORY(wzLogAnalysisShell, "nivo.analysis.shell")

@@ -1,0 +1,3 @@
+#include "WzLogAnalysisView.h"
+
+Q_LOGGING_CATEGORY(wzLogAnalysisView, "nivo.analysis.view")

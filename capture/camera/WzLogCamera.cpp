@@ -1,0 +1,3 @@
+#include "WzLogCamera.h"
+
+Q_LOGGING_CATEGORY(wzLogCamera, "nivo.camera")

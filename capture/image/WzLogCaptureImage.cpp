@@ -1,0 +1,3 @@
+#include "WzLogCaptureImage.h"
+
+Q_LOGGING_CATEGORY(wzLogCaptureImage, "nivo.capture.image")

@@ -1,0 +1,3 @@
+#include "WzLogService.h"
+
+Q_LOGGING_CATEGORY(wzLogService, "nivo.service")

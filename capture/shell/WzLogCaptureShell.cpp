@@ -1,0 +1,3 @@
+#include "WzLogCaptureShell.h"
+
+Q_LOGGING_CATEGORY(wzLogCaptureShell, "nivo.capture.shell")

@@ -1,0 +1,3 @@
+#include "WzLogUsb.h"
+
+Q_LOGGING_CATEGORY(wzLogUsb, "nivo.usb")

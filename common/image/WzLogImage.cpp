@@ -1,0 +1,3 @@
+#include "WzLogImage.h"
+
+Q_LOGGING_CATEGORY(wzLogImage, "nivo.image")

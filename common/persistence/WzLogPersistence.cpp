@@ -1,0 +1,3 @@
+#include "WzLogPersistence.h"
+
+Q_LOGGING_CATEGORY(wzLogPersistence, "nivo.persistence")

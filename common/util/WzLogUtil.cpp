@@ -1,0 +1,3 @@
+#include "WzLogUtil.h"
+
+Q_LOGGING_CATEGORY(wzLogUtil, "nivo.util")

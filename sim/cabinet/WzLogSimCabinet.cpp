@@ -1,0 +1,3 @@
+#include "WzLogSimCabinet.h"
+
+Q_LOGGING_CATEGORY(wzLogSimCabinet, "nivo.sim.cabinet")

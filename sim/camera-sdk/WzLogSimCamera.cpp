@@ -1,0 +1,3 @@
+#include "WzLogSimCamera.h"
+
+Q_LOGGING_CATEGORY(wzLogSimCamera, "nivo.sim.camera")

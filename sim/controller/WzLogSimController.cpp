@@ -1,0 +1,3 @@
+#include "WzLogSimController.h"
+
+Q_LOGGING_CATEGORY(wzLogSimController, "nivo.sim.controller")
