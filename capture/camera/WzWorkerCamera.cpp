@@ -320,6 +320,11 @@ void WzWorkerCamera::startUp()
         return;
     }
     m_deviceOpen = true;
+    // A first reading at once: a preview started right after connecting keeps the idle readings from
+    // running, and the page would show 0 °C for as long as it streams.
+    double celsius = 0;
+    if (readTemperature(&celsius) == TemperatureRead::Ok)
+        m_temperature.store(celsius);
     m_ready.store(true);
     setPhase(Phase::Idle);
     reportState(WzCameraState::Connected);

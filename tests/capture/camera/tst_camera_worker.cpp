@@ -522,9 +522,13 @@ private slots:
         rig.camera.setSensorTemperature(-12.5);
         rig.connect();
         rig.take();
-        rig.passes(100);
+        // Read once on connecting, so a preview started at once does not show 0 °C.
         QCOMPARE(rig.camera.calls(Step::Temperature), 1);
         QCOMPARE(rig.camera.temperature(), -12.5);
+        rig.camera.setSensorTemperature(-20.0);
+        rig.passes(100);
+        QCOMPARE(rig.camera.calls(Step::Temperature), 2);
+        QCOMPARE(rig.camera.temperature(), -20.0);
         rig.camera.setCameraLost(true);
         rig.passes(200);
         QCOMPARE(rig.take(), (QList<S>{S::Disconnected})); // reported once
