@@ -52,6 +52,10 @@ Rectangle {
     readonly property bool whiteImageRunning: whiteConfirm.visible
     // The excitation light the fluorescence plan follows.
     property string latestLightTypeForFluor: "red"
+    // Settings of the fluorescence plan under the reflected UV lights; the user's exposure and
+    // binning for them last until the program ends.
+    property var uvReflexParams: ({ uv_reflex1: Controller.uvReflexDefaults("uv_reflex1"),
+                                    uv_reflex2: Controller.uvReflexDefaults("uv_reflex2") })
     property bool binningSwitching: false
     readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
     property int cameraTemperature: 0
@@ -149,6 +153,22 @@ Rectangle {
 
     function applyPlan(options) { comboPlan.applyPlan(options) }
 
+    // A light switch the controller did not answer: the board may or may not have switched, so the
+    // panels show that light as unknown instead of on or off (the window tells the user).
+    function controllerError(errorMsg) {
+        console.warn("[mcu] " + errorMsg)
+        if (!Controller.isLostLightReply(errorMsg))
+            return
+        var light = Controller.uncertainLight(lightPanel.checkedLight, fluorescence.checkedLight,
+                                              mcu.latestLightType, mcu.latestLightOpened)
+        lightPanel.closeAll()
+        fluorescence.closeAll()
+        if (Controller.isFluorescenceLight(light))
+            fluorescence.setLightUncertain(light)
+        else if (light !== "")
+            lightPanel.setLightUncertain(light)
+    }
+
     // An excitation light chosen on the fluorescence panel: the white frame kept as marker first
     // (reflected white under a running preview), then the light, then the plan follows it.
     function fluorescenceChosen(lightType, isOpen) {
@@ -179,6 +199,8 @@ Rectangle {
     // An exposure set by the user is kept with the plan (in the fluorescence plan with its light).
     function exposureChosen(ms) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
+        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor) && ms > 0)
+            uvReflexParams[latestLightTypeForFluor].exposureMs = ms
         if (key === "" || !adminParams[key] || !(ms > 0))
             return
         adminParams[key].exposureMs = ms
@@ -190,6 +212,8 @@ Rectangle {
     function binningChosen(index) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
         var params = adminParams
+        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor))
+            uvReflexParams[latestLightTypeForFluor].binning = index
         if (key !== "" && params[key]) {
             params[key].binning = index
             if (typeof dbService !== "undefined")
@@ -217,8 +241,28 @@ Rectangle {
                 showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
                 return
             }
+            // A reflected UV light is a fluorescence excitation: the plan follows it (and leaves the
+            // light as it is).
+            fluorescence.closeAll()
+            mcu.switchLight(lightType, true)
+            latestLightTypeForFluor = lightType
+            comboPlan.currentIndex = 3
+            applyPlan({ noSwitchLight: true, noClearMarker: keep === "keep" })
+            return
         }
         switchLight(lightType, isOpen)
+    }
+
+    // The other reflected UV tube chosen in the panel's menu: while the UV light is on, the new tube
+    // replaces it.
+    function uvReflexChosen(index) {
+        if (typeof dbService !== "undefined")
+            dbService.saveIntOption("uv_reflex", index)
+        var light = index === 1 ? "uv_reflex2" : "uv_reflex1"
+        if (mcu.latestLightOpened && Controller.isUvReflexLight(mcu.latestLightType) && mcu.latestLightType !== light) {
+            lightPanel.setLightChecked(light, true)
+            lightChosen(light, true)
+        }
     }
 
     function switchLight(lightType, isOpen) {
@@ -231,7 +275,9 @@ Rectangle {
         }
     }
 
-    function enablePreview(on) {
+    // keepLights: the preview stops without switching the light off (a plan following a light the
+    // user just switched on).
+    function enablePreview(on, keepLights) {
         if (on) {
             captureService.previewExposureMs = Controller.previewExposureMs(planSettings.plan, adminParams,
                                                                             exposureTime.exposureMs)
@@ -239,7 +285,8 @@ Rectangle {
                 mcu.switchLight(planSettings.light, true)
             captureService.enableCameraPreview(true, planSettings.binning, false)
         } else {
-            if (mcu.latestLightOpened && (mcu.latestLightType === "white_up" || Controller.isUvLight(mcu.latestLightType)))
+            if (!keepLights && mcu.latestLightOpened
+                    && (mcu.latestLightType === "white_up" || Controller.isUvLight(mcu.latestLightType)))
                 switchLightsOff()
             captureService.enableCameraPreview(false, planSettings.binning)
         }
@@ -392,7 +439,7 @@ Rectangle {
                 showMessage(qsTr("拍摄时柜门被打开"))
         }
         onDoorClosed: captureService.doorClosed()
-        onError: console.warn("[mcu] " + errorMsg)
+        onError: root.controllerError(errorMsg)
     }
 
     WzCaptureService {

@@ -39,10 +39,7 @@ Column {
         bluePenetrateAlone: !!page.adminParams.bluePenetrateAlone
         hideUvPenetrate: !!page.adminParams.hideUvPenetrate
         hideUvPenetrateForce: !!page.adminParams.hideUvPenetrateForce
-        onUvReflexChosen: {
-            if (typeof dbService !== "undefined")
-                dbService.saveIntOption("uv_reflex", index)
-        }
+        onUvReflexChosen: page.uvReflexChosen(index)
     }
     Row {
         spacing: 10

@@ -45,6 +45,7 @@ private slots:
     void autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers();
     void doorOpenedDuringAnExposureIsReportedAndMarked();
     void liveViewToolsMoveApertureFrameAndZoom();
+    void reflectedUvMovesThePlanToFluorescence();
 
 private:
     bool load(int plan);
@@ -668,6 +669,44 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     QTRY_VERIFY(frame->isVisible());
     shot("live-view-tools");
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(300, 200));
+}
+
+// Reflected UV switched on in the chemi plan under white light: the white frame is kept as the
+// marker, the plan becomes fluorescence with the UV settings (filter 1, 4x4) and the lamp stays on
+// although the plan change stops the preview. The menu's other tube replaces the lit one.
+void TestCapturePage::reflectedUvMovesThePlanToFluorescence()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
+
+    QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 1)));
+    QCOMPARE(WzDatabaseService().readIntOption("uv_reflex", 0), 1);
+    QCOMPARE(cabinet.light(), SimLight::WhiteUp);
+    QVERIFY(click("light_uv_reflex"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex2, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QCOMPARE(page()->property("latestLightTypeForFluor").toString(), QStringLiteral("uv_reflex2"));
+    bool held = false;
+    QVERIFY(QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1)));
+    QVERIFY(held);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QCOMPARE(item("comboBinning")->property("currentIndex").toInt(), 3);
+    QCOMPARE(cabinet.light(), SimLight::UvReflex2);
+    QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("ON"));
+
+    QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QVERIFY(item("light_uv_reflex")->property("text").toString().endsWith("ON"));
+    QVERIFY(click("light_uv_reflex"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
 
 QTEST_MAIN(TestCapturePage)
