@@ -552,6 +552,16 @@ Rectangle {
             anchors.fill: parent
             zoomEnabled: root.previewImageControlEnabled
         }
+        // A preview with every light off shows nothing: the DNA plan starts so, as no UV light
+        // comes on by itself.
+        Text {
+            objectName: "noLightHint"
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+            visible: root.isPreviewing && root.mcuConnected && !mcu.latestLightOpened && !root.exposureRunning
+            color: "#e0b040"
+            font.pixelSize: 16
+            text: qsTr("正在预览, 但没有打开光源")
+        }
         Text {
             id: previewStateText
             objectName: "previewStateText"
