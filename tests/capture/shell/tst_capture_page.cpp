@@ -701,6 +701,7 @@ void TestCapturePage::reflectedUvMovesThePlanToFluorescence()
     QCOMPARE(item("comboBinning")->property("currentIndex").toInt(), 3);
     QCOMPARE(cabinet.light(), SimLight::UvReflex2);
     QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("ON"));
+    shot("uv_reflex");
 
     QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
@@ -752,6 +753,7 @@ void TestCapturePage::defaultPlansPreviewTheirScenesLit()
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::Off);
     QTRY_VERIFY(item("noLightHint")->isVisible());
+    shot("dna_no_light");
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     QTRY_VERIFY(!item("noLightHint")->isVisible());
