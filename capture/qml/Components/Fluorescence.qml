@@ -74,6 +74,8 @@ Rectangle {
         height: 40
         label.font.pixelSize: 12
         normalColor: on ? "#0f6add" : uncertain ? "#8a6a12" : "#2a2a2a"
+        // Hovered, a button keeps its state's colour (the default hover blue reads as ON).
+        hotColor: on ? "#2b7fe8" : uncertain ? "#a07c1a" : "#3a3a3a"
         text: title + (uncertain ? " ?" : on ? " ON" : " OFF")
         onClicked: {
             var open = !on && !uncertain
