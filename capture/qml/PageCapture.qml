@@ -581,7 +581,8 @@ Rectangle {
     }
 
 
-    // Preview exposure box, and the zoom box above it, at the lower right of the live view.
+    // Preview exposure box, and the zoom box above it, at the right edge of the live view, its top
+    // 10 px above the preview switch's label.
     readonly property bool previewExposureShown: Tools.previewExposureVisible(switchPreview.checked, planSettings.plan)
     // The box shows the plan's preview time whenever it appears or the plan changes.
     onPreviewExposureShownChanged: refreshPreviewExposure()
@@ -592,7 +593,8 @@ Rectangle {
     PreviewExposure {
         id: previewExposure
         objectName: "previewExposure"
-        anchors { right: viewFrame.right; bottom: viewFrame.bottom; bottomMargin: 40 }
+        anchors.right: viewFrame.right
+        y: panel.y + panel.previewLabelY - 10
         anchors.rightMargin: root.previewExposureShown ? 5 : -120
         opacity: root.previewExposureShown ? 1 : 0
         visible: opacity > 0
