@@ -683,12 +683,15 @@ void TestCapturePage::reflectedUvMovesThePlanToFluorescence()
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
-    QVERIFY(waitPreviewFrame());
-    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
-
     QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 1)));
     QCOMPARE(WzDatabaseService().readIntOption("uv_reflex", 0), 1);
     QCOMPARE(cabinet.light(), SimLight::WhiteUp);
+
+    // A steady preview: its frames reach the live view.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
     QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex2, kWaitMs);
     QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
