@@ -52,6 +52,10 @@ Rectangle {
     readonly property bool whiteImageRunning: whiteConfirm.visible
     // The excitation light the fluorescence plan follows.
     property string latestLightTypeForFluor: "red"
+    // Settings of the fluorescence plan under the reflected UV lights; the user's exposure and
+    // binning for them last until the program ends.
+    property var uvReflexParams: ({ uv_reflex1: Controller.uvReflexDefaults("uv_reflex1"),
+                                    uv_reflex2: Controller.uvReflexDefaults("uv_reflex2") })
     property bool binningSwitching: false
     readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
     property int cameraTemperature: 0
@@ -156,6 +160,22 @@ Rectangle {
 
     function applyPlan(options) { comboPlan.applyPlan(options) }
 
+    // A light switch the controller did not answer: the board may or may not have switched, so the
+    // panels show that light as unknown instead of on or off (the window tells the user).
+    function controllerError(errorMsg) {
+        console.warn("[mcu] " + errorMsg)
+        if (!Controller.isLostLightReply(errorMsg))
+            return
+        var light = Controller.uncertainLight(lightPanel.checkedLight, fluorescence.checkedLight,
+                                              mcu.latestLightType, mcu.latestLightOpened)
+        lightPanel.closeAll()
+        fluorescence.closeAll()
+        if (Controller.isFluorescenceLight(light))
+            fluorescence.setLightUncertain(light)
+        else if (light !== "")
+            lightPanel.setLightUncertain(light)
+    }
+
     // An excitation light chosen on the fluorescence panel: the white frame kept as marker first
     // (reflected white under a running preview), then the light, then the plan follows it.
     function fluorescenceChosen(lightType, isOpen) {
@@ -186,6 +206,8 @@ Rectangle {
     // An exposure set by the user is kept with the plan (in the fluorescence plan with its light).
     function exposureChosen(ms) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
+        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor) && ms > 0)
+            uvReflexParams[latestLightTypeForFluor].exposureMs = ms
         if (key === "" || !adminParams[key] || !(ms > 0))
             return
         adminParams[key].exposureMs = ms
@@ -197,6 +219,8 @@ Rectangle {
     function binningChosen(index) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
         var params = adminParams
+        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor))
+            uvReflexParams[latestLightTypeForFluor].binning = index
         if (key !== "" && params[key]) {
             params[key].binning = index
             if (typeof dbService !== "undefined")
@@ -224,8 +248,28 @@ Rectangle {
                 showMessage(qsTr("自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。"))
                 return
             }
+            // A reflected UV light is a fluorescence excitation: the plan follows it (and leaves the
+            // light as it is).
+            fluorescence.closeAll()
+            mcu.switchLight(lightType, true)
+            latestLightTypeForFluor = lightType
+            comboPlan.currentIndex = 3
+            applyPlan({ noSwitchLight: true, noClearMarker: keep === "keep" })
+            return
         }
         switchLight(lightType, isOpen)
+    }
+
+    // The other reflected UV tube chosen in the panel's menu: while the UV light is on, the new tube
+    // replaces it.
+    function uvReflexChosen(index) {
+        if (typeof dbService !== "undefined")
+            dbService.saveIntOption("uv_reflex", index)
+        var light = index === 1 ? "uv_reflex2" : "uv_reflex1"
+        if (mcu.latestLightOpened && Controller.isUvReflexLight(mcu.latestLightType) && mcu.latestLightType !== light) {
+            lightPanel.setLightChecked(light, true)
+            lightChosen(light, true)
+        }
     }
 
     function switchLight(lightType, isOpen) {
@@ -238,7 +282,9 @@ Rectangle {
         }
     }
 
-    function enablePreview(on) {
+    // keepLights: the preview stops without switching the light off (a plan following a light the
+    // user just switched on).
+    function enablePreview(on, keepLights) {
         if (on) {
             captureService.previewExposureMs = Controller.previewExposureMs(planSettings.plan, adminParams,
                                                                             exposureTime.exposureMs)
@@ -246,7 +292,8 @@ Rectangle {
                 mcu.switchLight(planSettings.light, true)
             captureService.enableCameraPreview(true, planSettings.binning, false)
         } else {
-            if (mcu.latestLightOpened && (mcu.latestLightType === "white_up" || Controller.isUvLight(mcu.latestLightType)))
+            if (!keepLights && mcu.latestLightOpened
+                    && (mcu.latestLightType === "white_up" || Controller.isUvLight(mcu.latestLightType)))
                 switchLightsOff()
             captureService.enableCameraPreview(false, planSettings.binning)
         }
@@ -399,7 +446,7 @@ Rectangle {
                 showMessage(qsTr("拍摄时柜门被打开"))
         }
         onDoorClosed: captureService.doorClosed()
-        onError: console.warn("[mcu] " + errorMsg)
+        onError: root.controllerError(errorMsg)
     }
 
     WzCaptureService {
@@ -512,6 +559,16 @@ Rectangle {
             anchors.fill: parent
             zoomEnabled: root.previewImageControlEnabled
         }
+        // A preview with every light off shows nothing: the DNA plan starts so, as no UV light
+        // comes on by itself.
+        Text {
+            objectName: "noLightHint"
+            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 12 }
+            visible: root.isPreviewing && root.mcuConnected && !mcu.latestLightOpened && !root.exposureRunning
+            color: "#e0b040"
+            font.pixelSize: 16
+            text: qsTr("正在预览, 但没有打开光源")
+        }
         Text {
             id: previewStateText
             objectName: "previewStateText"
@@ -531,7 +588,8 @@ Rectangle {
     }
 
 
-    // Preview exposure box, and the zoom box above it, at the lower right of the live view.
+    // Preview exposure box, and the zoom box above it, at the right edge of the live view, its top
+    // 10 px above the preview switch's label.
     readonly property bool previewExposureShown: Tools.previewExposureVisible(switchPreview.checked, planSettings.plan)
     // The box shows the plan's preview time whenever it appears or the plan changes.
     onPreviewExposureShownChanged: refreshPreviewExposure()
@@ -542,7 +600,8 @@ Rectangle {
     PreviewExposure {
         id: previewExposure
         objectName: "previewExposure"
-        anchors { right: viewFrame.right; bottom: viewFrame.bottom; bottomMargin: 40 }
+        anchors.right: viewFrame.right
+        y: panel.y + panel.previewLabelY - 10
         anchors.rightMargin: root.previewExposureShown ? 5 : -120
         opacity: root.previewExposureShown ? 1 : 0
         visible: opacity > 0

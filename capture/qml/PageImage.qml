@@ -411,10 +411,35 @@ Rectangle {
         var e = activeEntry()
         if (!e)
             return
+        var old = e.imageWhiteFile || ""
         saveEntry({ imageWhiteFile: fileName })
         imageWhiteFile = fileName
         imageService.markerImageName = fileName
         updateView()
+        removeUnusedMarker(old, fileName)
+    }
+    // A new marker saved for an image that is not shown: its row and strip entry take it.
+    function setMarkerOf(file, fileName) {
+        if (file === imageFile) {
+            updateMarkerImage(fileName)
+            return
+        }
+        var old = dbService.getImageByFileName(file).imageWhiteFile || ""
+        dbService.saveImage({ imageFile: file, imageWhiteFile: fileName })
+        var index = thumbnail.indexOfFile(file)
+        var e = thumbnail.getImageInfo(index)
+        if (e) {
+            e.imageWhiteFile = fileName
+            thumbnail.setImageInfo(index, e)
+        }
+        removeUnusedMarker(old, fileName)
+    }
+    // A replaced marker file goes once no catalogue row names it any more (a series shares one).
+    function removeUnusedMarker(oldFile, newFile) {
+        if (!PageImageController.markerFileUnused(oldFile, newFile, dbService.countFileReferences(oldFile)))
+            return
+        if (!WzUtils.deleteFile(oldFile))
+            console.warn("Replaced marker file not removed")
     }
     function zoomTo(zoom) { viewArea.zoomTo(zoom) }
     function fitImage() { viewArea.fit() }

@@ -150,10 +150,7 @@ ApplicationWindow {
             onNewImage: pageImage.openImage(imageFile, { isNewImage: true, isShow: true })
             onMarkerImageSaved: {
                 // The marker belongs to the image it was asked for, shown or not.
-                if (imageFile === pageImage.imageFile)
-                    pageImage.updateMarkerImage(fileName)
-                else
-                    dbService.saveImage({ imageFile: imageFile, imageWhiteFile: fileName })
+                pageImage.setMarkerOf(imageFile, fileName)
                 window.showPage(1)
             }
         }

@@ -885,7 +885,7 @@
     </message>
     <message>
         <source>自动保存Marker图时发生了意外, 请点击“确定”按钮后重新拍摄。</source>
-        <translation>An accident occurred during the automatic saving of Marker, please click "OK" button and re-capture.</translation>
+        <translation>An accident occurred during the automatic saving of Marker, please click &quot;OK&quot; button and re-capture.</translation>
     </message>
     <message>
         <source>当前光源下只能拍摄单帧</source>
@@ -918,6 +918,10 @@
     <message>
         <source>正在自动聚焦</source>
         <translation>Auto focusing</translation>
+    </message>
+    <message>
+        <source>正在预览, 但没有打开光源</source>
+        <translation>Previewing, but no light is on</translation>
     </message>
 </context>
 <context>
@@ -1230,6 +1234,13 @@
     </message>
 </context>
 <context>
+    <name>PreviewExposure</name>
+    <message>
+        <source>预览时间</source>
+        <translation>Exposure</translation>
+    </message>
+</context>
+<context>
     <name>PseudoColor</name>
     <message>
         <source>确定</source>
@@ -1238,13 +1249,6 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>PreviewExposure</name>
-    <message>
-        <source>预览时间</source>
-        <translation>Exposure</translation>
     </message>
 </context>
 <context>

@@ -452,6 +452,29 @@ bool WzDatabaseService::deleteImageByFileName(const QString &fileName)
     return track(ok, query.lastError());
 }
 
+int WzDatabaseService::countFileReferences(const QString &fileName)
+{
+    QSqlDatabase db = openConnection();
+    if (!db.isValid()) {
+        trackClosed();
+        return -1;
+    }
+    const QString file = WzFileUrl::toLocalPathOrSelf(fileName);
+    if (file.isEmpty())
+        return -1;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool prepared = query.prepare(QStringLiteral(
+        "select count(*) from images where image_file = ? or image_thumb_file = ? or image_white_file = ?"));
+    query.addBindValue(file);
+    query.addBindValue(file);
+    query.addBindValue(file);
+    const bool ran = execPrepared(query, prepared) && query.next();
+    if (!track(ran, query.lastError()))
+        return -1;
+    return query.value(0).toInt();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Options
 

@@ -56,6 +56,9 @@ public:
     Q_INVOKABLE QVariantList getImages(uint start = 0, uint count = 100);
     Q_INVOKABLE QVariantMap getImageByFileName(const QString &fileName);
     Q_INVOKABLE bool deleteImageByFileName(const QString &fileName);
+    // How many rows, deleted ones included, name the file as their image, thumbnail or marker;
+    // -1 when the catalogue cannot say (a caller must then keep the file).
+    Q_INVOKABLE int countFileReferences(const QString &fileName);
 
     // Options: one row per name, whose integer and text values are kept side by side.
     Q_INVOKABLE bool readBoolOption(const QString &optionName, bool defaultValue);

@@ -16,6 +16,8 @@ Column {
     property alias switchPreview: switchPreview
     property alias exposureTime: exposureTime
     property alias switchMulti: switchMulti
+    // Top of the preview switch's label in the column (the preview exposure box lines up with it).
+    readonly property real previewLabelY: previewRow.y + previewLabel.y
 
     CapturePlan {
         id: comboPlan
@@ -39,14 +41,12 @@ Column {
         bluePenetrateAlone: !!page.adminParams.bluePenetrateAlone
         hideUvPenetrate: !!page.adminParams.hideUvPenetrate
         hideUvPenetrateForce: !!page.adminParams.hideUvPenetrateForce
-        onUvReflexChosen: {
-            if (typeof dbService !== "undefined")
-                dbService.saveIntOption("uv_reflex", index)
-        }
+        onUvReflexChosen: page.uvReflexChosen(index)
     }
     Row {
+        id: previewRow
         spacing: 10
-        Text { text: qsTr("预览开关"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
+        Text { id: previewLabel; text: qsTr("预览开关"); color: "#b4b4b4"; font.pixelSize: 18; anchors.verticalCenter: parent.verticalCenter }
         WzSwitch {
             id: switchPreview
             objectName: "switchPreview"

@@ -11,7 +11,7 @@ WzComboBox {
     model: [qsTr("化学发光"), qsTr("核酸胶"), qsTr("蛋白胶"), qsTr("荧光")]
 
     // The capture page, whose controls and services a plan sets: adminParams, planSettings,
-    // latestLightTypeForFluor, wheelSize, isPreviewing, timeScale, mcu, captureService,
+    // latestLightTypeForFluor, uvReflexParams, wheelSize, isPreviewing, timeScale, mcu, captureService,
     // exposureTime, comboBinning, switchPreview, fluorescence, switchLight(), switchLightsOff(),
     // enablePreview().
     property var page: null
@@ -22,12 +22,14 @@ WzComboBox {
 
     // Applies the plan chosen in the combo box: lights, binning, exposure, preview, then the
     // filter wheel and aperture on a timer.
-    // Options: noSwitchLight (the plan follows a light just switched on), noClearMarker (a marker
+    // Options: noSwitchLight (the plan follows a light just switched on: it neither switches a light
+    // nor lets a preview it stops switch one off), noClearMarker (a marker
     // taken for this change stays).
     function applyPlan(options) {
         var opts = options || {}
         var plan = Controller.planName(currentIndex)
-        var settings = Controller.planSettings(plan, page.adminParams, page.latestLightTypeForFluor, page.wheelSize)
+        var settings = Controller.planSettings(plan, page.adminParams, page.latestLightTypeForFluor, page.wheelSize,
+                                                  page.uvReflexParams)
         var first = !firstPlanApplied
         page.planSettings = settings
         var step = Controller.planLightStep(settings, first)
@@ -43,7 +45,7 @@ WzComboBox {
         var previewOn = Controller.previewAfterPlan(plan, page.switchPreview.checked)
         if (previewOn !== page.switchPreview.checked) {
             page.switchPreview.checked = previewOn
-            page.enablePreview(previewOn)
+            page.enablePreview(previewOn, !!opts.noSwitchLight)
         } else if (page.isPreviewing) {
             page.captureService.previewExposureMs = Controller.previewExposureMs(plan, page.adminParams, settings.exposureMs)
             page.captureService.resetPreview()

@@ -22,24 +22,40 @@ Rectangle {
     property var uvReflexLabels: ["254nm", "365nm"]
     readonly property string uvReflexLight: uvReflexIndex === 1 ? "uv_reflex2" : "uv_reflex1"
 
+    // A light whose switch the controller did not answer: it may be on or off. Its button says so
+    // until the next report about the lights; a click on it switches it off.
+    property string uncertainLight: ""
+
     function setLightChecked(lightType, isOpen) {
+        uncertainLight = ""
         if (isOpen)
             checkedLight = lightType
         else if (lightType === checkedLight || lightType === "")
             checkedLight = ""
     }
-    function closeAll() { checkedLight = "" }
+    function closeAll() {
+        checkedLight = ""
+        uncertainLight = ""
+    }
+    function setLightUncertain(lightType) {
+        checkedLight = ""
+        uncertainLight = lightType
+    }
 
     component LightButton: WzButton {
         property string lightType
         property string title
         readonly property bool on: root.checkedLight === lightType
+        readonly property bool uncertain: root.uncertainLight !== "" && root.uncertainLight === lightType
         width: (column.width - 8) / 2
         height: 40
-        normalColor: on ? "#0f6add" : "#2a2a2a"
-        text: title + (on ? " ON" : " OFF")
+        normalColor: on ? "#0f6add" : uncertain ? "#8a6a12" : "#2a2a2a"
+        // Hovered, a button keeps its state's colour (the default hover blue reads as ON).
+        hotColor: on ? "#2b7fe8" : uncertain ? "#a07c1a" : "#3a3a3a"
+        text: title + (uncertain ? " ?" : on ? " ON" : " OFF")
         onClicked: {
-            var open = !on
+            var open = !on && !uncertain
+            root.uncertainLight = ""
             root.checkedLight = open ? lightType : ""
             root.switchLight(lightType, open)
         }

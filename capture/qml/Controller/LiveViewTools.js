@@ -61,3 +61,11 @@ function previewExposureStore(plan) {
         return { key: "common/fluorPreviewExposureMs", section: "", name: "fluorPreviewExposureMs" }
     return null
 }
+
+// Scroll position that puts the content fraction `middle` in the middle of a viewport of `view`
+// pixels over `content` pixels, within the scroll range.
+function scrollFor(middle, content, view) {
+    var max = Math.max(0, content - view)
+    var x = middle * content - view / 2
+    return Math.max(0, Math.min(max, isFinite(x) ? x : 0))
+}

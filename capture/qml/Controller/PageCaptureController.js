@@ -40,6 +40,16 @@ function settingsKey(plan, fluorLight) {
     return planNames.indexOf(plan) >= 0 ? plan : ""
 }
 
+function isUvReflexLight(name) {
+    return name === "uv_reflex1" || name === "uv_reflex2"
+}
+
+// Settings of the fluorescence plan under a reflected UV light: filter 1, aperture 6, binning
+// index 3 (4x4), 10 ms.
+function uvReflexDefaults(light) {
+    return { light: light, filter: 1, aperture: 6, binning: 3, exposureMs: 10 }
+}
+
 function isTransmittedLight(name) {
     return name === "uv_penetrate" || name === "uv_penetrate_force" || name === "blue_penetrate"
 }
@@ -51,16 +61,20 @@ function wholeNumber(value) {
 
 // The settings of `plan` from the administrator map, checked: a value out of range is left out
 // (null), so the hardware keeps what it has. `fluorLight` picks the fluorescence map.
-function planSettings(plan, adminParams, fluorLight, wheelSize) {
+// In the fluorescence plan a reflected UV light takes its settings from `uvReflexParams` (the
+// page's maps, kept in memory only), else from uvReflexDefaults.
+function planSettings(plan, adminParams, fluorLight, wheelSize, uvReflexParams) {
+    var uvReflex = plan === "fluor" && isUvReflexLight(fluorLight)
     var key = plan === "fluor" ? (["red", "green", "blue"].indexOf(fluorLight) >= 0 ? fluorLight : "red") : plan
-    var source = (adminParams && adminParams[key]) || {}
+    var source = uvReflex ? ((uvReflexParams && uvReflexParams[fluorLight]) || uvReflexDefaults(fluorLight))
+                          : (adminParams && adminParams[key]) || {}
     var filter = wholeNumber(source.filter)
     var binningIndex = wholeNumber(source.binning)
     var aperture = wholeNumber(source.aperture)
     var exposureMs = wholeNumber(source.exposureMs)
     return {
         plan: plan,
-        light: lightNameFromIndex(wholeNumber(source.light)),
+        light: uvReflex ? fluorLight : lightNameFromIndex(wholeNumber(source.light)),
         filter: filter >= 0 && filter < (wheelSize || 5) ? filter : null,
         aperture: aperture >= 0 && aperture <= 6 ? aperture : null,
         binning: binningIndex >= 0 && binningIndex <= 3 ? binningIndex + 1 : 1,
@@ -164,4 +178,20 @@ function cameraLost(state, disconnected, notFound) {
 function progressText(captureIndex, captureCount, percent) {
     var frames = captureCount > 1 ? (captureIndex + 1) + "/" + captureCount : ""
     return { frames: frames, percent: percent < 0 ? "" : percent + "%" }
+}
+
+// The controller's report of a light switch it did not answer.
+function isLostLightReply(errorMsg) {
+    return errorMsg === "no reply from the controller"
+}
+
+// The light a lost reply leaves unknown: the one a panel shows on (the user's or the plan's last
+// choice), else the one the controller still believes on (an unanswered switch-off); "" when the
+// board was last known dark and dark was asked for.
+function uncertainLight(panelLight, fluorescenceLight, controllerLight, controllerOn) {
+    if (panelLight)
+        return panelLight
+    if (fluorescenceLight)
+        return fluorescenceLight
+    return controllerOn && controllerLight ? controllerLight : ""
 }

@@ -150,6 +150,12 @@ function isProtectedTarget(target, record) {
     return false
 }
 
+// Whether a marker file replaced by `newFile` may go: only when no catalogue row names it any
+// more (`references`, -1 when unknown).
+function markerFileUnused(oldFile, newFile, references) {
+    return !!oldFile && oldFile !== newFile && references === 0
+}
+
 // The catalogue list (oldest first) as strip entries, newest first, each file once.
 function stripOrder(images) {
     var seen = {}

@@ -39,6 +39,8 @@ private slots:
     void unansweredLightSwitchIsOffAfterQuit();
     void unansweredLightSwitchIsOffWhenTheCameraIsLost();
     void optionsPageAddsImagesWithoutRows();
+    void unansweredLightSwitchShowsTheLightUnknownUntilSwitchedOff();
+    void replacedMarkerFileGoesOnlyWhenNoRowNamesIt();
 
 private:
     bool load(int plan);
@@ -275,6 +277,83 @@ void TestCaptureFaults::optionsPageAddsImagesWithoutRows()
     QCOMPARE(WzDatabaseService().getImageByFileName(orphan).value("imageFile").toString(), orphan);
     QVERIFY(click("optionRecoverImages"));
     QTRY_COMPARE(shownText("optionRecoverResult"), QString::fromUtf8("没有找到未登记的图片"));
+}
+
+// A switch-on whose answer is lost: the light panel claims neither on nor off for that light (the
+// lamp is in fact on), and a click on it switches the cabinet dark and the panel to off.
+void TestCaptureFaults::unansweredLightSwitchShowsTheLightUnknownUntilSwitchedOff()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QVERIFY(loseEveryReply());
+    mcu()->setLightReplyTimeoutForTest(100);
+    QSignalSpy errors(mcu(), SIGNAL(error(QString)));
+    QQuickItem *uv = item("light_uv_penetrate");
+    QVERIFY(click("light_uv_penetrate"));
+    QVERIFY(uv->property("on").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    QVERIFY(!uv->property("on").toBool());
+    QVERIFY(uv->property("uncertain").toBool());
+    QVERIFY2(uv->property("text").toString().endsWith(" ?"), qPrintable(uv->property("text").toString()));
+    QCOMPARE(item("lightPanel")->property("checkedLight").toString(), QString());
+
+    // The popup of the lost answer fades by itself; the panel stays usable meanwhile.
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, kWaitMs);
+    QVERIFY(!uv->property("uncertain").toBool());
+    QVERIFY(!uv->property("on").toBool());
+    QVERIFY(!mcu()->latestLightOpened());
+}
+
+// New markers for images, as the capture page reports them: the replaced marker file is removed
+// only once no catalogue row names it (the frames of a series share one, and a marker may be
+// another row's image), for an image not shown and for the shown one.
+void TestCaptureFaults::replacedMarkerFileGoesOnlyWhenNoRowNamesIt()
+{
+    const QString dir = m_home.path() + "/images/";
+    ImageBuffer picture;
+    QVERIFY(picture.allocate(16, 16, 16));
+    for (const char *name : {"a", "b", "c", "d", "shared_m", "own_m", "new1_m", "new2_m", "new3_m", "new4_m"})
+        QVERIFY(WzTiffWriter::writeTiff(picture, dir + name + ".tif"));
+    const auto path = [&dir](const char *name) { return dir + name + ".tif"; };
+    WzDatabaseService db;
+    QVERIFY(db.saveImage({{"imageFile", path("a")}, {"imageWhiteFile", path("shared_m")}}));
+    QVERIFY(db.saveImage({{"imageFile", path("b")}, {"imageWhiteFile", path("shared_m")}}));
+    QVERIFY(db.saveImage({{"imageFile", path("c")}, {"imageWhiteFile", path("own_m")}}));
+    // d's marker is image a itself.
+    QVERIFY(db.saveImage({{"imageFile", path("d")}, {"imageWhiteFile", path("a")}}));
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    const auto markerSaved = [this](const QString &marker, const QString &image) {
+        return QMetaObject::invokeMethod(page(), "markerImageSaved", Q_ARG(QString, marker), Q_ARG(QString, image));
+    };
+    const auto markerOf = [&db](const QString &image) { return db.getImageByFileName(image).value("imageWhiteFile").toString(); };
+
+    QVERIFY(markerSaved(path("new1_m"), path("a")));
+    QCOMPARE(markerOf(path("a")), path("new1_m"));
+    QVERIFY(QFileInfo::exists(path("shared_m")));
+    QVERIFY(markerSaved(path("new2_m"), path("b")));
+    QCOMPARE(markerOf(path("b")), path("new2_m"));
+    QVERIFY(!QFileInfo::exists(path("shared_m")));
+    QVERIFY(markerSaved(path("new3_m"), path("d")));
+    QVERIFY(QFileInfo::exists(path("a")));
+
+    QObject *imagePage = item("pageImage");
+    QVariantMap show{{"isNewImage", true}, {"isShow", true}};
+    QVERIFY(QMetaObject::invokeMethod(imagePage, "openImage", Q_ARG(QVariant, path("c")), Q_ARG(QVariant, show)));
+    QTRY_COMPARE(imagePage->property("imageWhiteFile").toString(), path("own_m"));
+    QVERIFY(markerSaved(path("new4_m"), path("c")));
+    QCOMPARE(imagePage->property("imageWhiteFile").toString(), path("new4_m"));
+    QCOMPARE(markerOf(path("c")), path("new4_m"));
+    QVERIFY(!QFileInfo::exists(path("own_m")));
+    QVERIFY(QFileInfo::exists(path("new4_m")));
+    // The strip entry of a marker saved while its image was not shown follows the row.
+    QVERIFY(QMetaObject::invokeMethod(imagePage, "openImage", Q_ARG(QVariant, path("b")), Q_ARG(QVariant, show)));
+    QTRY_COMPARE(imagePage->property("imageWhiteFile").toString(), path("new2_m"));
 }
 
 QTEST_MAIN(TestCaptureFaults)

@@ -47,6 +47,9 @@ private slots:
     void liveViewToolsMoveApertureFrameAndZoom();
     void lensButtonsMoveByFirmwareZoneAndKeyboardHold();
     void areaFocusSearchesADrawnAreaUntilStopped();
+    void reflectedUvMovesThePlanToFluorescence();
+    void defaultPlansPreviewTheirScenesLit();
+    void liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle();
 
 private:
     bool load(int plan);
@@ -847,6 +850,148 @@ void TestCapturePage::areaFocusSearchesADrawnAreaUntilStopped()
     QTest::qWait(300);
     QCOMPARE(cabinet.lensPosition(), p);
     QTRY_VERIFY(item("buttonManual")->isEnabled());
+}
+
+// Reflected UV switched on in the chemi plan under white light: the white frame is kept as the
+// marker, the plan becomes fluorescence with the UV settings (filter 1, 4x4) and the lamp stays on
+// although the plan change stops the preview. The menu's other tube replaces the lit one.
+void TestCapturePage::reflectedUvMovesThePlanToFluorescence()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 1)));
+    QCOMPARE(WzDatabaseService().readIntOption("uv_reflex", 0), 1);
+    QCOMPARE(cabinet.light(), SimLight::WhiteUp);
+
+    // A steady preview: its frames reach the live view.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
+    QVERIFY(click("light_uv_reflex"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex2, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QCOMPARE(page()->property("latestLightTypeForFluor").toString(), QStringLiteral("uv_reflex2"));
+    bool held = false;
+    QVERIFY(QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1)));
+    QVERIFY(held);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.filter(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QCOMPARE(item("comboBinning")->property("currentIndex").toInt(), 3);
+    QCOMPARE(cabinet.light(), SimLight::UvReflex2);
+    QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("ON"));
+    shot("uv_reflex");
+
+    QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 0)));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hardwareAdjusting").toBool(), kWaitMs);
+    QVERIFY(item("light_uv_reflex")->property("text").toString().endsWith("ON"));
+    QVERIFY(click("light_uv_reflex"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// With the built-in plan settings each plan's preview of its scene shows the sample: the
+// fluorescence plan under its red excitation (10 ms, 4x4), and the DNA plan once the user switches
+// the UV transilluminator on (it starts dark, as no UV comes on by itself, and says so).
+void TestCapturePage::defaultPlansPreviewTheirScenesLit()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    // Mean gray of the rows the marker check samples; the dark frame is about the camera's bias (30).
+    const int litMean = 60;
+    const auto lit = [this, litMean]() {
+        return QTest::qWaitFor([this, litMean]() {
+            bool ok = false;
+            QMetaObject::invokeMethod(service(), "getMarkerImage");
+            QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, ok), Q_ARG(int, litMean));
+            return ok;
+        }, kWaitMs);
+    };
+    struct SceneBack {
+        ~SceneBack() { VirtualCabinet::shared().loadScene(QLatin1String(VirtualCabinet::kDefaultScene)); }
+    } sceneBack;
+
+    QVERIFY(cabinet.loadScene(QStringLiteral("fluor_3colour")));
+    QVERIFY(load(3));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::Red);
+    QCOMPARE(cabinet.filter(), 1);
+    QCOMPARE(service()->property("previewExposureMs").toInt(), 10);
+    QVERIFY(lit());
+    QVERIFY(!item("noLightHint")->isVisible());
+    shot("fluor_preview");
+    m_engine.reset();
+    m_window = nullptr;
+
+    QVERIFY(cabinet.loadScene(QStringLiteral("dna_gel")));
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::Off);
+    QTRY_VERIFY(item("noLightHint")->isVisible());
+    shot("dna_no_light");
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    QTRY_VERIFY(!item("noLightHint")->isVisible());
+    QVERIFY(lit());
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+}
+
+// The exposure-area frame is gone once the capture is done; a zoom keeps the picture point in the
+// middle of the scrolled live view there.
+void TestCapturePage::liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle()
+{
+    QVERIFY(load(0));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    page()->setProperty("previewImageControlEnabled", true);
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QQuickItem *view = item("liveImageView");
+    QQuickItem *flick = item("liveFlick");
+    QVERIFY(view && flick);
+    QTRY_VERIFY(view->property("imageWidth").toInt() > 0);
+
+    view->setProperty("zoom", 200);
+    QTRY_VERIFY(flick->property("contentWidth").toReal() > flick->width() * 1.2);
+    const auto middle = [flick](const char *offset, const char *size, qreal extent) {
+        return (flick->property(offset).toReal() + extent / 2) / flick->property(size).toReal();
+    };
+    flick->setProperty("contentX", (flick->property("contentWidth").toReal() - flick->width()) / 4);
+    flick->setProperty("contentY", (flick->property("contentHeight").toReal() - flick->height()) * 3 / 4);
+    const qreal mx = middle("contentX", "contentWidth", flick->width());
+    const qreal my = middle("contentY", "contentHeight", flick->height());
+    QVERIFY2(qAbs(mx - 0.5) > 0.05, qPrintable(QString::number(mx)));
+    view->setProperty("zoom", 300);
+    QTRY_VERIFY(flick->property("contentWidth").toReal() > flick->width() * 2);
+    QVERIFY2(qAbs(middle("contentX", "contentWidth", flick->width()) - mx) < 0.01,
+             qPrintable(QString::number(middle("contentX", "contentWidth", flick->width()))));
+    QVERIFY(qAbs(middle("contentY", "contentHeight", flick->height()) - my) < 0.01);
+    view->setProperty("zoom", 100);
+    QTRY_VERIFY(flick->property("contentX").toReal() <= flick->property("contentWidth").toReal() - flick->width());
+
+    QQuickItem *frame = item("exposureArea");
+    const QPoint press = item("exposureAreaMouse")->mapToScene(QPointF(100, 80)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, {}, press);
+    QTest::mouseMove(m_window, press + QPoint(200, 150));
+    QTest::mouseRelease(m_window, Qt::LeftButton, {}, press + QPoint(200, 150));
+    QTRY_VERIFY(frame->isVisible());
+    QSignalSpy images(page(), SIGNAL(newImage(QString)));
+    item("exposureTime")->setProperty("exposureMs", 1000);
+    QVERIFY(click("buttonManual"));
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
+    QTRY_COMPARE(item("rootView")->property("activePageIndex").toInt(), 1);
+    QVERIFY(QMetaObject::invokeMethod(m_window, "showPage", Q_ARG(QVariant, 0)));
+    QTRY_COMPARE(item("pageCapture")->property("opacity").toReal(), 1.0);
+    QVERIFY(item("liveImageView")->isVisible());
+    QVERIFY(!frame->isVisible());
 }
 
 QTEST_MAIN(TestCapturePage)

@@ -74,4 +74,18 @@ TestCase {
         var store = Tools.previewExposureStore(data.plan)
         compare(store ? store.key : null, data.key)
     }
+
+    // The middle of the viewport kept over a zoom, within the scroll range.
+    function test_scrollFor_data() {
+        return [
+            { tag: "middle of a doubled picture", middle: 0.5, content: 2000, view: 1000, want: 500 },
+            { tag: "left part", middle: 0.3, content: 3000, view: 1000, want: 400 },
+            { tag: "clamped at the start", middle: 0.1, content: 2000, view: 1000, want: 0 },
+            { tag: "clamped at the end", middle: 0.95, content: 2000, view: 1000, want: 1000 },
+            { tag: "picture smaller than the view", middle: 0.5, content: 800, view: 1000, want: 0 }
+        ]
+    }
+    function test_scrollFor(data) {
+        compare(Tools.scrollFor(data.middle, data.content, data.view), data.want)
+    }
 }

@@ -37,11 +37,16 @@ TestCase {
             { tag: "protein out of range", plan: "protein", fluor: "", want: { light: "", filter: null, aperture: 0, binning: 1, exposureMs: 1 } },
             { tag: "fluor green", plan: "fluor", fluor: "green", want: { light: "green", filter: 2, aperture: 6, binning: 4, exposureMs: 10 } },
             { tag: "fluor unknown light uses red", plan: "fluor", fluor: "violet", want: { light: "", filter: null, aperture: null, binning: 1, exposureMs: 1000 } },
-            { tag: "plan missing", plan: "chemi", fluor: "", admin: {}, want: { light: "", filter: null, aperture: null, binning: 1, exposureMs: 1000 } }
+            { tag: "plan missing", plan: "chemi", fluor: "", admin: {}, want: { light: "", filter: null, aperture: null, binning: 1, exposureMs: 1000 } },
+            { tag: "fluor reflected uv defaults", plan: "fluor", fluor: "uv_reflex2", want: { light: "uv_reflex2", filter: 1, aperture: 6, binning: 4, exposureMs: 10 } },
+            { tag: "fluor reflected uv kept in memory", plan: "fluor", fluor: "uv_reflex1",
+              uv: { uv_reflex1: { filter: 3, aperture: 2, binning: 1, exposureMs: 250 } },
+              want: { light: "uv_reflex1", filter: 3, aperture: 2, binning: 2, exposureMs: 250 } },
+            { tag: "reflected uv outside fluor", plan: "chemi", fluor: "uv_reflex1", want: { light: "white_up", filter: 0 } }
         ]
     }
     function test_planSettings(data) {
-        var s = Controller.planSettings(data.plan, data.admin || admin, data.fluor, 5)
+        var s = Controller.planSettings(data.plan, data.admin || admin, data.fluor, 5, data.uv)
         for (var key in data.want)
             compare(s[key], data.want[key], key)
     }
@@ -183,5 +188,21 @@ TestCase {
     }
     function test_settingsKey(data) {
         compare(Controller.settingsKey(data.plan, data.light), data.key)
+    }
+
+    // A lost light reply leaves unknown the light a panel shows on, else the one the controller
+    // still believes on.
+    function test_uncertainLight_data() {
+        return [
+            { tag: "switch-on lost", panel: "uv_penetrate", fluor: "", mcu: "white_up", on: false, want: "uv_penetrate" },
+            { tag: "fluorescence panel", panel: "", fluor: "green", mcu: "green", on: true, want: "green" },
+            { tag: "switch-off lost, board had it on", panel: "", fluor: "", mcu: "white_down", on: true, want: "white_down" },
+            { tag: "dark asked, dark known", panel: "", fluor: "", mcu: "white_up", on: false, want: "" }
+        ]
+    }
+    function test_uncertainLight(data) {
+        compare(Controller.uncertainLight(data.panel, data.fluor, data.mcu, data.on), data.want)
+        verify(Controller.isLostLightReply("no reply from the controller"))
+        verify(!Controller.isLostLightReply("the controller is not connected"))
     }
 }

@@ -250,4 +250,18 @@ TestCase {
         compare(C.droppedTiff(["file:///a/x.png"]), "")
         compare(C.droppedTiff([]), "")
     }
+
+    // A replaced marker goes only when the catalogue says nobody names it.
+    function test_markerFileUnused_data() {
+        return [
+            { tag: "unused", old: "/i/m1.tif", now: "/i/m2.tif", refs: 0, want: true },
+            { tag: "shared", old: "/i/m1.tif", now: "/i/m2.tif", refs: 1, want: false },
+            { tag: "catalogue failed", old: "/i/m1.tif", now: "/i/m2.tif", refs: -1, want: false },
+            { tag: "same file again", old: "/i/m1.tif", now: "/i/m1.tif", refs: 0, want: false },
+            { tag: "no marker before", old: "", now: "/i/m2.tif", refs: 0, want: false }
+        ]
+    }
+    function test_markerFileUnused(data) {
+        compare(C.markerFileUnused(data.old, data.now, data.refs), data.want)
+    }
 }
