@@ -57,6 +57,7 @@ int main(int argc, char *argv[])
     engine.rootContext()->setContextProperty(QStringLiteral("launcherHelper"), &launcherHelper);
 
     WzStartup::loadRootPage(engine, WzStartup::rootUrl(singleton.appInstanceAlready()));
+    WzStartup::reportFirstFrames(engine);
 
     qInfo() << WzIdentity::kCaptureVersion;
 
