@@ -31,7 +31,7 @@ QUrl rootUrl(bool appInstanceAlready);
 void loadRootPage(QQmlApplicationEngine &engine, const QUrl &url);
 
 // For start-up measurements (scripts/startup-times): when the environment variable
-// NIVO_STARTUP_TIMES is set, writes "NivoCapture: first frame shown" to standard error once the
+// NIVO_STARTUP_TIMES is set (not empty), writes "NivoCapture: first frame shown" to standard error once the
 // root window has drawn its first frame, and "NivoCapture: first preview frame shown" once it has
 // drawn a frame with a preview picture in the live view. Off by default; it changes nothing else.
 void reportFirstFrames(QQmlApplicationEngine &engine);

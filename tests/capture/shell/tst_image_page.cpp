@@ -147,8 +147,7 @@ void TestImagePage::openFromStrip(int index)
     QQuickItem *entry = nullptr;
     QTRY_VERIFY((entry = item(QStringLiteral("thumbnail%1").arg(index))) != nullptr);
     QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
-    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QuickItems::clickCentre(m_window, entry);
 }
 
 void TestImagePage::clickItem(const QString &name, Qt::KeyboardModifiers modifiers)
