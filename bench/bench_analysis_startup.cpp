@@ -5,6 +5,7 @@
 //
 // Both run as separate processes with a private home on the offscreen platform, so the times
 // include loading the program and its libraries.
+#include "AnalysisProcess.h"
 #include "BenchRatio.h"
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
@@ -60,23 +61,6 @@ QString gelPicture()
     return path;
 }
 
-QProcessEnvironment privateEnvironment()
-{
-    const QString dir = home().path();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir);
-    env.insert("XDG_DATA_HOME", dir + "/data");
-    env.insert("XDG_CONFIG_HOME", dir + "/config");
-    env.insert("XDG_CACHE_HOME", dir + "/cache");
-    env.insert("XDG_RUNTIME_DIR", dir + "/run");
-    QDir(dir).mkpath("run");
-    QFile::setPermissions(dir + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LANG", "C.UTF-8");
-    env.insert("LC_ALL", "C.UTF-8");
-    return env;
-}
-
 // Starts `program` and waits until something is written to the local server: the milliseconds
 // in between, or -1 when nothing came within a minute. The process is ended afterwards.
 double timeToFirstMessage(const QString &program, QStringList arguments, const QString &serverName)
@@ -98,7 +82,7 @@ double timeToFirstMessage(const QString &program, QStringList arguments, const Q
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     QProcess process;
-    process.setProcessEnvironment(privateEnvironment());
+    process.setProcessEnvironment(AnalysisProcess::privateEnvironment(home().path()));
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;

@@ -1,5 +1,6 @@
 #include "WzStartup.h"
 
+#include "LiveImageView.h"
 #include "WzDatabaseService.h"
 #include "WzI18N.h"
 #include "WzIniSetting.h"
@@ -12,7 +13,12 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
 
 namespace WzStartup {
 
@@ -71,6 +77,54 @@ void loadRootPage(QQmlApplicationEngine &engine, const QUrl &url)
         },
         Qt::QueuedConnection);
     engine.load(url);
+}
+
+namespace {
+void reportLine(const char *text)
+{
+    std::fprintf(stderr, "NivoCapture: %s\n", text);
+    std::fflush(stderr);
+}
+} // namespace
+
+void reportFirstFrames(QQmlApplicationEngine &engine)
+{
+    if (qEnvironmentVariableIsEmpty("NIVO_STARTUP_TIMES") || engine.rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return;
+    struct Frames {
+        std::atomic<bool> previewSynced{false};
+        bool firstShown = false;
+        QMetaObject::Connection synced, swapped;
+    };
+    auto frames = std::make_shared<Frames>();
+    // Read while the items are synchronised into the frame (the GUI thread waits then), so the
+    // flag says that this frame carries a preview picture.
+    frames->synced = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [frames] {
+            const LiveImageView *view = LiveImageView::current();
+            if (view && view->hasImage())
+                frames->previewSynced = true;
+        },
+        Qt::DirectConnection);
+    // Queued: the render loop may swap on its own thread.
+    frames->swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [frames] {
+            if (!frames->firstShown) {
+                frames->firstShown = true;
+                reportLine("first frame shown");
+            }
+            if (frames->previewSynced) {
+                reportLine("first preview frame shown");
+                QObject::disconnect(frames->synced);
+                QObject::disconnect(frames->swapped);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace WzStartup

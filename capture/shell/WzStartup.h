@@ -29,4 +29,10 @@ QUrl rootUrl(bool appInstanceAlready);
 // Loads the root page. When it cannot be created, the event loop ends with code -1 as soon as it
 // runs, instead of leaving a process without a window.
 void loadRootPage(QQmlApplicationEngine &engine, const QUrl &url);
+
+// For start-up measurements (scripts/startup-times): when the environment variable
+// NIVO_STARTUP_TIMES is set (not empty), writes "NivoCapture: first frame shown" to standard error once the
+// root window has drawn its first frame, and "NivoCapture: first preview frame shown" once it has
+// drawn a frame with a preview picture in the live view. Off by default; it changes nothing else.
+void reportFirstFrames(QQmlApplicationEngine &engine);
 } // namespace WzStartup

@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
     engine.rootContext()->setContextProperty(QStringLiteral("launcherHelper"), &launcherHelper);
 
     WzStartup::loadRootPage(engine, WzStartup::rootUrl(singleton.appInstanceAlready()));
+    WzStartup::reportFirstFrames(engine);
 
     qCInfo(wzLogCaptureShell) << WzIdentity::kCaptureVersion;
 

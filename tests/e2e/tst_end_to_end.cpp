@@ -5,15 +5,13 @@
 // answers over the local socket. The analysis program's batch mode then measures the same file,
 // and its lanes, bands and amounts are held to the scene's truth. Both programs quit; the
 // cabinet's own state shows every light off.
+#include "CaptureWindowRig.h"
 #include "GelScore.h"
-#include "LauncherHelper.h"
+#include "LiveImageView.h"
 #include "SimScene.h"
 #include "VirtualCabinet.h"
 #include "WzAnalysisLauncher.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
-#include "WzIdentity.h"
 #include "WzImageService.h"
 #include "WzLocalServer.h"
 
@@ -25,8 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -106,7 +102,7 @@ std::vector<GelScore::FoundLane> foundOf(const QJsonObject &image)
 }
 } // namespace
 
-class TestEndToEnd : public QObject {
+class TestEndToEnd : public QObject, public CaptureWindowRig {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -114,29 +110,18 @@ private slots:
     void captureAnalyzeAndMeasureTheDnaGel();
 
 private:
-    QQuickItem *item(const char *name) const;
-    bool click(const char *name);
     void quitAnalysisProgram();
 
     QTemporaryDir m_home;
     std::unique_ptr<WzLocalServer> m_server;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestEndToEnd::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
+    enterHome(m_home.path());
     qputenv("NIVO_SIM_CLOCK_SCALE", "50");
     qputenv("NIVO_SIM_SCENE", "dna_gel");
-    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
-    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
-    registerCaptureTypes();
     // The back channel the analysis program answers on, as the program's start-up makes it.
     m_server = std::make_unique<WzLocalServer>();
     QVERIFY(m_server->isListening());
@@ -165,8 +150,7 @@ void TestEndToEnd::cleanupTestCase()
 {
     quitAnalysisProgram();
     WzAnalysisLauncher::setProgramPathForTesting(QString());
-    m_engine.reset();
-    m_launcher.reset();
+    closeWindow();
     m_server.reset();
 }
 
@@ -178,67 +162,20 @@ void TestEndToEnd::quitAnalysisProgram()
         ::kill(pid_t(pid), SIGTERM);
 }
 
-// Searches the visual tree too: list delegates have no object parent.
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *TestEndToEnd::item(const char *name) const
-{
-    if (auto *found = m_window->findChild<QQuickItem *>(QLatin1String(name)))
-        return found;
-    return findItem(m_window->contentItem(), QLatin1String(name));
-}
-
-// Clicks the named control in its middle, as a user would; false when it is missing or disabled.
-bool TestEndToEnd::click(const char *name)
-{
-    QQuickItem *target = item(name);
-    if (!target || !target->isEnabled() || !target->isVisible()) {
-        qWarning("cannot click %s", name);
-        return false;
-    }
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(centre).toPoint());
-    return true;
-}
-
 void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     const QString images = m_home.path() + "/images";
     QVERIFY(QDir().mkpath(images));
-    {
-        WzDatabaseService options;
-        QVERIFY(options.saveStrOption("image_path", images));
-        QVERIFY(options.saveIntOption("capture_plan", 1)); // the DNA plan
-    }
+    QVERIFY(WzDatabaseService().saveStrOption("image_path", images));
 
-    // NivoCapture's window: controller and camera connect, the plan's hardware steps run.
-    m_launcher = std::make_unique<LauncherHelper>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QCOMPARE(m_engine->rootObjects().size(), 1);
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    QVERIFY(m_window);
-    m_window->setProperty("timeScale", 0.02);
+    // NivoCapture's window with the DNA plan: controller and camera connect, the plan's hardware
+    // steps run.
+    QVERIFY(load(1));
     QTRY_VERIFY(m_window->isVisible());
     QObject *capturePage = item("pageCapture");
     QVERIFY(capturePage);
-    QTRY_VERIFY_WITH_TIMEOUT(capturePage->property("mcuConnected").toBool() && capturePage->property("cameraConnected").toBool()
-                                 && capturePage->property("firstPlanApplied").toBool()
-                                 && !capturePage->property("hardwareAdjusting").toBool(),
-                             kWaitMs);
+    QVERIFY(waitReady(kWaitMs));
     QCOMPARE(item("comboPlan")->property("currentIndex").toInt(), 1);
     QCOMPARE(cabinet.light(), SimLight::Off); // no UV by itself at start
 
@@ -248,7 +185,10 @@ void TestEndToEnd::captureAnalyzeAndMeasureTheDnaGel()
     if (!item("switchPreview")->property("checked").toBool())
         QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(capturePage->property("isPreviewing").toBool(), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
+    // The live view shows a neutral placeholder of its own until the first frame comes.
+    auto *liveView = qobject_cast<LiveImageView *>(item("liveImageView"));
+    QVERIFY(liveView);
+    QTRY_VERIFY_WITH_TIMEOUT(liveView->hasImage(), kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
 
     // Automatic exposure and capture; the image opens on the image page.

@@ -2,22 +2,17 @@
 // home, image folder set): the door opened during an exposure, a controller that does not answer,
 // and images left without their catalogue row, recovered from the options page. The checks read
 // the cabinet's own state, the files written, the catalogue and what the window shows the user.
+#include "CaptureWindowRig.h"
 #include "ImageBuffer.h"
-#include "LauncherHelper.h"
 #include "SimCameraControl.h"
 #include "VirtualCabinet.h"
 #include "VirtualControllerBackend.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
-#include "WzIdentity.h"
 #include "WzMcuQml.h"
 #include "WzTiffWriter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -28,7 +23,7 @@ namespace {
 const int kWaitMs = 30000;
 }
 
-class TestCaptureFaults : public QObject {
+class TestCaptureFaults : public QObject, public CaptureWindowRig {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -43,32 +38,17 @@ private slots:
     void replacedMarkerFileGoesOnlyWhenNoRowNamesIt();
 
 private:
-    bool load(int plan);
-    QQuickItem *item(const char *name) const;
-    QObject *page() const { return item("pageCapture"); }
-    QObject *service() const { return page()->property("captureService").value<QObject *>(); }
     WzMcuQml *mcu() const { return qobject_cast<WzMcuQml *>(page()->property("mcu").value<QObject *>()); }
-    bool waitReady();
     bool loseEveryReply();
-    bool click(const char *name);
     QString shownText(const char *name) const { return item(name)->property("text").toString(); }
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestCaptureFaults::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
+    enterHome(m_home.path());
     qputenv("NIVO_SIM_CLOCK_SCALE", "50");
-    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
-    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
-    registerCaptureTypes();
 }
 
 void TestCaptureFaults::init()
@@ -85,44 +65,8 @@ void TestCaptureFaults::cleanup()
 {
     qunsetenv("NIVO_SIM_FAULTS");
     SimCameraControl::resetFaults();
-    m_engine.reset();
-    m_launcher.reset();
-    m_window = nullptr;
+    closeWindow();
     VirtualCabinet::shared().setDoorOpen(false);
-}
-
-bool TestCaptureFaults::load(int plan)
-{
-    {
-        WzDatabaseService options;
-        if (!options.saveIntOption("capture_plan", plan))
-            return false;
-    }
-    m_launcher = std::make_unique<LauncherHelper>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (m_engine->rootObjects().size() != 1)
-        return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    if (m_window)
-        m_window->setProperty("timeScale", 0.02);
-    return m_window != nullptr;
-}
-
-QQuickItem *TestCaptureFaults::item(const char *name) const
-{
-    return m_window->findChild<QQuickItem *>(QLatin1String(name));
-}
-
-// The controller open, the camera connected and the first plan's hardware steps done.
-bool TestCaptureFaults::waitReady()
-{
-    return QTest::qWaitFor([this]() {
-        return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
-            && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
-    }, kWaitMs);
 }
 
 // From now on the virtual controller takes every command and answers none.
@@ -132,19 +76,6 @@ bool TestCaptureFaults::loseEveryReply()
     if (!board)
         return false;
     board->setRepliesMissing(-1);
-    return true;
-}
-
-// Clicks the named control in its middle; false when it is missing or disabled.
-bool TestCaptureFaults::click(const char *name)
-{
-    QQuickItem *target = item(name);
-    if (!target || !target->isEnabled() || !target->isVisible()) {
-        qWarning("cannot click %s", name);
-        return false;
-    }
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(centre).toPoint());
     return true;
 }
 

@@ -2,19 +2,14 @@
 // home, image folder set): the plan's start-up state, preview, captures under white and
 // transmitted UV light, cancelling, and the lights an opened door or a quit switches off. The
 // checks read the cabinet's own state, the files written and the rows handed to the catalogue.
-#include "LauncherHelper.h"
+#include "CaptureWindowRig.h"
 #include "SimCameraControl.h"
 #include "VirtualCabinet.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzI18N.h"
-#include "WzIdentity.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -25,7 +20,7 @@ namespace {
 const int kWaitMs = 30000;
 }
 
-class TestCapturePage : public QObject {
+class TestCapturePage : public QObject, public CaptureWindowRig {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -52,32 +47,16 @@ private slots:
     void liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle();
 
 private:
-    bool load(int plan);
-    QQuickItem *item(const char *name) const;
-    QObject *page() const { return item("pageCapture"); }
-    QObject *service() const { return page()->property("captureService").value<QObject *>(); }
-    bool waitReady();
-    bool waitPreviewFrame();
-    bool click(const char *name);
     QStringList tiffs() const;
     void shot(const QString &name);
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestCapturePage::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
+    enterHome(m_home.path());
     qputenv("NIVO_SIM_CLOCK_SCALE", "50");
-    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
-    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
-    registerCaptureTypes();
     const QString language = qEnvironmentVariable("NIVO_SHOT_LANG");
     if (!language.isEmpty())
         WzI18N().switchLanguage(language, false);
@@ -86,11 +65,7 @@ void TestCapturePage::initTestCase()
 // A picture of the window for a person to look at, when asked for (run on a display).
 void TestCapturePage::shot(const QString &name)
 {
-    const QString dir = qEnvironmentVariable("NIVO_SHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(300);
-    QVERIFY(m_window->grabWindow().save(dir + "/capture_" + name + "_" + WzI18N().language() + ".png"));
+    QVERIFY(saveShot("capture_" + name, 300));
 }
 
 void TestCapturePage::init()
@@ -107,82 +82,7 @@ void TestCapturePage::cleanup()
 {
     SimCameraControl::resetFaults();
     qunsetenv("NIVO_SIM_FAULTS");
-    m_engine.reset();
-    m_launcher.reset();
-    m_window = nullptr;
-}
-
-bool TestCapturePage::load(int plan)
-{
-    {
-        WzDatabaseService options;
-        if (!options.saveIntOption("capture_plan", plan))
-            return false;
-    }
-    m_launcher = std::make_unique<LauncherHelper>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (m_engine->rootObjects().size() != 1)
-        return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    if (m_window)
-        m_window->setProperty("timeScale", 0.02);
-    return m_window != nullptr;
-}
-
-namespace {
-// Items a Repeater made have a parent item but no QObject parent.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-} // namespace
-
-QQuickItem *TestCapturePage::item(const char *name) const
-{
-    if (auto *found = m_window->findChild<QQuickItem *>(QLatin1String(name)))
-        return found;
-    return findItem(m_window->contentItem(), QLatin1String(name));
-}
-
-// The controller open, the camera connected and the first plan's hardware steps done.
-bool TestCapturePage::waitReady()
-{
-    return QTest::qWaitFor([this]() {
-        return page()->property("mcuConnected").toBool() && page()->property("cameraConnected").toBool()
-            && page()->property("firstPlanApplied").toBool() && !page()->property("hardwareAdjusting").toBool();
-    }, kWaitMs);
-}
-
-// A preview frame has arrived since the preview (re)started: the camera holds one to take.
-bool TestCapturePage::waitPreviewFrame()
-{
-    return QTest::qWaitFor([this]() {
-        bool held = false;
-        QMetaObject::invokeMethod(service(), "getMarkerImage");
-        QMetaObject::invokeMethod(service(), "hasMarkerImage", Q_RETURN_ARG(bool, held), Q_ARG(int, -1));
-        return held;
-    }, kWaitMs);
-}
-
-// Clicks the named control in its middle; false when it is missing or disabled.
-bool TestCapturePage::click(const char *name)
-{
-    QQuickItem *target = item(name);
-    if (!target || !target->isEnabled() || !target->isVisible()) {
-        qWarning("cannot click %s", name);
-        return false;
-    }
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(centre).toPoint());
-    return true;
+    closeWindow();
 }
 
 QStringList TestCapturePage::tiffs() const

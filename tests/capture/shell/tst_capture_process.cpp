@@ -77,6 +77,7 @@ private slots:
     void logFileSwitch_data();
     void logFileSwitch();
     void savedLanguageStartsInEnglish();
+    void startupTimesAreReportedOnlyWhenAsked();
 
 private:
     QString capture() const { return qEnvironmentVariable("NIVO_BIN_DIR") + "/NivoCapture"; }
@@ -235,6 +236,36 @@ void TestCaptureProcess::savedLanguageStartsInEnglish()
     QVERIFY2(out.contains("Language: en") && out.contains("load translator \"en\" : true"), qPrintable(out));
     run.signal(SIGTERM);
     QCOMPARE(run.finish(), 0);
+}
+
+// The start-up measurement's two lines: only with NIVO_STARTUP_TIMES set, the window's first frame
+// before the first preview frame, and that one only once the camera is streaming (the live view's
+// neutral placeholder picture is no preview).
+void TestCaptureProcess::startupTimesAreReportedOnlyWhenAsked()
+{
+    m_env.insert("NIVO_SIM_CLOCK_SCALE", "50");
+    {
+        Run run(capture(), {}, m_env);
+        QVERIFY(run.started());
+        QVERIFY2(run.waitFor("Circular buffer acquisition start successful"), qPrintable(run.output()));
+        run.signal(SIGTERM);
+        QCOMPARE(run.finish(), 0);
+        QVERIFY2(!run.output().contains("NivoCapture: first"), qPrintable(run.output()));
+    }
+    m_env.insert("NIVO_STARTUP_TIMES", "1");
+    Run run(capture(), {}, m_env);
+    QVERIFY(run.started());
+    QVERIFY2(run.waitFor("NivoCapture: first preview frame shown"), qPrintable(run.output()));
+    const QString out = run.output();
+    const int frame = out.indexOf("NivoCapture: first frame shown");
+    const int streaming = out.indexOf("Circular buffer acquisition start successful");
+    QVERIFY2(frame >= 0 && streaming >= 0, qPrintable(out));
+    QVERIFY2(frame < out.indexOf("NivoCapture: first preview frame shown"), qPrintable(out));
+    QVERIFY2(streaming < out.indexOf("NivoCapture: first preview frame shown"), qPrintable(out));
+    QCOMPARE(out.count("NivoCapture: first"), 2);
+    run.signal(SIGTERM);
+    QCOMPARE(run.finish(), 0);
+    QCOMPARE(run.output().count("NivoCapture: first"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureProcess)

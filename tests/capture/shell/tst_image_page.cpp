@@ -1,14 +1,12 @@
 // The image page inside the capture program's real window on the virtual cabinet, with a catalogue
 // of two written 16-bit TIFFs: the strip order, opening from the strip, the gray window reaching
 // the view and the right catalogue row, Save As, and deleting the shown entry.
+#include "CaptureWindowRig.h"
 #include "ImageBuffer.h"
+#include "QuickItems.h"
 #include "WzAnalysisLauncher.h"
-#include "LauncherHelper.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzFileUrl.h"
-#include "WzIdentity.h"
 #include "WzImageService.h"
 #include "WzI18N.h"
 #include "WzImageView.h"
@@ -23,14 +21,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestImagePage : public QObject {
+class TestImagePage : public QObject, public CaptureWindowRig {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -57,7 +53,6 @@ private slots:
 
 private:
     bool load();
-    QQuickItem *item(const QString &name) const;
     QVariant call(const char *function, const QVariant &a = QVariant(), const QVariant &b = QVariant());
     void openFromStrip(int index);
     void clickItem(const QString &name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -66,9 +61,6 @@ private:
 
     QTemporaryDir m_home;
     QString m_older, m_newer;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
     QQuickItem *m_page = nullptr;
 };
 
@@ -87,13 +79,7 @@ bool TestImagePage::writeFixture(const QString &file, int base)
 
 void TestImagePage::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
-    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
-    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
-    registerCaptureTypes();
+    enterHome(m_home.path());
 }
 
 void TestImagePage::init()
@@ -128,47 +114,16 @@ void TestImagePage::init()
 
 void TestImagePage::cleanup()
 {
-    m_engine.reset();
-    m_launcher.reset();
-    m_window = nullptr;
+    closeWindow();
     m_page = nullptr;
 }
 
 bool TestImagePage::load()
 {
-    m_launcher = std::make_unique<LauncherHelper>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (m_engine->rootObjects().size() != 1)
+    if (!loadWindow(0.01))
         return false;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    if (!m_window)
-        return false;
-    m_window->setProperty("timeScale", 0.01);
     m_page = item("pageImage");
     return m_page != nullptr;
-}
-
-// Searches the visual tree: list delegates have no object parent, so findChild misses them.
-static QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QQuickItem *TestImagePage::item(const QString &name) const
-{
-    if (auto *found = m_window->findChild<QQuickItem *>(name))
-        return found;
-    return findItem(m_window->contentItem(), name);
 }
 
 QVariant TestImagePage::call(const char *function, const QVariant &a, const QVariant &b)
@@ -192,26 +147,20 @@ void TestImagePage::openFromStrip(int index)
     QQuickItem *entry = nullptr;
     QTRY_VERIFY((entry = item(QStringLiteral("thumbnail%1").arg(index))) != nullptr);
     QTRY_VERIFY(entry->isVisible() && entry->width() > 0);
-    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QuickItems::clickCentre(m_window, entry);
 }
 
 void TestImagePage::clickItem(const QString &name, Qt::KeyboardModifiers modifiers)
 {
     QQuickItem *target = item(name);
     QVERIFY2(target && target->isVisible(), qPrintable(name));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, modifiers, centre.toPoint());
+    QuickItems::clickCentre(m_window, target, modifiers);
 }
 
 // A picture of the window for a person to look at, when asked for (run on a display).
 void TestImagePage::shot(const QString &name)
 {
-    const QString shotDir = qEnvironmentVariable("NIVO_SHOT_DIR");
-    if (shotDir.isEmpty())
-        return;
-    QTest::qWait(700);
-    QVERIFY(m_window->grabWindow().save(shotDir + "/image_page_" + name + "_" + WzI18N().language() + ".png"));
+    QVERIFY(saveShot("image_page_" + name, 700));
 }
 
 // The widget file dialog shown by the page, if any.

@@ -1,27 +1,22 @@
 // The capture program's real window loaded from its resources on the virtual cabinet: the first
 // start's folder prompt, page switching, the debug console's key count and the shut-down steps
 // when the application quits without closing the window.
-#include "LauncherHelper.h"
+#include "CaptureWindowRig.h"
 #include "VirtualCabinet.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzFolderCheck.h"
-#include "WzIdentity.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public CaptureWindowRig {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -37,24 +32,14 @@ private slots:
 
 private:
     QQuickWindow *load();
-    QQuickItem *item(const char *name) const;
     int visiblePages() const;
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
-    QCoreApplication::setOrganizationName(WzIdentity::kOrganizationName);
-    QCoreApplication::setApplicationName(WzIdentity::kCaptureAppName);
-    registerCaptureTypes();
+    enterHome(m_home.path());
 }
 
 void TestMainWindow::init()
@@ -67,27 +52,13 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    m_engine.reset();
-    m_launcher.reset();
-    m_window = nullptr;
+    closeWindow();
 }
 
+// The window at real time: the page switches and shut-down steps run at their own pace.
 QQuickWindow *TestMainWindow::load()
 {
-    m_launcher = std::make_unique<LauncherHelper>();
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    if (m_engine->rootObjects().size() != 1)
-        return nullptr;
-    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-    return m_window;
-}
-
-QQuickItem *TestMainWindow::item(const char *name) const
-{
-    return m_window->findChild<QQuickItem *>(QLatin1String(name));
+    return loadWindow(1.0) ? m_window : nullptr;
 }
 
 int TestMainWindow::visiblePages() const

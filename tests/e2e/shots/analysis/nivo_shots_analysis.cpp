@@ -4,7 +4,9 @@
 // stick over the gel, and the results table.
 // Usage: nivo_shots_analysis OUTPUT_FOLDER LANGUAGE(zh|en). Runs in a temporary home.
 #include "ImageBuffer.h"
+#include "QuickItems.h"
 #include "SceneShot.h"
+#include "ShotStart.h"
 #include "SimScene.h"
 #include "WzAnalysisI18N.h"
 #include "WzAnalysisImageFile.h"
@@ -18,60 +20,27 @@
 #include "WzImageView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <memory>
-
 namespace {
-
 const int kWaitMs = 60000;
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
 }
-
-int fail(const QString &why)
-{
-    std::fprintf(stderr, "nivo_shots_analysis: %s\n", qPrintable(why));
-    return 2;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
+    ShotStart start("nivo_shots_analysis");
+    const auto fail = [&start](const QString &why) { return start.fail(why), 2; };
     registerAnalysisTypes();
     QApplication app(argc, argv);
     app.setOrganizationName(QString::fromLatin1(WzIdentity::kOrganizationName));
     app.setApplicationName(QString::fromLatin1(WzIdentity::kAnalysisAppName));
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nivo_shots_analysis OUTPUT_FOLDER zh|en\n");
+    if (!start.readCommandLine(argc, argv))
         return 1;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString language = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(out);
+    const QString language = start.language();
 
     // The DNA gel under transmitted UV, as the camera delivers it.
     QString error;
@@ -79,7 +48,7 @@ int main(int argc, char *argv[])
     ImageBuffer image;
     if (!scene || !SceneShot::capture(scene, SimLight::UvPenetrate, 1000, image))
         return fail("cannot render the gel: " + error);
-    const QString gel = home.filePath(QStringLiteral("dna_gel_uv.tif"));
+    const QString gel = start.filePath(QStringLiteral("dna_gel_uv.tif"));
     if (!WzAnalysisImageFile::writeTiff(image, gel))
         return fail("cannot write " + gel);
     const SimRect &s = scene->sample;
@@ -98,19 +67,9 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window || !QTest::qWaitForWindowExposed(window, kWaitMs))
         return fail("the window was not shown");
-    auto item = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
-    auto click = [window](QQuickItem *target) {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    };
-    auto shoot = [&](const QString &name) {
-        QTest::qWait(500);
-        const QString file = QStringLiteral("%1/%2_%3.png").arg(out, name, language);
-        if (!window->grabWindow().save(file))
-            return false;
-        std::printf("%s\n", qPrintable(file));
-        return true;
-    };
+    auto item = [window](const char *name) { return QuickItems::findItem(window->contentItem(), QLatin1String(name)); };
+    auto click = [window](QQuickItem *target) { QuickItems::clickCentre(window, target); };
+    auto shoot = [&](const QString &name) { return start.shoot(window, name, 500); };
 
     auto *view = qobject_cast<WzImageView *>(item("imageView"));
     if (!view || !QTest::qWaitFor([view] { return view->imageWidth() > 1000; }, kWaitMs))

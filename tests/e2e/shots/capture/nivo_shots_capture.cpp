@@ -2,111 +2,58 @@
 // (scripts/screenshots runs it on a virtual display): the capture page previewing every scene, an
 // exposure in progress, the image page after a capture and the same image in a pseudo colour.
 // Usage: nivo_shots_capture OUTPUT_FOLDER LANGUAGE(zh|en). Runs in a temporary home.
-#include "LauncherHelper.h"
+#include "CaptureWindowRig.h"
+#include "LiveImageView.h"
+#include "ShotStart.h"
 #include "VirtualCabinet.h"
-#include "WzCaptureRegistration.h"
-#include "WzControlsSetup.h"
 #include "WzDatabaseService.h"
 #include "WzI18N.h"
-#include "WzIdentity.h"
 #include "WzImageService.h"
 #include "WzLocalServer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <cstdio>
-#include <memory>
 
 namespace {
 
 const int kWaitMs = 60000;
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-class Shooter {
+class Shooter : public CaptureWindowRig {
 public:
-    Shooter(QString out, QString language) : m_out(std::move(out)), m_language(std::move(language)) {}
+    explicit Shooter(ShotStart &start) : m_start(start) {}
+    ~Shooter() { close(); }
+
+    using CaptureWindowRig::click;
+    using CaptureWindowRig::item;
 
     // Loads the window with `plan` saved as the last one and waits for the cabinet to be ready.
     bool load(int plan)
     {
         close();
-        {
-            WzDatabaseService options;
-            options.saveIntOption("capture_plan", plan);
-        }
-        m_launcher = std::make_unique<LauncherHelper>();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Capture);
-        m_engine->rootContext()->setContextProperty(QStringLiteral("launcherHelper"), m_launcher.get());
-        m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-        if (m_engine->rootObjects().size() != 1)
+        if (!CaptureWindowRig::load(plan, 0.05))
             return fail("the window did not load");
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        if (!m_window)
-            return fail("no window");
-        m_window->setProperty("timeScale", 0.05);
         if (!QTest::qWaitForWindowExposed(m_window, kWaitMs))
             return fail("the window was not shown");
-        QObject *page = item("pageCapture");
-        return QTest::qWaitFor([page] {
-                   return page->property("mcuConnected").toBool() && page->property("cameraConnected").toBool()
-                       && page->property("firstPlanApplied").toBool() && !page->property("hardwareAdjusting").toBool();
-               }, kWaitMs)
-            || fail("the cabinet did not get ready");
+        return waitReady(kWaitMs) || fail("the cabinet did not get ready");
     }
 
     void close()
     {
         if (m_window)
             m_window->close();
-        m_engine.reset();
-        m_launcher.reset();
-        m_window = nullptr;
-    }
-
-    QQuickItem *item(const char *name) const
-    {
-        if (auto *found = m_window->findChild<QQuickItem *>(QLatin1String(name)))
-            return found;
-        return findItem(m_window->contentItem(), QLatin1String(name));
-    }
-
-    bool click(const char *name)
-    {
-        QQuickItem *target = item(name);
-        if (!target || !target->isEnabled() || !target->isVisible())
-            return fail(QStringLiteral("cannot click %1").arg(QLatin1String(name)));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        return true;
+        closeWindow();
     }
 
     // Switches the light on (unless it is on) and the preview on, with the preview exposure taken
     // from `exposureMs` when given, and waits for a few frames.
     bool preview(const char *lightButton, int exposureMs = 0)
     {
-        QObject *page = item("pageCapture");
+        QObject *capturePage = page();
         if (lightButton && !item(lightButton)->property("text").toString().endsWith("ON") && !click(lightButton))
             return false;
         QQuickItem *toggle = item("switchPreview");
@@ -114,44 +61,29 @@ public:
             item("exposureTime")->setProperty("exposureMs", exposureMs);
             if (toggle->property("checked").toBool() && !click("switchPreview"))
                 return false;
-            if (!QTest::qWaitFor([page] { return !page->property("isPreviewing").toBool(); }, kWaitMs))
+            if (!QTest::qWaitFor([capturePage] { return !capturePage->property("isPreviewing").toBool(); }, kWaitMs))
                 return fail("the preview did not stop");
             if (lightButton && !item(lightButton)->property("text").toString().endsWith("ON") && !click(lightButton))
                 return false;
         }
         if (!toggle->property("checked").toBool() && !click("switchPreview"))
             return false;
-        if (!QTest::qWaitFor([page] { return page->property("isPreviewing").toBool(); }, kWaitMs))
+        if (!QTest::qWaitFor([capturePage] { return capturePage->property("isPreviewing").toBool(); }, kWaitMs))
             return fail("the preview did not start");
-        if (!QTest::qWaitFor([&] { return item("liveImageView")->property("imageWidth").toInt() > 0; }, kWaitMs))
+        // The live view shows a neutral placeholder of its own until the first frame comes.
+        auto *liveView = qobject_cast<LiveImageView *>(item("liveImageView"));
+        if (!liveView || !QTest::qWaitFor([liveView] { return liveView->hasImage(); }, kWaitMs))
             return fail("no preview frame");
         QTest::qWait(1500); // a few frames more, so the picture has settled
         return true;
     }
 
-    bool shoot(const QString &name)
-    {
-        QTest::qWait(300);
-        const QString file = QStringLiteral("%1/%2_%3.png").arg(m_out, name, m_language);
-        if (!m_window->grabWindow().save(file))
-            return fail("cannot save " + file);
-        std::printf("%s\n", qPrintable(file));
-        return true;
-    }
-
-    bool fail(const QString &why) const
-    {
-        std::fprintf(stderr, "nivo_shots_capture: %s\n", qPrintable(why));
-        return false;
-    }
-
+    bool shoot(const QString &name) { return m_start.shoot(m_window, name, 300); }
+    bool fail(const QString &why) const { return m_start.fail(why); }
     QQuickWindow *window() const { return m_window; }
 
 private:
-    QString m_out, m_language;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<LauncherHelper> m_launcher;
-    QQuickWindow *m_window = nullptr;
+    ShotStart &m_start;
 };
 
 struct ScenePreview {
@@ -165,33 +97,22 @@ struct ScenePreview {
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QUICK_BACKEND", "software");
+    ShotStart start("nivo_shots_capture");
+    CaptureWindowRig::enterHome(start.home());
     if (!qEnvironmentVariableIsSet("NIVO_SIM_CLOCK_SCALE"))
         qputenv("NIVO_SIM_CLOCK_SCALE", "20");
-    registerCaptureTypes();
     QApplication app(argc, argv);
-    app.setOrganizationName(QString::fromLatin1(WzIdentity::kOrganizationName));
-    app.setApplicationName(QString::fromLatin1(WzIdentity::kCaptureAppName));
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: nivo_shots_capture OUTPUT_FOLDER zh|en\n");
+    if (!start.readCommandLine(argc, argv))
         return 1;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const QString language = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(out);
-    const QString images = home.path() + "/images";
+    const QString images = start.filePath(QStringLiteral("images"));
     QDir().mkpath(images);
     {
         WzDatabaseService options;
         options.saveStrOption("image_path", images);
     }
-    WzI18N().switchLanguage(language, false);
+    WzI18N().switchLanguage(start.language(), false);
     WzLocalServer server;
-    Shooter shooter(out, language);
+    Shooter shooter(start);
     VirtualCabinet &cabinet = VirtualCabinet::shared();
 
     const ScenePreview previews[] = {
