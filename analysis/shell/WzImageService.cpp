@@ -6,6 +6,7 @@
 #include "WzCaptureLink.h"
 #include "WzFileUrl.h"
 #include "WzGrayTable.h"
+#include "WzImagePrefetch.h"
 #include "WzImagePrinter.h"
 #include "WzImageView.h"
 #include "WzPalettes.h"
@@ -32,6 +33,16 @@ WzCommandLine &storedCommandLine()
 
 WzImageView *currentView() { return WzViewRegistry<WzImageView>::current(); }
 
+// The picture a command line opens: the first of its image arguments that is a file.
+QString commandImage(const WzCommandLine &line)
+{
+    for (const QString &candidate : line.images) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
 } // namespace
 
 WzImageService::WzImageService(QObject *parent)
@@ -47,12 +58,21 @@ WzImageService::~WzImageService() = default;
 
 void WzImageService::setCommandLine(const WzCommandLine &commandLine) { storedCommandLine() = commandLine; }
 
+void WzImageService::prefetchCommandImage()
+{
+    const QString file = commandImage(storedCommandLine());
+    if (!file.isEmpty())
+        WzImagePrefetch::start(file);
+}
+
 void WzImageService::openImage(const QString &fileName, const QJsonObject &openParams)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     if (!path.isEmpty() && path == m_imageBuffer->imageFile)
         return; // already open
-    const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
+    WzEnum::ErrorCode code = WzEnum::Success;
+    if (!WzImagePrefetch::take(path, *m_imageBuffer, code))
+        code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
     if (code != WzEnum::Success) {
         qWarning().noquote() << "openImage failed:" << path << "code" << int(code);
         emit imageOpened(code, fileName, QJsonObject());
@@ -358,13 +378,7 @@ QJsonObject WzImageService::openImageByCommand()
     const WzCommandLine &line = storedCommandLine();
     m_serverName = line.serverName;
     QJsonObject result{{QStringLiteral("code"), -1}};
-    QString file;
-    for (const QString &candidate : line.images) {
-        if (QFileInfo(candidate).isFile()) {
-            file = candidate;
-            break;
-        }
-    }
+    const QString file = commandImage(line);
     if (file.isEmpty()) {
         qInfo().noquote() << "openImageByCommand, no image to open:" << line.images;
         if (!line.images.isEmpty() || !line.serverName.isEmpty())

@@ -7,7 +7,8 @@
 // Ownership: QML creates the service; it owns `imageBuffer` (handed to the view and the model as
 // a plain pointer that stays valid while the service lives), the display gray bytes, the marker
 // picture and the print copy. The view is reached through WzViewRegistry and never owned.
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread, except the prefetch of the command line's picture
+// (WzImagePrefetch), which the first open takes over.
 #include "WzCommandLine.h"
 #include "WzEnum.h"
 
@@ -40,6 +41,9 @@ public:
 
     // The command line that main() read; openImageByCommand() works on it.
     static void setCommandLine(const WzCommandLine &commandLine);
+    // Starts reading the picture that openImageByCommand() will open on a worker thread, so the
+    // read overlaps the building of the window.
+    static void prefetchCommandImage();
 
     Q_INVOKABLE void openImage(const QString &fileName, const QJsonObject &openParams);
     Q_INVOKABLE void openImage(const QString &fileName) { openImage(fileName, QJsonObject()); }

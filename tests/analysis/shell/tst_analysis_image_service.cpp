@@ -3,6 +3,7 @@
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
 #include "WzCaptureLink.h"
+#include "WzImagePrefetch.h"
 #include "WzImagePrinter.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
@@ -113,6 +114,7 @@ private slots:
     void commandLineOpenAnswersTheCaptureProgram_data();
     void commandLineOpenAnswersTheCaptureProgram();
     void messagesGoOnlyToTheCaptureProgramsServer();
+    void aPrefetchServesOnlyItsFileAndOnlyOnce();
     void printLayoutTurnsAndFitsThePicture_data();
     void printLayoutTurnsAndFitsThePicture();
 
@@ -407,6 +409,8 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
     FrameServer server(name);
     QVERIFY(server.listening);
     WzImageService::setCommandLine(WzCommandLine::parse(QStringList{"NivoAnalysis"} + args + QStringList{"--serverPort=" + name}));
+    // As the program starts: the picture is read ahead, and the answers are the same.
+    WzImageService::prefetchCommandImage();
     WzImageService service;
     QSignalSpy opened(&service, &WzImageService::imageOpened);
     const QJsonObject result = service.openImageByCommand();
@@ -419,6 +423,7 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
         }
         QCOMPARE(result, expected);
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(sampleAt(service, 7, 3), 308);
         QCOMPARE(opened.last().at(2).toJsonObject(), expected);
         // The page answers once the image is shown.
         QVERIFY(service.sendMsgToCapture(QJsonObject{{"action", "imageOpened"}}));
@@ -431,6 +436,46 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
     QTRY_COMPARE(server.disconnects, 1);
     QCOMPARE(server.connections, 1);
     WzImageService::setCommandLine(WzCommandLine());
+}
+
+// A picture read ahead is taken by the open of that file; another file is read from disk, and
+// after the first open every open reads again (a file changed since is seen).
+void TestAnalysisImageService::aPrefetchServesOnlyItsFileAndOnlyOnce()
+{
+    const QString changing = m_dir.filePath("changing.tif");
+    QVERIFY(writeRamp16(changing, 20, 10));
+    WzImagePrefetch::start(changing);
+    {
+        WzImageService service;
+        service.openImage(m_square);
+        QCOMPARE(infoSize(service), QSize(100, 100));
+        QCOMPARE(sampleAt(service, 5, 5), 1000);
+    }
+    QVERIFY(writeUniform(changing, 30, 10, 16, 77));
+    {
+        WzImageService service;
+        service.openImage(changing);
+        QCOMPARE(infoSize(service), QSize(30, 10));
+        QCOMPARE(sampleAt(service, 4, 2), 77);
+    }
+
+    WzImagePrefetch::start(QUrl::fromLocalFile(m_ramp).toString());
+    WzImageService service;
+    QSignalSpy opened(&service, &WzImageService::imageOpened);
+    service.openImage(m_ramp);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.last().at(0).value<WzEnum::ErrorCode>(), WzEnum::Success);
+    QCOMPARE(infoSize(service), QSize(200, 100));
+    QCOMPARE(sampleAt(service, 199, 99), 100 * 99 + 199 + 1);
+    QCOMPARE(service.getActiveImageInfo().value("imageFile").toString(), m_ramp);
+
+    WzImagePrefetch::start(m_dir.filePath("missing.tif"));
+    ImageBuffer buffer;
+    WzEnum::ErrorCode code = WzEnum::Success;
+    QVERIFY(WzImagePrefetch::take(m_dir.filePath("missing.tif"), buffer, code));
+    QCOMPARE(code, WzEnum::FileNotFound);
+    QVERIFY(!buffer.hasRaster());
+    QVERIFY(!WzImagePrefetch::take(m_dir.filePath("missing.tif"), buffer, code));
 }
 
 void TestAnalysisImageService::messagesGoOnlyToTheCaptureProgramsServer()
