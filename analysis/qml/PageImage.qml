@@ -326,6 +326,11 @@ Item {
         imageView.cropImageCancel()
     }
 
+    // What the first frame does not show is built after it.
+    function firstFrameShown() {
+        toolRow.loadAnnotationBar(true)
+    }
+
     // The analysis tools (0) or the annotation tools (1).
     function showToolBar(index) {
         switcher.currentIndex = index

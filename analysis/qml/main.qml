@@ -58,6 +58,7 @@ ApplicationWindow {
         firstFrameFallback.stop()
         var list = afterFirstFrame
         afterFirstFrame = []
+        pageImage.firstFrameShown()
         // After the frame's own messages have gone out.
         Qt.callLater(function() {
             for (var i = 0; i < list.length; ++i)

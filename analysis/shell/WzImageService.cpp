@@ -153,12 +153,22 @@ void WzImageService::updateView()
                 m_displayGray[i] = m_showChemi ? uint8_t(std::max(int(p[x]) - int(windowed(i)), 0)) : p[x];
             }
         }
-    } else if (m_invert) {
-        for (size_t i = 0; i < pixels; ++i)
-            m_displayGray[i] = uint8_t(255 - windowed(i));
     } else {
-        for (size_t i = 0; i < pixels; ++i)
-            m_displayGray[i] = windowed(i);
+        // One table from sample to shown gray, inversion included: one look-up per pixel.
+        uint8_t shown[ImageBuffer::kTableSize];
+        const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
+        for (int v = 0; v < entries; ++v)
+            shown[v] = m_invert ? uint8_t(255 - table[v]) : table[v];
+        uint8_t *out = m_displayGray.data();
+        if (b.bitDepth == 16) {
+            const uint16_t *in = b.data16;
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = shown[in[i]];
+        } else {
+            const uint8_t *in = b.data8;
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = shown[in[i]];
+        }
     }
     if (WzImageView *view = currentView())
         view->setAnalysisImage(m_displayGray.data(), w, h, m_imageBuffer.get());
