@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -139,7 +140,15 @@ void WzImageService::updateView()
     }
     const int w = int(b.width), h = int(b.height);
     const size_t pixels = size_t(w) * size_t(h);
-    m_displayGray.resize(pixels);
+    // Every byte is written below: a new picture size allocates without clearing.
+    if (m_displayGraySize != pixels) {
+        m_displayGray.reset(new (std::nothrow) uint8_t[pixels]);
+        m_displayGraySize = m_displayGray ? pixels : 0;
+        if (!m_displayGray) {
+            qWarning("updateView, out of memory");
+            return;
+        }
+    }
     const uint8_t *table = m_grayTable.get();
     const auto windowed = [&](size_t i) { return b.bitDepth == 16 ? table[b.data16[i]] : table[b.data8[i]]; };
 
@@ -159,7 +168,7 @@ void WzImageService::updateView()
         const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
         for (int v = 0; v < entries; ++v)
             shown[v] = m_invert ? uint8_t(255 - table[v]) : table[v];
-        uint8_t *out = m_displayGray.data();
+        uint8_t *out = m_displayGray.get();
         if (b.bitDepth == 16) {
             const uint16_t *in = b.data16;
             for (size_t i = 0; i < pixels; ++i)
@@ -171,7 +180,7 @@ void WzImageService::updateView()
         }
     }
     if (WzImageView *view = currentView())
-        view->setAnalysisImage(m_displayGray.data(), w, h, m_imageBuffer.get());
+        view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
 }
 
 void WzImageService::setMarkerImageName(const QString &name)
@@ -227,7 +236,8 @@ void WzImageService::closeActiveImage()
     m_imageBuffer->clear();
     m_imageBuffer->imageFile.clear();
     m_imageBuffer->imageThumbFile.clear();
-    m_displayGray.clear();
+    m_displayGray.reset();
+    m_displayGraySize = 0;
     rasterChanged();
     if (WzImageView *view = currentView())
         view->setAnalysisImage(nullptr, 800, 600, nullptr);
@@ -276,7 +286,7 @@ bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
     if (format == QLatin1String("tiff8")) {
         const ImageBuffer &b = *m_imageBuffer;
         const size_t pixels = size_t(b.width) * size_t(b.height);
-        if (!b.hasRaster() || m_displayGray.size() != pixels) {
+        if (!b.hasRaster() || m_displayGraySize != pixels) {
             qWarning("saveAsImage, tiff8: nothing drawn for the open image");
             return false;
         }

@@ -21,7 +21,6 @@
 #include <QVariantMap>
 
 #include <memory>
-#include <vector>
 
 class ImageBuffer;
 class QPrinter;
@@ -87,7 +86,8 @@ public:
 
     // For tests and the batch mode: the open image and the last redraw.
     ImageBuffer *imageBuffer() const { return m_imageBuffer.get(); }
-    const std::vector<uint8_t> &displayGray() const { return m_displayGray; }
+    // The shown gray bytes, one per pixel (null before the first redraw and after a close).
+    const uint8_t *displayGray() const { return m_displayGray.get(); }
 
 public slots:
     void printPreview(QPrinter *printer);
@@ -113,7 +113,8 @@ private:
 
     std::unique_ptr<ImageBuffer> m_imageBuffer;
     std::unique_ptr<uint8_t[]> m_grayTable;
-    std::vector<uint8_t> m_displayGray;
+    std::unique_ptr<uint8_t[]> m_displayGray;
+    size_t m_displayGraySize = 0;
     int m_commandLow = 0;
     int m_commandHigh = 65535;
     bool m_invert = true;
