@@ -3,10 +3,12 @@
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
 #include "WzFileUrl.h"
+#include "WzGrayTable.h"
 
 #include <QDebug>
 
 #include <future>
+#include <new>
 #include <memory>
 #include <utility>
 
@@ -17,7 +19,38 @@ namespace {
 struct Read {
     WzEnum::ErrorCode code = WzEnum::FileNotFound;
     std::unique_ptr<ImageBuffer> buffer;
+    Ahead ahead;
 };
+
+// The automatic window and the picture through it.
+void lookAhead(ImageBuffer &b, bool inverted, Ahead &ahead)
+{
+    b.getMinMax(ahead.minimum, ahead.maximum);
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    if (b.samplesPerPixel != 1 || pixels == 0 || b.expectedBytes() > b.bufferSize)
+        return;
+    std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[ImageBuffer::kTableSize]);
+    if (!table || WzGrayTable::build(table.get(), ahead.minimum, ahead.maximum) != WzGrayTable::Result::Applied)
+        return;
+    const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
+    if (inverted) {
+        for (int v = 0; v < entries; ++v)
+            table[v] = uint8_t(255 - table[v]);
+    }
+    std::unique_ptr<uint8_t[]> shown(new (std::nothrow) uint8_t[pixels]);
+    if (!shown)
+        return;
+    if (b.bitDepth == 16) {
+        for (size_t i = 0; i < pixels; ++i)
+            shown[i] = table[b.data16[i]];
+    } else {
+        for (size_t i = 0; i < pixels; ++i)
+            shown[i] = table[b.data8[i]];
+    }
+    ahead.shown = std::move(shown);
+    ahead.shownSize = pixels;
+    ahead.inverted = inverted;
+}
 
 struct Pending {
     QString path;
@@ -32,7 +65,7 @@ Pending &pending()
 
 } // namespace
 
-void start(const QString &fileName)
+void start(const QString &fileName, bool inverted)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     Pending &p = pending();
@@ -44,10 +77,12 @@ void start(const QString &fileName)
         return;
     }
     try {
-        p.result = std::async(std::launch::async, [path] {
+        p.result = std::async(std::launch::async, [path, inverted] {
             Read read;
             read.buffer = std::make_unique<ImageBuffer>();
             read.code = WzAnalysisImageFile::readImage(path, *read.buffer);
+            if (read.code == WzEnum::Success)
+                lookAhead(*read.buffer, inverted, read.ahead);
             return read;
         });
     } catch (const std::exception &) {
@@ -58,7 +93,7 @@ void start(const QString &fileName)
     }
 }
 
-bool take(const QString &fileName, ImageBuffer &buffer, WzEnum::ErrorCode &code)
+bool take(const QString &fileName, ImageBuffer &buffer, WzEnum::ErrorCode &code, Ahead &ahead)
 {
     Pending &p = pending();
     if (!p.result.valid())
@@ -75,6 +110,7 @@ bool take(const QString &fileName, ImageBuffer &buffer, WzEnum::ErrorCode &code)
                              from.samplesPerPixel);
         buffer.imageFile = from.imageFile;
         buffer.imageThumbFile = from.imageThumbFile;
+        ahead = std::move(read.ahead);
     }
     return true;
 }

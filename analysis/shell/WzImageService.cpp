@@ -61,9 +61,11 @@ void WzImageService::setCommandLine(const WzCommandLine &commandLine) { storedCo
 
 void WzImageService::prefetchCommandImage()
 {
-    const QString file = commandImage(storedCommandLine());
+    const WzCommandLine &line = storedCommandLine();
+    const QString file = commandImage(line);
+    // A command-line open shows the picture inverted exactly when the command line says so.
     if (!file.isEmpty())
-        WzImagePrefetch::start(file);
+        WzImagePrefetch::start(file, line.imageInvert);
 }
 
 void WzImageService::openImage(const QString &fileName, const QJsonObject &openParams)
@@ -72,7 +74,9 @@ void WzImageService::openImage(const QString &fileName, const QJsonObject &openP
     if (!path.isEmpty() && path == m_imageBuffer->imageFile)
         return; // already open
     WzEnum::ErrorCode code = WzEnum::Success;
-    if (!WzImagePrefetch::take(path, *m_imageBuffer, code))
+    WzImagePrefetch::Ahead ahead;
+    const bool prefetched = WzImagePrefetch::take(path, *m_imageBuffer, code, ahead);
+    if (!prefetched)
         code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
     if (code != WzEnum::Success) {
         qWarning().noquote() << "openImage failed:" << path << "code" << int(code);
@@ -80,11 +84,16 @@ void WzImageService::openImage(const QString &fileName, const QJsonObject &openP
         return;
     }
     rasterChanged();
+    if (prefetched) {
+        m_ahead = std::move(ahead);
+        m_aheadValid = true;
+    }
     emit imageOpened(WzEnum::Success, fileName, openParams);
 }
 
 void WzImageService::rasterChanged()
 {
+    forgetAhead();
     const ImageBuffer &b = *m_imageBuffer;
     const int depth = b.hasRaster() ? int(b.bitDepth) : m_imageBitDepth;
     if (depth != m_imageBitDepth) {
@@ -103,9 +112,17 @@ void WzImageService::rasterChanged()
     }
 }
 
+void WzImageService::forgetAhead()
+{
+    m_aheadValid = false;
+    m_ahead = WzImagePrefetch::Ahead();
+}
+
 void WzImageService::updateLowHigh(int low, int high)
 {
-    switch (WzGrayTable::build(m_grayTable.get(), low, high)) {
+    const WzGrayTable::Result result = WzGrayTable::build(m_grayTable.get(), low, high);
+    m_tableWindow = result == WzGrayTable::Result::Applied ? QPoint(low, high) : QPoint(-1, -1);
+    switch (result) {
     case WzGrayTable::Result::Degenerate:
         qWarning() << QString::fromUtf8("updateLowHigh, low与high相同");
         return;
@@ -127,7 +144,12 @@ void WzImageService::calculateLowHigh()
         return;
     }
     int min = 0, max = 0;
-    m_imageBuffer->getMinMax(min, max);
+    if (m_aheadValid) {
+        min = m_ahead.minimum;
+        max = m_ahead.maximum;
+    } else {
+        m_imageBuffer->getMinMax(min, max);
+    }
     emit lowHighCalculated(WzEnum::Success, min, max);
 }
 
@@ -140,6 +162,17 @@ void WzImageService::updateView()
     }
     const int w = int(b.width), h = int(b.height);
     const size_t pixels = size_t(w) * size_t(h);
+    // The picture as the worker that read it already drew it, when this redraw asks for the same.
+    const bool markerShown = m_showMarker && !m_markerPicture.isNull();
+    if (m_aheadValid && m_ahead.shown && m_ahead.shownSize == pixels && !markerShown && m_ahead.inverted == m_invert &&
+        m_tableWindow == QPoint(m_ahead.minimum, m_ahead.maximum)) {
+        m_displayGray = std::move(m_ahead.shown);
+        m_displayGraySize = pixels;
+        m_ahead.shownSize = 0;
+        if (WzImageView *view = currentView())
+            view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
+        return;
+    }
     // Every byte is written below: a new picture size allocates without clearing.
     if (m_displayGraySize != pixels) {
         m_displayGray.reset(new (std::nothrow) uint8_t[pixels]);
@@ -152,7 +185,7 @@ void WzImageService::updateView()
     const uint8_t *table = m_grayTable.get();
     const auto windowed = [&](size_t i) { return b.bitDepth == 16 ? table[b.data16[i]] : table[b.data8[i]]; };
 
-    if (m_showMarker && !m_markerPicture.isNull()) {
+    if (markerShown) {
         const QImage marker = m_markerPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                                   .convertToFormat(QImage::Format_Grayscale8);
         for (int y = 0; y < h; ++y) {
@@ -354,6 +387,7 @@ bool WzImageService::imageRotate(double angle, bool blackBackground)
         qWarning() << "imageRotate refused, angle" << angle;
         return false;
     }
+    forgetAhead();
     updateView();
     return true;
 }

@@ -11,11 +11,13 @@
 // (WzImagePrefetch), which the first open takes over.
 #include "WzCommandLine.h"
 #include "WzEnum.h"
+#include "WzImagePrefetch.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QVariantMap>
@@ -110,11 +112,18 @@ private:
     // Bit depth and size facts after the raster changed; announces what changed.
     void rasterChanged();
     void reportOpenFailure(int code);
+    // The prefetch's extras describe the raster as it was read: gone once it changes.
+    void forgetAhead();
 
     std::unique_ptr<ImageBuffer> m_imageBuffer;
     std::unique_ptr<uint8_t[]> m_grayTable;
     std::unique_ptr<uint8_t[]> m_displayGray;
     size_t m_displayGraySize = 0;
+    // From the prefetch of the command line's picture, while the raster is as read.
+    WzImagePrefetch::Ahead m_ahead;
+    bool m_aheadValid = false;
+    // The window the gray table was last built for; (-1, -1) when that build was refused.
+    QPoint m_tableWindow{-1, -1};
     int m_commandLow = 0;
     int m_commandHigh = 65535;
     bool m_invert = true;
