@@ -169,6 +169,7 @@ void WzImageService::updateView()
         m_displayGray = std::move(m_ahead.shown);
         m_displayGraySize = pixels;
         m_ahead.shownSize = 0;
+        qInfo("updateView, the picture drawn while it was read");
         if (WzImageView *view = currentView())
             view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
         return;
