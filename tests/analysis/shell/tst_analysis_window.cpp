@@ -334,6 +334,15 @@ void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
     QVERIFY2(low >= 0 && low < high && high <= 255, qPrintable(QStringLiteral("%1…%2").arg(low).arg(high)));
     QCOMPARE(low, 40);
     QCOMPARE(high, 139);
+
+    // The dialogs are built when one is first asked for.
+    QVERIFY(!m_window->findChild<QObject *>("openDialog"));
+    QVERIFY(QMetaObject::invokeMethod(page, "showOpenDialog"));
+    QObject *dialog = m_window->findChild<QObject *>("openDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 // The enhanced detector is a choice on the page, stored as the user makes it; with it the magic
