@@ -12,6 +12,7 @@ Item {
 
     FileDialog {
         id: openDialog
+        objectName: "openDialog"
         title: qsTr("打开图片")
         nameFilters: [qsTr("图片 (*.tif *.tiff *.png *.jpg *.jpeg)")]
         onAccepted: {
@@ -21,6 +22,7 @@ Item {
     }
     FileDialog {
         id: csvDialog
+        objectName: "csvDialog"
         title: qsTr("导出结果")
         selectExisting: false
         nameFilters: [qsTr("CSV 文件 (*.csv)")]
@@ -31,6 +33,7 @@ Item {
     }
     FileDialog {
         id: annotatedDialog
+        objectName: "annotatedDialog"
         title: qsTr("导出标注图片")
         selectExisting: false
         nameFilters: [qsTr("图片 (*.png *.tif *.jpg)")]
@@ -41,6 +44,7 @@ Item {
     }
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         title: qsTr("保存图片")
         selectExisting: false
         nameFilters: [qsTr("图片 (*.tif *.png *.jpg)")]

@@ -80,6 +80,11 @@ Item {
     // window chosen here.
     function imageOpened(openParams) {
         var max = GrayRules.maxGray(imageService.imageBitDepth)
+        // A picture handed over on the command line says whether it is shown inverted (the
+        // capture program decides by the light it was taken in); the band colour stays as
+        // chosen, and the polarity follows both.
+        if (OptionRules.commandInvert(openParams) !== null)
+            invertDisplay = OptionRules.commandInvert(openParams)
         applyPolarity(true)
         var w = GrayRules.openWindow(openParams, autoGray, { low: grayLow, high: grayHigh, max: grayMax }, max)
         if (autoGray && !w.auto)
@@ -96,14 +101,18 @@ Item {
         fitView()
     }
 
+    // The polarity options as last read or written, so an open that changes nothing writes nothing.
+    property var savedPolarity: ({})
+
     // Band polarity and display inversion are set together, so that the analysis always reads
     // bands the way the user sees them.
     // `noRedraw`: the caller redraws the picture itself.
     function applyPolarity(noRedraw) {
         // Saved as they change: the options store may be gone when the page is destroyed.
-        if (dbService) {
+        if (dbService && (savedPolarity.inverted !== invertDisplay || savedPolarity.dark !== bandsLookDark)) {
             dbService.saveBoolOption("analysisImageInvert", invertDisplay)
             dbService.saveIntOption("blackBand", bandsLookDark ? 1 : 0)
+            savedPolarity = { inverted: invertDisplay, dark: bandsLookDark }
         }
         imageService.invert = invertDisplay
         imageView.setBlackBand(OptionRules.blackBand(bandsLookDark, invertDisplay))
@@ -141,9 +150,10 @@ Item {
     // ---- Molecular weights and contents -----------------------------------------------------
 
     function showMolecularPanel() {
-        markerOption.isShow = true
+        var option = markerOption()
+        option.isShow = true
         markerPanel.open()
-        markerOption.focusNumbers()
+        option.focusNumbers()
     }
 
     function molecularConfirmed(laneIndex, numbers, isShow) {
@@ -158,9 +168,10 @@ Item {
             msgBox.show(qsTr("请点击分析结果中的任意一个条带再设置浓度"), qsTr("确定"))
             return false
         }
-        contentOption.showContent = true
+        var option = contentOption()
+        option.showContent = true
         contentPanel.open()
-        contentOption.focusInput()
+        option.focusInput()
         return true
     }
 
@@ -313,6 +324,11 @@ Item {
     function cancelCrop() {
         cropButtons.visible = false
         imageView.cropImageCancel()
+    }
+
+    // What the first frame does not show is built after it.
+    function firstFrameShown() {
+        toolRow.loadAnnotationBar(true)
     }
 
     // The analysis tools (0) or the annotation tools (1).
@@ -539,12 +555,17 @@ Item {
         id: markerPanel
         objectName: "markerPanel"
         width: i18n.isZh ? 300 : 340
-        MolecularQuantityOption {
-            id: markerOption
-            objectName: "markerOption"
+        // Built the first time the panel opens.
+        Loader {
+            id: markerLoader
             anchors.fill: parent
-            onConfirm: page.molecularConfirmed(laneIndex, numbers, isShow)
-            onCancel: markerPanel.close()
+            active: false
+            source: "Components/MolecularQuantityOption.qml"
+            onLoaded: {
+                item.objectName = "markerOption"
+                item.confirm.connect(page.molecularConfirmed)
+                item.cancel.connect(markerPanel.close)
+            }
         }
     }
 
@@ -552,12 +573,17 @@ Item {
         id: contentPanel
         objectName: "contentPanel"
         width: i18n.isZh ? 260 : 320
-        ContentOption {
-            id: contentOption
-            objectName: "contentOption"
+        // Built the first time the panel opens.
+        Loader {
+            id: contentLoader
             anchors.fill: parent
-            onConfirm: page.contentConfirmed(content, isShowContent)
-            onCancel: contentPanel.close()
+            active: false
+            source: "Components/ContentOption.qml"
+            onLoaded: {
+                item.objectName = "contentOption"
+                item.confirm.connect(page.contentConfirmed)
+                item.cancel.connect(contentPanel.close)
+            }
         }
     }
 
@@ -567,9 +593,25 @@ Item {
         z: 10000
     }
 
-    PageDialogs {
-        id: dialogs
-        page: page
+    // The file dialogs are built the first time one is asked for.
+    Loader {
+        id: dialogsLoader
+        active: false
+        source: "PageDialogs.qml"
+        onLoaded: item.page = page
+    }
+    function dialogs() {
+        dialogsLoader.active = true
+        return dialogsLoader.item
+    }
+    // The panels' contents, built when first shown.
+    function markerOption() {
+        markerLoader.active = true
+        return markerLoader.item
+    }
+    function contentOption() {
+        contentLoader.active = true
+        return contentLoader.item
     }
 
     // The saved display options; called by the window before the first picture opens.
@@ -577,6 +619,7 @@ Item {
         if (dbService) {
             invertDisplay = dbService.readBoolOption("analysisImageInvert", true)
             bandsLookDark = dbService.readIntOption("blackBand", 1) === 1
+            savedPolarity = { inverted: invertDisplay, dark: bandsLookDark }
             imageView.enhancedDetection = dbService.readBoolOption("analysisEnhancedDetection", false)
             autoGray = dbService.readIntOption("auto_low_high", 1) === 1
             recentFiles = RecentFiles.parse(dbService.readStrOption("analysisRecentFiles", "[]"))
@@ -588,9 +631,9 @@ Item {
         }
     }
 
-    function showOpenDialog() { dialogs.openIn(dialogs.openDialog, "analysisOpenFolder") }
-    function showExportDialog() { if (hasImage) dialogs.openIn(dialogs.csvDialog, "analysisExportFolder") }
-    function showAnnotatedDialog() { if (hasImage) dialogs.openIn(dialogs.annotatedDialog, "analysisSaveFolder") }
-    function showSaveDialog() { if (hasImage) dialogs.openIn(dialogs.saveDialog, "analysisSaveFolder") }
+    function showOpenDialog() { var d = dialogs(); d.openIn(d.openDialog, "analysisOpenFolder") }
+    function showExportDialog() { if (hasImage) { var d = dialogs(); d.openIn(d.csvDialog, "analysisExportFolder") } }
+    function showAnnotatedDialog() { if (hasImage) { var d = dialogs(); d.openIn(d.annotatedDialog, "analysisSaveFolder") } }
+    function showSaveDialog() { if (hasImage) { var d = dialogs(); d.openIn(d.saveDialog, "analysisSaveFolder") } }
     function zoomStep(up) { setZoom(GrayRules.stepZoom(imageView.zoom, up)) }
 }

@@ -20,11 +20,26 @@ Item {
     property var imageView
     property var page
     property alias zoomField: zoomField
-    property alias annotationBar: annotationBar
     // 0: the analysis tools, 1: the annotation tools (the switcher's choice).
     property int barIndex: 0
-    readonly property Item currentBar: barIndex === 1 ? annotationBar : buttons
-    onBarIndexChanged: strip.contentX = 0
+    // The annotation tools are built in the background once the window shows its first frame
+    // (loadAnnotationBar), and at the latest when they are first shown.
+    readonly property Item annotationBar: annotationLoader.item
+    readonly property Item currentBar: barIndex === 1 && annotationBar ? annotationBar : buttons
+    onBarIndexChanged: {
+        if (barIndex === 1)
+            loadAnnotationBar(false)
+        strip.contentX = 0
+    }
+    function loadAnnotationBar(inBackground) {
+        // A background build still running is finished now when the bar is wanted now.
+        annotationLoader.asynchronous = inBackground
+        if (annotationLoader.status !== Loader.Null)
+            return
+        annotationLoader.setSource(Qt.resolvedUrl("Components/ToolBarAnnotation.qml"),
+                                   { imageView: row.imageView, dbService: row.page.dbService,
+                                     msgBox: row.page.msgBox, textEditor: row.page.textEditor })
+    }
 
     // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.
     readonly property var tools: [
@@ -103,17 +118,15 @@ Item {
         clip: true
         flickableDirection: Flickable.HorizontalFlick
 
-        ToolBarAnnotation {
-            id: annotationBar
-            objectName: "annotationBar"
-            visible: row.barIndex === 1
-            height: row.height
-            buttonHeight: row.height - 4
-            imageView: row.imageView
-            dbService: row.page.dbService
-            msgBox: row.page.msgBox
-            textEditor: row.page.textEditor
-            onBack: row.page.showToolBar(0)
+        Loader {
+            id: annotationLoader
+            onLoaded: {
+                item.objectName = "annotationBar"
+                item.visible = Qt.binding(function() { return row.barIndex === 1 })
+                item.height = Qt.binding(function() { return row.height })
+                item.buttonHeight = Qt.binding(function() { return row.height - 4 })
+                item.back.connect(function() { row.page.showToolBar(0) })
+            }
         }
 
         Row {

@@ -33,7 +33,39 @@ ApplicationWindow {
         captureFallback.stop()
         imageService.sendMsgToCapture({"action": "imageOpened"})
     }
-    onFrameSwapped: tellCapture()
+    onFrameSwapped: {
+        tellCapture()
+        firstFrame()
+    }
+
+    // Work an open needs but its first frame does not (the catalogue row, the recent files)
+    // waits until the window has drawn that frame, or until a while has passed without one.
+    property bool firstFrameDrawn: false
+    property var afterFirstFrame: []
+    function whenDrawn(work) {
+        if (firstFrameDrawn) {
+            work()
+            return
+        }
+        var list = afterFirstFrame
+        list.push(work)
+        afterFirstFrame = list
+    }
+    function firstFrame() {
+        if (firstFrameDrawn)
+            return
+        firstFrameDrawn = true
+        firstFrameFallback.stop()
+        var list = afterFirstFrame
+        afterFirstFrame = []
+        pageImage.firstFrameShown()
+        // After the frame's own messages have gone out.
+        Qt.callLater(function() {
+            for (var i = 0; i < list.length; ++i)
+                list[i]()
+        })
+    }
+    Timer { id: firstFrameFallback; interval: 3000; running: true; onTriggered: window.firstFrame() }
     Timer { id: captureFallback; interval: 3000; onTriggered: window.tellCapture() }
 
     WzDatabaseService { id: dbService }
@@ -47,7 +79,7 @@ ApplicationWindow {
             }
             pageImage.statusText = fileName
             pageImage.imageOpened(openParams)
-            pageImage.rememberOpened(fileName)
+            window.whenDrawn(function() { pageImage.rememberOpened(fileName) })
             if (openParams.openByCommand === true) {
                 window.tellCaptureWhenShown = true
                 captureFallback.restart()

@@ -6,6 +6,7 @@
 #include "WzCaptureLink.h"
 #include "WzFileUrl.h"
 #include "WzGrayTable.h"
+#include "WzImagePrefetch.h"
 #include "WzImagePrinter.h"
 #include "WzImageView.h"
 #include "WzLogAnalysisShell.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -32,6 +34,16 @@ WzCommandLine &storedCommandLine()
 }
 
 WzImageView *currentView() { return WzViewRegistry<WzImageView>::current(); }
+
+// The picture a command line opens: the first of its image arguments that is a file.
+QString commandImage(const WzCommandLine &line)
+{
+    for (const QString &candidate : line.images) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -48,23 +60,41 @@ WzImageService::~WzImageService() = default;
 
 void WzImageService::setCommandLine(const WzCommandLine &commandLine) { storedCommandLine() = commandLine; }
 
+void WzImageService::prefetchCommandImage()
+{
+    const WzCommandLine &line = storedCommandLine();
+    const QString file = commandImage(line);
+    // A command-line open shows the picture inverted exactly when the command line says so.
+    if (!file.isEmpty())
+        WzImagePrefetch::start(file, line.imageInvert);
+}
+
 void WzImageService::openImage(const QString &fileName, const QJsonObject &openParams)
 {
     const QString path = WzFileUrl::toLocalPathOrSelf(fileName);
     if (!path.isEmpty() && path == m_imageBuffer->imageFile)
         return; // already open
-    const WzEnum::ErrorCode code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
+    WzEnum::ErrorCode code = WzEnum::Success;
+    WzImagePrefetch::Ahead ahead;
+    const bool prefetched = WzImagePrefetch::take(path, *m_imageBuffer, code, ahead);
+    if (!prefetched)
+        code = WzAnalysisImageFile::readImage(path, *m_imageBuffer);
     if (code != WzEnum::Success) {
         qCWarning(wzLogAnalysisShell).noquote() << "openImage failed:" << path << "code" << int(code);
         emit imageOpened(code, fileName, QJsonObject());
         return;
     }
     rasterChanged();
+    if (prefetched) {
+        m_ahead = std::move(ahead);
+        m_aheadValid = true;
+    }
     emit imageOpened(WzEnum::Success, fileName, openParams);
 }
 
 void WzImageService::rasterChanged()
 {
+    forgetAhead();
     const ImageBuffer &b = *m_imageBuffer;
     const int depth = b.hasRaster() ? int(b.bitDepth) : m_imageBitDepth;
     if (depth != m_imageBitDepth) {
@@ -83,9 +113,17 @@ void WzImageService::rasterChanged()
     }
 }
 
+void WzImageService::forgetAhead()
+{
+    m_aheadValid = false;
+    m_ahead = WzImagePrefetch::Ahead();
+}
+
 void WzImageService::updateLowHigh(int low, int high)
 {
-    switch (WzGrayTable::build(m_grayTable.get(), low, high)) {
+    const WzGrayTable::Result result = WzGrayTable::build(m_grayTable.get(), low, high);
+    m_tableWindow = result == WzGrayTable::Result::Applied ? QPoint(low, high) : QPoint(-1, -1);
+    switch (result) {
     case WzGrayTable::Result::Degenerate:
         qCWarning(wzLogAnalysisShell) << QString::fromUtf8("updateLowHigh, low与high相同");
         return;
@@ -107,7 +145,12 @@ void WzImageService::calculateLowHigh()
         return;
     }
     int min = 0, max = 0;
-    m_imageBuffer->getMinMax(min, max);
+    if (m_aheadValid) {
+        min = m_ahead.minimum;
+        max = m_ahead.maximum;
+    } else {
+        m_imageBuffer->getMinMax(min, max);
+    }
     emit lowHighCalculated(WzEnum::Success, min, max);
 }
 
@@ -120,11 +163,31 @@ void WzImageService::updateView()
     }
     const int w = int(b.width), h = int(b.height);
     const size_t pixels = size_t(w) * size_t(h);
-    m_displayGray.resize(pixels);
+    // The picture as the worker that read it already drew it, when this redraw asks for the same.
+    const bool markerShown = m_showMarker && !m_markerPicture.isNull();
+    if (m_aheadValid && m_ahead.shown && m_ahead.shownSize == pixels && !markerShown && m_ahead.inverted == m_invert &&
+        m_tableWindow == QPoint(m_ahead.minimum, m_ahead.maximum)) {
+        m_displayGray = std::move(m_ahead.shown);
+        m_displayGraySize = pixels;
+        m_ahead.shownSize = 0;
+        qCInfo(wzLogAnalysisShell, "updateView, the picture drawn while it was read");
+        if (WzImageView *view = currentView())
+            view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
+        return;
+    }
+    // Every byte is written below: a new picture size allocates without clearing.
+    if (m_displayGraySize != pixels) {
+        m_displayGray.reset(new (std::nothrow) uint8_t[pixels]);
+        m_displayGraySize = m_displayGray ? pixels : 0;
+        if (!m_displayGray) {
+            qCWarning(wzLogAnalysisShell, "updateView, out of memory");
+            return;
+        }
+    }
     const uint8_t *table = m_grayTable.get();
     const auto windowed = [&](size_t i) { return b.bitDepth == 16 ? table[b.data16[i]] : table[b.data8[i]]; };
 
-    if (m_showMarker && !m_markerPicture.isNull()) {
+    if (markerShown) {
         const QImage marker = m_markerPicture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                                   .convertToFormat(QImage::Format_Grayscale8);
         for (int y = 0; y < h; ++y) {
@@ -134,15 +197,25 @@ void WzImageService::updateView()
                 m_displayGray[i] = m_showChemi ? uint8_t(std::max(int(p[x]) - int(windowed(i)), 0)) : p[x];
             }
         }
-    } else if (m_invert) {
-        for (size_t i = 0; i < pixels; ++i)
-            m_displayGray[i] = uint8_t(255 - windowed(i));
     } else {
-        for (size_t i = 0; i < pixels; ++i)
-            m_displayGray[i] = windowed(i);
+        // One table from sample to shown gray, inversion included: one look-up per pixel.
+        uint8_t shown[ImageBuffer::kTableSize];
+        const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
+        for (int v = 0; v < entries; ++v)
+            shown[v] = m_invert ? uint8_t(255 - table[v]) : table[v];
+        uint8_t *out = m_displayGray.get();
+        if (b.bitDepth == 16) {
+            const uint16_t *in = b.data16;
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = shown[in[i]];
+        } else {
+            const uint8_t *in = b.data8;
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = shown[in[i]];
+        }
     }
     if (WzImageView *view = currentView())
-        view->setAnalysisImage(m_displayGray.data(), w, h, m_imageBuffer.get());
+        view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
 }
 
 void WzImageService::setMarkerImageName(const QString &name)
@@ -198,7 +271,8 @@ void WzImageService::closeActiveImage()
     m_imageBuffer->clear();
     m_imageBuffer->imageFile.clear();
     m_imageBuffer->imageThumbFile.clear();
-    m_displayGray.clear();
+    m_displayGray.reset();
+    m_displayGraySize = 0;
     rasterChanged();
     if (WzImageView *view = currentView())
         view->setAnalysisImage(nullptr, 800, 600, nullptr);
@@ -247,7 +321,7 @@ bool WzImageService::saveAsImage(const QString &fileName, const QString &format)
     if (format == QLatin1String("tiff8")) {
         const ImageBuffer &b = *m_imageBuffer;
         const size_t pixels = size_t(b.width) * size_t(b.height);
-        if (!b.hasRaster() || m_displayGray.size() != pixels) {
+        if (!b.hasRaster() || m_displayGraySize != pixels) {
             qCWarning(wzLogAnalysisShell, "saveAsImage, tiff8: nothing drawn for the open image");
             return false;
         }
@@ -315,6 +389,7 @@ bool WzImageService::imageRotate(double angle, bool blackBackground)
         qCWarning(wzLogAnalysisShell) << "imageRotate refused, angle" << angle;
         return false;
     }
+    forgetAhead();
     updateView();
     return true;
 }
@@ -359,13 +434,7 @@ QJsonObject WzImageService::openImageByCommand()
     const WzCommandLine &line = storedCommandLine();
     m_serverName = line.serverName;
     QJsonObject result{{QStringLiteral("code"), -1}};
-    QString file;
-    for (const QString &candidate : line.images) {
-        if (QFileInfo(candidate).isFile()) {
-            file = candidate;
-            break;
-        }
-    }
+    const QString file = commandImage(line);
     if (file.isEmpty()) {
         qCInfo(wzLogAnalysisShell).noquote() << "openImageByCommand, no image to open:" << line.images;
         if (!line.images.isEmpty() || !line.serverName.isEmpty())

@@ -7,20 +7,22 @@
 // Ownership: QML creates the service; it owns `imageBuffer` (handed to the view and the model as
 // a plain pointer that stays valid while the service lives), the display gray bytes, the marker
 // picture and the print copy. The view is reached through WzViewRegistry and never owned.
-// Everything runs on the GUI thread.
+// Everything runs on the GUI thread, except the prefetch of the command line's picture
+// (WzImagePrefetch), which the first open takes over.
 #include "WzCommandLine.h"
 #include "WzEnum.h"
+#include "WzImagePrefetch.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QVariantMap>
 
 #include <memory>
-#include <vector>
 
 class ImageBuffer;
 class QPrinter;
@@ -40,6 +42,9 @@ public:
 
     // The command line that main() read; openImageByCommand() works on it.
     static void setCommandLine(const WzCommandLine &commandLine);
+    // Starts reading the picture that openImageByCommand() will open on a worker thread, so the
+    // read overlaps the building of the window.
+    static void prefetchCommandImage();
 
     Q_INVOKABLE void openImage(const QString &fileName, const QJsonObject &openParams);
     Q_INVOKABLE void openImage(const QString &fileName) { openImage(fileName, QJsonObject()); }
@@ -83,7 +88,8 @@ public:
 
     // For tests and the batch mode: the open image and the last redraw.
     ImageBuffer *imageBuffer() const { return m_imageBuffer.get(); }
-    const std::vector<uint8_t> &displayGray() const { return m_displayGray; }
+    // The shown gray bytes, one per pixel (null before the first redraw and after a close).
+    const uint8_t *displayGray() const { return m_displayGray.get(); }
 
 public slots:
     void printPreview(QPrinter *printer);
@@ -106,10 +112,18 @@ private:
     // Bit depth and size facts after the raster changed; announces what changed.
     void rasterChanged();
     void reportOpenFailure(int code);
+    // The prefetch's extras describe the raster as it was read: gone once it changes.
+    void forgetAhead();
 
     std::unique_ptr<ImageBuffer> m_imageBuffer;
     std::unique_ptr<uint8_t[]> m_grayTable;
-    std::vector<uint8_t> m_displayGray;
+    std::unique_ptr<uint8_t[]> m_displayGray;
+    size_t m_displayGraySize = 0;
+    // From the prefetch of the command line's picture, while the raster is as read.
+    WzImagePrefetch::Ahead m_ahead;
+    bool m_aheadValid = false;
+    // The window the gray table was last built for; (-1, -1) when that build was refused.
+    QPoint m_tableWindow{-1, -1};
     int m_commandLow = 0;
     int m_commandHigh = 65535;
     bool m_invert = true;

@@ -120,6 +120,8 @@ int main(int argc, char *argv[])
         return WzBatchAnalysis::UsageError;
     }
     WzImageService::setCommandLine(line);
+    // The picture is read while the window is built.
+    WzImageService::prefetchCommandImage();
 
     WzQuickBackend::choose();
     WzQuitOnSignal::install();

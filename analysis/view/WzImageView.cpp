@@ -303,14 +303,37 @@ void WzImageView::drawPicture(QPainter *painter, const QRect &t, const QPoint &f
 {
     const int vx0 = first.x();
     const int vy0 = first.y();
+    if (m_zoom < 100) {
+        // Reduced: smooth, from a floating-point source rectangle at exactly zoom / 100. The
+        // painter reads the indexed picture through its colour table only where it samples, so
+        // a large picture is never converted as a whole (the first frame after an open).
+        const double s = 100.0 / m_zoom;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(QRectF(t), m_picture, QRectF(vx0 * s, vy0 * s, t.width() * s, t.height() * s));
+        painter->restore();
+    } else {
+        // The picture through the colour table once, so a repaint only copies or picks pixels.
+        if (m_rgbPicture.isNull())
+            m_rgbPicture = m_picture.convertToFormat(QImage::Format_RGB32);
+        drawEnlarged(painter, t, first);
+    }
+    m_sourceRect = QRect(QPoint(WzAnalysisMath::imageFromView(vx0, m_zoom), WzAnalysisMath::imageFromView(vy0, m_zoom)),
+                         QPoint(WzAnalysisMath::imageFromView(vx0 + t.width() - 1, m_zoom),
+                                WzAnalysisMath::imageFromView(vy0 + t.height() - 1, m_zoom)))
+                       .intersected(m_picture.rect());
+}
+
+// At 100 % or more: pixels copied or picked from the coloured copy.
+void WzImageView::drawEnlarged(QPainter *painter, const QRect &t, const QPoint &first)
+{
+    const int vx0 = first.x();
+    const int vy0 = first.y();
     const int pw = m_picture.width();
     const int ph = m_picture.height();
-    // The picture through the colour table once, so a repaint only copies or picks pixels.
-    if (m_rgbPicture.isNull())
-        m_rgbPicture = m_picture.convertToFormat(QImage::Format_RGB32);
     if (m_zoom == 100) {
         painter->drawImage(t.topLeft(), m_rgbPicture, QRect(vx0, vy0, t.width(), t.height()));
-    } else if (m_zoom > 100) {
+    } else {
         // Each canvas pixel shows the image pixel that view → image truncation gives, exactly as
         // the analysis objects map their edges, so picture and overlays never drift apart.
         if (m_visible.size() != t.size() || m_visible.format() != QImage::Format_ARGB32_Premultiplied)
@@ -334,18 +357,7 @@ void WzImageView::drawPicture(QPainter *painter, const QRect &t, const QPoint &f
             previousRow = row;
         }
         painter->drawImage(t.topLeft(), m_visible);
-    } else {
-        // Reduced: smooth, from a floating-point source rectangle at exactly zoom / 100.
-        const double s = 100.0 / m_zoom;
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(QRectF(t), m_rgbPicture, QRectF(vx0 * s, vy0 * s, t.width() * s, t.height() * s));
-        painter->restore();
     }
-    m_sourceRect = QRect(QPoint(WzAnalysisMath::imageFromView(vx0, m_zoom), WzAnalysisMath::imageFromView(vy0, m_zoom)),
-                         QPoint(WzAnalysisMath::imageFromView(vx0 + t.width() - 1, m_zoom),
-                                WzAnalysisMath::imageFromView(vy0 + t.height() - 1, m_zoom)))
-                       .intersected(m_picture.rect());
 }
 
 void WzImageView::paintOverlays(QPainter &p, const QPoint &origin, const QSize &size)

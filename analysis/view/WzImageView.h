@@ -243,6 +243,7 @@ private:
     // Draws the visible part of the picture into the target rectangle; `first` is the view
     // coordinate of the target's top-left pixel.
     void drawPicture(QPainter *painter, const QRect &target, const QPoint &first);
+    void drawEnlarged(QPainter *painter, const QRect &target, const QPoint &first);
     // Analysis objects, annotations, colour bar and tool lines over a target of `size`, with the
     // painter's origin at the target's top-left and `origin` its view coordinate.
     void paintOverlays(QPainter &p, const QPoint &origin, const QSize &size);

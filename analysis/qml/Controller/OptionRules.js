@@ -14,6 +14,14 @@ function blackBand(bandsLookDark, displayInverted) {
     return Boolean(bandsLookDark) !== Boolean(displayInverted)
 }
 
+// The display inversion a command-line open asks for (true or false), or null when the picture
+// did not come from the command line.
+function commandInvert(openParams) {
+    if (!openParams || openParams.openByCommand !== true || openParams.imageInvert === undefined)
+        return null
+    return openParams.imageInvert === true
+}
+
 // An integer typed into a field that takes min … max, or null when it is not one.
 function intInRange(text, min, max) {
     var s = String(text).replace("%", "").trim()

@@ -3,6 +3,7 @@
 #include "ImageBuffer.h"
 #include "WzAnalysisImageFile.h"
 #include "WzCaptureLink.h"
+#include "WzImagePrefetch.h"
 #include "WzImagePrinter.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 Q_DECLARE_METATYPE(WzEnum::ErrorCode)
@@ -113,6 +115,8 @@ private slots:
     void commandLineOpenAnswersTheCaptureProgram_data();
     void commandLineOpenAnswersTheCaptureProgram();
     void messagesGoOnlyToTheCaptureProgramsServer();
+    void aPrefetchServesOnlyItsFileAndOnlyOnce();
+    void prefetchedRedrawsEqualPlainOnes();
     void printLayoutTurnsAndFitsThePicture_data();
     void printLayoutTurnsAndFitsThePicture();
 
@@ -407,6 +411,8 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
     FrameServer server(name);
     QVERIFY(server.listening);
     WzImageService::setCommandLine(WzCommandLine::parse(QStringList{"NivoAnalysis"} + args + QStringList{"--serverPort=" + name}));
+    // As the program starts: the picture is read ahead, and the answers are the same.
+    WzImageService::prefetchCommandImage();
     WzImageService service;
     QSignalSpy opened(&service, &WzImageService::imageOpened);
     const QJsonObject result = service.openImageByCommand();
@@ -419,6 +425,7 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
         }
         QCOMPARE(result, expected);
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(sampleAt(service, 7, 3), 308);
         QCOMPARE(opened.last().at(2).toJsonObject(), expected);
         // The page answers once the image is shown.
         QVERIFY(service.sendMsgToCapture(QJsonObject{{"action", "imageOpened"}}));
@@ -431,6 +438,93 @@ void TestAnalysisImageService::commandLineOpenAnswersTheCaptureProgram()
     QTRY_COMPARE(server.disconnects, 1);
     QCOMPARE(server.connections, 1);
     WzImageService::setCommandLine(WzCommandLine());
+}
+
+// A picture read ahead is taken by the open of that file; another file is read from disk, and
+// after the first open every open reads again (a file changed since is seen).
+void TestAnalysisImageService::aPrefetchServesOnlyItsFileAndOnlyOnce()
+{
+    const QString changing = m_dir.filePath("changing.tif");
+    QVERIFY(writeRamp16(changing, 20, 10));
+    WzImagePrefetch::start(changing, true);
+    {
+        WzImageService service;
+        service.openImage(m_square);
+        QCOMPARE(infoSize(service), QSize(100, 100));
+        QCOMPARE(sampleAt(service, 5, 5), 1000);
+    }
+    QVERIFY(writeUniform(changing, 30, 10, 16, 77));
+    {
+        WzImageService service;
+        service.openImage(changing);
+        QCOMPARE(infoSize(service), QSize(30, 10));
+        QCOMPARE(sampleAt(service, 4, 2), 77);
+    }
+
+    WzImagePrefetch::start(QUrl::fromLocalFile(m_ramp).toString(), true);
+    WzImageService service;
+    QSignalSpy opened(&service, &WzImageService::imageOpened);
+    service.openImage(m_ramp);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.last().at(0).value<WzEnum::ErrorCode>(), WzEnum::Success);
+    QCOMPARE(infoSize(service), QSize(200, 100));
+    QCOMPARE(sampleAt(service, 199, 99), 100 * 99 + 199 + 1);
+    QCOMPARE(service.getActiveImageInfo().value("imageFile").toString(), m_ramp);
+
+    WzImagePrefetch::start(m_dir.filePath("missing.tif"), false);
+    ImageBuffer buffer;
+    WzEnum::ErrorCode code = WzEnum::Success;
+    WzImagePrefetch::Ahead ahead;
+    QVERIFY(WzImagePrefetch::take(m_dir.filePath("missing.tif"), buffer, code, ahead));
+    QCOMPARE(code, WzEnum::FileNotFound);
+    QVERIFY(!buffer.hasRaster());
+    QVERIFY(!ahead.shown);
+    QVERIFY(!WzImagePrefetch::take(m_dir.filePath("missing.tif"), buffer, code, ahead));
+}
+
+// The redraws after a prefetched open show exactly what they show after a plain one: the
+// automatic window the worker drew ahead, another window, the other polarity, and after a
+// rotation (the raster is no longer as read).
+void TestAnalysisImageService::prefetchedRedrawsEqualPlainOnes()
+{
+    WzImageService plain;
+    plain.openImage(m_ramp);
+    WzImagePrefetch::start(m_ramp, true);
+    WzImageService ahead;
+    ahead.openImage(m_ramp);
+    const auto same = [&] {
+        const size_t pixels = 200 * 100;
+        return plain.displayGray() && ahead.displayGray() &&
+               std::equal(plain.displayGray(), plain.displayGray() + pixels, ahead.displayGray());
+    };
+    QSignalSpy plainWindow(&plain, &WzImageService::lowHighCalculated);
+    QSignalSpy aheadWindow(&ahead, &WzImageService::lowHighCalculated);
+    plain.calculateLowHigh();
+    ahead.calculateLowHigh();
+    QCOMPARE(aheadWindow.last(), plainWindow.last());
+    const int low = plainWindow.last().at(1).toInt(), high = plainWindow.last().at(2).toInt();
+    QCOMPARE(QPoint(low, high), QPoint(1, 100 * 99 + 199 + 1));
+
+    struct Step {
+        int low, high;
+        bool invert;
+    };
+    // Not the drawn polarity first: the worker's picture waits for the redraw that matches it.
+    const Step steps[] = {{low, high, false}, {low, high, true}, {low + 50, high - 50, true}, {low, high, true}};
+    for (const Step &step : steps) {
+        for (WzImageService *s : {&plain, &ahead}) {
+            s->setInvert(step.invert);
+            s->updateLowHigh(step.low, step.high);
+            s->updateView();
+        }
+        QVERIFY(same());
+    }
+    QVERIFY(plain.imageRotate(90, true) && ahead.imageRotate(90, true));
+    QVERIFY(same());
+    plain.calculateLowHigh();
+    ahead.calculateLowHigh();
+    QVERIFY(plainWindow.last().at(1).toInt() < low); // the black corners
+    QCOMPARE(aheadWindow.last(), plainWindow.last());
 }
 
 void TestAnalysisImageService::messagesGoOnlyToTheCaptureProgramsServer()

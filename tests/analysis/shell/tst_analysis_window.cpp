@@ -150,9 +150,13 @@ void TestAnalysisWindow::initTestCase()
     m_area = QRect(int(s.x) + 10, int(s.y) + 10, int(s.width) - 20, int(s.height) - 20);
     m_sceneLanes = scene->lanes.size();
 
-    WzImageService::setCommandLine(WzCommandLine::parse({"NivoAnalysis", m_gel}));
-    QCOMPARE(WzCommandLine::parse({"NivoAnalysis", m_gel}).mode, WzCommandLine::Mode::Window);
+    // Handed over as the capture program hands over a picture taken under UV light: shown
+    // inverted, whatever the stored choice was.
+    const QStringList arguments{"NivoAnalysis", m_gel, "--imageInvert"};
+    WzImageService::setCommandLine(WzCommandLine::parse(arguments));
+    QCOMPARE(WzCommandLine::parse(arguments).mode, WzCommandLine::Mode::Window);
     WzDatabaseService::configure(WzDatabaseService::Program::Analysis);
+    WzDatabaseService().saveBoolOption("analysisImageInvert", false);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     WzControlsSetup::install(*m_engine, WzControlsSetup::Program::Analysis);
     m_i18n = new WzAnalysisI18N(m_engine.get());
@@ -163,6 +167,18 @@ void TestAnalysisWindow::initTestCase()
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+    // The command line's inversion reached the invert button, the service and the band
+    // polarity together (black bands on an inverted display: bright in the stored picture).
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    auto *service = m_window->findChild<WzImageService *>();
+    QVERIFY(view && service);
+    QTRY_VERIFY(view->imageWidth() > 1000);
+    QVERIFY(item("invertButton")->property("checked").toBool());
+    QVERIFY(service->invert());
+    QVERIFY(item("bandBlack")->property("checked").toBool());
+    QVERIFY(!view->getBlackBand());
+    QVERIFY(WzDatabaseService().readBoolOption("analysisImageInvert", false));
 }
 
 void TestAnalysisWindow::drawGelArea(WzImageView *view)
@@ -318,6 +334,15 @@ void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
     QVERIFY2(low >= 0 && low < high && high <= 255, qPrintable(QStringLiteral("%1…%2").arg(low).arg(high)));
     QCOMPARE(low, 40);
     QCOMPARE(high, 139);
+
+    // The dialogs are built when one is first asked for.
+    QVERIFY(!m_window->findChild<QObject *>("openDialog"));
+    QVERIFY(QMetaObject::invokeMethod(page, "showOpenDialog"));
+    QObject *dialog = m_window->findChild<QObject *>("openDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 // The enhanced detector is a choice on the page, stored as the user makes it; with it the magic

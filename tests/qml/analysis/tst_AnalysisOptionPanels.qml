@@ -67,6 +67,20 @@ Item {
             compare(OptionRules.blackBand(data.dark, data.inverted), data.want)
         }
 
+        // Only a command-line open sets the display inversion, to exactly what it was given.
+        function test_commandInvert_data() {
+            return [
+                { tag: "command line, inverted", params: { openByCommand: true, imageInvert: true }, want: true },
+                { tag: "command line, as stored", params: { openByCommand: true, imageInvert: false }, want: false },
+                { tag: "dialog or drop", params: { imageInvert: true }, want: null },
+                { tag: "command line without the key", params: { openByCommand: true }, want: null },
+                { tag: "no parameters", params: undefined, want: null }
+            ]
+        }
+        function test_commandInvert(data) {
+            compare(OptionRules.commandInvert(data.params), data.want)
+        }
+
         function test_selectedBand_data() {
             return [
                 { tag: "band", cell: { grayAmount: "1,234" }, row: 0, column: 2, lane: 2, band: 0 },
