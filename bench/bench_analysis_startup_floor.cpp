@@ -1,11 +1,14 @@
-// The floor of the analysis start-up benchmark: a bare Qt Quick window (the analysis program's Qt
-// modules and renderer choice, one page of controls, no picture) that tells the local server
-// named on its command line as soon as its first frame is drawn, then quits.
+// The floor of the start-up benchmarks: a bare Qt Quick window (the programs' Qt modules, controls
+// style and renderer choice, one page of controls, no picture) that tells the local server named on
+// its command line as soon as its first frame is drawn, then quits. Both programs style their
+// controls with the Material style (their qtquickcontrols2.conf), a module of its own that a bare
+// window of "the same modules" loads too.
 #include "WzQuickBackend.h"
 
 #include <QApplication>
 #include <QLocalSocket>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 int main(int argc, char *argv[])
@@ -16,15 +19,20 @@ int main(int argc, char *argv[])
         return 2;
     const QString server = app.arguments().at(1);
     WzQuickBackend::choose();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     engine.loadData(R"(
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Controls.Material 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 ApplicationWindow {
     visible: true
     width: 1280
     height: 800
-    header: ToolBar { Row { ToolButton { text: "A" } ToolButton { text: "B" } } }
+    Material.theme: Material.Dark
+    header: ToolBar { RowLayout { ToolButton { text: "A" } ToolButton { text: "B" } } }
     Label { anchors.centerIn: parent; text: "floor" }
 }
 )");
