@@ -290,7 +290,9 @@ Rectangle {
                                                                             exposureTime.exposureMs)
             if (!mcu.latestLightOpened && planSettings.light !== "" && !Controller.isUvLight(planSettings.light))
                 mcu.switchLight(planSettings.light, true)
-            captureService.enableCameraPreview(true, planSettings.binning, false)
+            // true means refused (no camera, or a capture holds it): the switch stays off.
+            if (captureService.enableCameraPreview(true, planSettings.binning, false))
+                switchPreview.checked = false
         } else {
             if (!keepLights && mcu.latestLightOpened
                     && (mcu.latestLightType === "white_up" || Controller.isUvLight(mcu.latestLightType)))
@@ -461,8 +463,13 @@ Rectangle {
                 getTemperatureTimer.start()
             } else if (state === WzCameraState.PreviewStarted) {
                 root.isPreviewing = true
+                switchPreview.checked = true
             } else if (state === WzCameraState.PreviewStopped) {
+                // The switch follows the camera's last word: a preview the camera ended itself
+                // (an exposure started, the stream could not start) shows as off, so one click
+                // starts it again.
                 root.isPreviewing = false
+                switchPreview.checked = false
                 liveArea.view.clearImage()
             } else if (Controller.cameraLost(state, WzCameraState.Disconnected, WzCameraState.CameraNotFound)) {
                 root.cameraConnected = false

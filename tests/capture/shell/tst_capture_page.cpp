@@ -45,6 +45,7 @@ private slots:
     void reflectedUvMovesThePlanToFluorescence();
     void defaultPlansPreviewTheirScenesLit();
     void liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle();
+    void previewSwitchedOnAfterACancelledExposureStarts();
 
 private:
     QStringList tiffs() const;
@@ -368,6 +369,9 @@ void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
     QTRY_VERIFY(m_window->isVisible());
     QVERIFY(waitReady());
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
+    // A steady preview: its frames reach the live view before the marker is taken from it.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(item("liveImageView")->property("imageWidth").toInt() > 0, kWaitMs);
     QVERIFY(waitPreviewFrame());
     QVERIFY(QMetaObject::invokeMethod(service(), "clearMarkerImage"));
 
@@ -892,6 +896,50 @@ void TestCapturePage::liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle()
     QTRY_COMPARE(item("pageCapture")->property("opacity").toReal(), 1.0);
     QVERIFY(item("liveImageView")->isVisible());
     QVERIFY(!frame->isVisible());
+}
+
+// The camera ends a running preview when an exposure starts under a light the page keeps on (here
+// the UV transilluminator). The preview switch must say so: after the exposure is cancelled the
+// user switches the preview on with one click, it runs, and switching it off leaves no light on.
+void TestCapturePage::previewSwitchedOnAfterACancelledExposureStarts()
+{
+    VirtualCabinet &cabinet = VirtualCabinet::shared();
+    QVERIFY(load(1));
+    QTRY_VERIFY(m_window->isVisible());
+    QVERIFY(waitReady());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    QQuickItem *toggle = item("switchPreview");
+    QVERIFY(toggle->property("checked").toBool());
+
+    QSignalSpy states(service(), SIGNAL(captureState(WzCaptureService::CaptureState)));
+    item("exposureTime")->setProperty("exposureMs", 600000);
+    QVERIFY(click("buttonManual"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty() && states.last().at(0).toInt() == 3, kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvPenetrate);
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_VERIFY(!toggle->property("checked").toBool());
+
+    QVERIFY(click("buttonCancelCapture"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("exposureRunning").toBool(), kWaitMs);
+    QCOMPARE(states.last().at(0).toInt(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
+    QVERIFY(!toggle->property("checked").toBool());
+
+    // Switched on again at once: it starts well before the cancelled exposure would have ended.
+    const qint64 switchedOnAt = cabinet.clock().nowMs();
+    QVERIFY(click("light_uv_penetrate"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
+    QVERIFY(click("switchPreview"));
+    QVERIFY(toggle->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
+    QVERIFY(waitPreviewFrame());
+    QVERIFY(cabinet.clock().nowMs() - switchedOnAt < 60000);
+
+    QVERIFY(click("switchPreview"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
 
 QTEST_MAIN(TestCapturePage)
