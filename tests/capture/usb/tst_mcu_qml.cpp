@@ -5,6 +5,7 @@
 #include "McuTestSupport.h"
 #include "VirtualCabinet.h"
 #include "VirtualControllerBackend.h"
+#include "WzMcuFrames.h"
 #include "WzDatabaseService.h"
 
 #include <QJsonArray>
@@ -170,6 +171,87 @@ private slots:
         QVERIFY(!mcu().latestLightOpened());
         QVERIFY(openedChanged.count() >= 2); // the request and the board's confirmation
         QCOMPARE(m_cabinet->light(), SimLight::Off);
+    }
+
+    // "Off" then "on" before the board has answered the "off" (a preview restarted after a capture):
+    // the late "off" answer belongs to the earlier switch and must not mark the light that is now on
+    // as off, or the lights-off rules of the door and the page would pass it by.
+    void lateOffAnswerDoesNotHideTheLightSwitchedOnAfterIt_data()
+    {
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<int>("simLight");
+        QTest::newRow("white_up") << "white_up" << int(SimLight::WhiteUp);
+        QTest::newRow("uv_penetrate") << "uv_penetrate" << int(SimLight::UvPenetrate);
+        // Sent as the white-down frame, which the board lights as such.
+        QTest::newRow("blue_penetrate") << "blue_penetrate" << int(SimLight::WhiteDown);
+        // Confirmed by its stand-in reply, not by the board: only the "off" is answered.
+        QTest::newRow("uv_reflex1") << "uv_reflex1" << int(SimLight::UvReflex1);
+    }
+    void lateOffAnswerDoesNotHideTheLightSwitchedOnAfterIt()
+    {
+        QFETCH(QString, light);
+        QFETCH(int, simLight);
+        const auto settled = [this] {
+            return QTest::qWaitFor([this] { return !mcu().lightReplyPending() && !mcu().virtualReplyPending(); }, 5000)
+                && m_rig->fence();
+        };
+        QVERIFY(m_rig->connect_());
+        mcu().switchLight(light, true);
+        QVERIFY(waitSwitched(light + ":on"));
+        QVERIFY(settled());
+        m_rig->switched.clear();
+
+        mcu().switchLight(light, false);
+        mcu().switchLight(light, true);
+        QVERIFY(settled());
+        QTRY_COMPARE(int(m_cabinet->light()), simLight);
+        QVERIFY(m_rig->errors.isEmpty());
+        QCOMPARE(mcu().latestLightType(), light);
+        QVERIFY(mcu().latestLightOpened());
+        QCOMPARE(m_rig->switched.last(), light + ":on");
+
+        // The reverse order ends off, and the believed light follows.
+        mcu().switchLight(light, true);
+        mcu().switchLight(light, false);
+        QVERIFY(settled());
+        QTRY_COMPARE(m_cabinet->light(), SimLight::Off);
+        QVERIFY(!mcu().latestLightOpened());
+        QCOMPARE(m_rig->switched.last(), light + ":off");
+
+        // Lit again through a quick off/on: the door still switches the transmitted lights off.
+        mcu().switchLight(light, false);
+        mcu().switchLight(light, true);
+        QVERIFY(settled());
+        QVERIFY(mcu().latestLightOpened());
+        m_rig->takeLog();
+        m_cabinet->setDoorOpen(true);
+        QTRY_VERIFY(m_rig->log.contains("<doorOpened>"));
+        if (WzMcuFrames::offWhenDoorOpens(light))
+            QTRY_COMPARE(m_cabinet->light(), SimLight::Off);
+        else
+            QCOMPARE(int(m_cabinet->light()), simLight);
+    }
+
+    // Answers matched to their own switches in a longer burst, with a slow board.
+    void burstOfSwitchesEndsOnTheLastOne()
+    {
+        QVERIFY(m_rig->connect_());
+        m_board->setReplyDelayMs(200);
+        mcu().switchLight("white_down", true);
+        mcu().switchLight("white_down", false);
+        mcu().switchLight("uv_penetrate", true);
+        mcu().switchLight("uv_penetrate", false);
+        mcu().switchLight("white_up", true);
+        QVERIFY(QTest::qWaitFor([this] {
+            m_cabinet->clock().advance(100);
+            return !mcu().lightReplyPending();
+        }, 5000));
+        QCOMPARE(m_cabinet->light(), SimLight::WhiteUp);
+        QVERIFY(m_rig->errors.isEmpty());
+        QCOMPARE(m_rig->switched, (QStringList{"white_down:on", "white_down:off", "uv_penetrate:on", "uv_penetrate:off",
+                                               "white_up:on"}));
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("white_up"));
+        QVERIFY(mcu().latestLightOpened());
     }
 
     void lightsWithoutReplyAreConfirmedAfter300msUnlessSwitchedOff()
