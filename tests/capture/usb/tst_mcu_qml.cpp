@@ -573,6 +573,18 @@ private slots:
         QTRY_VERIFY(!rig.mcu->virtualReplyPending());
         QCOMPARE(rig.switched, QStringList());
         QVERIFY(rig.mcu->connected()); // a write that timed out does not lose the device
+
+        // An "off" that never reached the board leaves the light shown on, so lights-off rules still
+        // send the next "off".
+        usb->writeResult = 0;
+        rig.mcu->switchLight("red", true);
+        QTRY_VERIFY(rig.switched.contains("red:on"));
+        usb->writeResult = UsbBackend::ErrorTimeout;
+        rig.mcu->switchLight("red", false);
+        QVERIFY(!rig.mcu->latestLightOpened());
+        QTRY_COMPARE(rig.errors.size(), 2);
+        QCOMPARE(rig.mcu->latestLightType(), QStringLiteral("red"));
+        QVERIFY(rig.mcu->latestLightOpened());
     }
 
     void failedInitIsReported()
