@@ -335,10 +335,8 @@ void WzMcuQml::onSendReply(const QString &rsp)
         m_pendingSends.pop_front();
     }
     if (rsp == LibusbProtocol::sendDataOk()) {
-        if (!pending.lightType.isEmpty() && !WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn)) {
-            m_confirmedLightType = pending.lightType;
-            m_confirmedLightOpened = pending.lightOn;
-        }
+        if (!pending.lightType.isEmpty() && !WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn))
+            setConfirmedLight(pending.lightSwitch, pending.lightType, pending.lightOn);
         return;
     }
     bool ok = false;
@@ -397,6 +395,7 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
     QString type;
     bool on = received != Received::LightOff;
     bool latest = false; // whether the answer tells the state of the latest switch
+    quint64 answered = 0;
     if (match != m_awaitedLightAnswers.end()) {
         // Switches sent before the one answered got no answer of their own.
         const auto skipped = match - m_awaitedLightAnswers.begin();
@@ -405,6 +404,7 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
         type = match->lightType;
         on = match->on;
         latest = match->lightSwitch == m_lastLightSwitch;
+        answered = match->lightSwitch;
         m_awaitedLightAnswers.erase(m_awaitedLightAnswers.begin(), match + 1);
     } else {
         // No switch waits for it (its wait ran out, or the board switched by itself): it tells the
@@ -424,8 +424,10 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
     }
     if (m_awaitedLightAnswers.empty())
         m_lightReplyTimer.stop();
-    m_confirmedLightType = type;
-    m_confirmedLightOpened = on;
+    if (answered != 0)
+        setConfirmedLight(answered, type, on);
+    else
+        setConfirmedLight(m_confirmedLightSwitch, type, on);
     m_unansweredLightType.clear();
     if (latest || m_lightFollowsBoard) {
         const bool wasOpened = m_latestLightOpened;
@@ -435,6 +437,16 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
             emit latestLightOpenedChanged();
     }
     emit lightSwitched(type, on);
+}
+
+void WzMcuQml::setConfirmedLight(quint64 lightSwitch, const QString &lightType, bool on)
+{
+    // A late confirmation of an older switch does not undo a newer one the board has carried out.
+    if (lightSwitch < m_confirmedLightSwitch)
+        return;
+    m_confirmedLightSwitch = lightSwitch;
+    m_confirmedLightType = lightType;
+    m_confirmedLightOpened = on;
 }
 
 void WzMcuQml::dropAwaitedAnswer(quint64 lightSwitch)

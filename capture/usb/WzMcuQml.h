@@ -172,6 +172,8 @@ private:
     void onSendReply(const QString &rsp);
     // A light answer of the board: matched to the switch it answers, then reported.
     void onLightAnswer(WzMcuFrames::Received received);
+    // Records what the board has carried out for a switch, unless a newer switch is already recorded.
+    void setConfirmedLight(quint64 lightSwitch, const QString &lightType, bool on);
     // Forgets the awaited answer of one switch (its frame never reached the board).
     void dropAwaitedAnswer(quint64 lightSwitch);
     // Back to the state the board last confirmed.
@@ -204,6 +206,7 @@ private:
     QTimer m_lightReplyTimer;
     QString m_confirmedLightType;
     bool m_confirmedLightOpened = false;
+    quint64 m_confirmedLightSwitch = 0; // the switch the confirmed light belongs to
     std::deque<AwaitedLightAnswer> m_awaitedLightAnswers;
     quint64 m_lastLightSwitch = 0; // number of the latest switchLight that sent a frame
     // The latest switch went unanswered or failed: the state shown follows every answer again.

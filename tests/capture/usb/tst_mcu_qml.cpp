@@ -254,6 +254,28 @@ private slots:
         QVERIFY(mcu().latestLightOpened());
     }
 
+    // The board's late answer to white is older news than the red switched on after it: when a
+    // later switch goes unanswered, the light shown goes back to red, not to white.
+    void lateAnswerOfAnOlderSwitchDoesNotUndoANewerOne()
+    {
+        QVERIFY(m_rig->connect_());
+        m_board->setReplyDelayMs(200);
+        mcu().switchLight("white_up", true);
+        mcu().switchLight("red", true);
+        QVERIFY(m_rig->fence()); // both frames written and their sends reported
+        m_cabinet->clock().advance(200);
+        QVERIFY(waitSwitched("white_up:on"));
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("red"));
+        QVERIFY(mcu().latestLightOpened());
+
+        mcu().setLightReplyTimeoutForTest(200);
+        m_board->setRepliesMissing(1);
+        mcu().switchLight("red", false);
+        QTRY_COMPARE(m_rig->errors, QStringList{"no reply from the controller"});
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("red"));
+        QVERIFY(mcu().latestLightOpened());
+    }
+
     void lightsWithoutReplyAreConfirmedAfter300msUnlessSwitchedOff()
     {
         QVERIFY(m_rig->connect_());
