@@ -170,7 +170,7 @@ void WzMcuQml::uninit()
     m_focusStopTimer.stop();
     m_virtualCmdReplyTimer.stop();
     m_lightReplyTimer.stop();
-    m_unconfirmedSwitches = 0;
+    m_awaitedLightAnswers.clear();
     m_pendingSends.clear();
     // Replies already queued to this object belong to the session that ends here.
     ++m_generation;
@@ -335,23 +335,23 @@ void WzMcuQml::onSendReply(const QString &rsp)
         m_pendingSends.pop_front();
     }
     if (rsp == LibusbProtocol::sendDataOk()) {
-        if (!pending.lightType.isEmpty() && !WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn)) {
-            m_confirmedLightType = pending.lightType;
-            m_confirmedLightOpened = pending.lightOn;
-        }
+        if (!pending.lightType.isEmpty() && !WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn))
+            setConfirmedLight(pending.lightSwitch, pending.lightType, pending.lightOn);
         return;
     }
     bool ok = false;
     const QJsonObject body = bodyOf(rsp, 10, &ok);
     const QString msg = ok ? body.value(QStringLiteral("error_msg")).toString() : QStringLiteral("invalid reply");
     qCWarning(wzLogUsb).noquote() << "Mcu, send_data failed:" << msg;
-    if (pending.lightOn && pending.lightType == m_latestLightType && m_latestLightOpened) {
-        // The light never went on: no confirmation, and the light shown as the board last had it.
-        m_virtualCmdReplyTimer.stop();
-        if (WzMcuFrames::boardConfirms(pending.lightType, pending.lightOn) && m_unconfirmedSwitches > 0
-            && --m_unconfirmedSwitches == 0)
-            m_lightReplyTimer.stop();
-        restoreConfirmedLight();
+    if (pending.lightSwitch != 0) {
+        // The switch never reached the board: no answer will come for it.
+        dropAwaitedAnswer(pending.lightSwitch);
+        if (pending.lightSwitch == m_lastLightSwitch) {
+            // The light shown as the board last had it (on, if an "off" was lost).
+            m_virtualCmdReplyTimer.stop();
+            m_lightFollowsBoard = true;
+            restoreConfirmedLight();
+        }
     }
     if (ok && body.value(QStringLiteral("error_number")).toInt() == LibusbProtocol::kErrDeviceNotOpen
         && pending.openId == m_openId && m_openId != -1)
@@ -365,20 +365,99 @@ void WzMcuQml::lose()
     m_focusStopTimer.stop();
     m_virtualCmdReplyTimer.stop();
     m_lightReplyTimer.stop();
-    m_unconfirmedSwitches = 0;
+    m_awaitedLightAnswers.clear();
     setConnected(false);
 }
 
-void WzMcuQml::confirmLight(const QString &lightType, bool on)
+namespace {
+// Whether a light answer of the board is the one a switch waits for.
+bool answers(WzMcuFrames::Received received, const QString &lightType, bool on)
 {
-    if (m_unconfirmedSwitches > 0 && --m_unconfirmedSwitches == 0)
+    using WzMcuFrames::Received;
+    if (!on)
+        return received == Received::LightOff;
+    if (received == Received::WhiteDownOn)
+        return lightType == QLatin1String("white_down") || lightType == QLatin1String("blue_penetrate")
+            || lightType == QLatin1String("blue_penetrate_force");
+    if (received == Received::WhiteUpOn)
+        return lightType == QLatin1String("white_up");
+    if (received == Received::UvPenetrateOn)
+        return lightType == QLatin1String("uv_penetrate");
+    return false;
+}
+} // namespace
+
+void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
+{
+    using WzMcuFrames::Received;
+    const auto match = std::find_if(m_awaitedLightAnswers.begin(), m_awaitedLightAnswers.end(),
+                                    [received](const AwaitedLightAnswer &a) { return answers(received, a.lightType, a.on); });
+    QString type;
+    bool on = received != Received::LightOff;
+    bool latest = false; // whether the answer tells the state of the latest switch
+    quint64 answered = 0;
+    if (match != m_awaitedLightAnswers.end()) {
+        // Switches sent before the one answered got no answer of their own.
+        const auto skipped = match - m_awaitedLightAnswers.begin();
+        if (skipped > 0)
+            qCWarning(wzLogUsb).noquote() << "Mcu, light switches left unanswered by the controller:" << skipped;
+        type = match->lightType;
+        on = match->on;
+        latest = match->lightSwitch == m_lastLightSwitch;
+        answered = match->lightSwitch;
+        m_awaitedLightAnswers.erase(m_awaitedLightAnswers.begin(), match + 1);
+    } else {
+        // No switch waits for it (its wait ran out, or the board switched by itself): it tells the
+        // board's light as it is now, and counts for the state shown unless a switch is on its way.
+        if (received == Received::WhiteDownOn) {
+            const bool blue = m_latestLightType == QLatin1String("blue_penetrate")
+                || m_latestLightType == QLatin1String("blue_penetrate_force");
+            type = blue ? m_latestLightType : QStringLiteral("white_down");
+        } else if (received == Received::WhiteUpOn) {
+            type = QStringLiteral("white_up");
+        } else if (received == Received::UvPenetrateOn) {
+            type = QStringLiteral("uv_penetrate");
+        } else {
+            type = m_latestLightType;
+        }
+        latest = m_awaitedLightAnswers.empty();
+    }
+    if (m_awaitedLightAnswers.empty())
         m_lightReplyTimer.stop();
+    if (answered != 0)
+        setConfirmedLight(answered, type, on);
+    else
+        setConfirmedLight(m_confirmedLightSwitch, type, on);
+    m_unansweredLightType.clear();
+    if (latest || m_lightFollowsBoard) {
+        const bool wasOpened = m_latestLightOpened;
+        restoreConfirmedLight();
+        // The board's "off" is announced also when the light was already shown off.
+        if (!on && !wasOpened)
+            emit latestLightOpenedChanged();
+    }
+    emit lightSwitched(type, on);
+}
+
+void WzMcuQml::setConfirmedLight(quint64 lightSwitch, const QString &lightType, bool on)
+{
+    // A late confirmation of an older switch does not undo a newer one the board has carried out.
+    if (lightSwitch < m_confirmedLightSwitch)
+        return;
+    m_confirmedLightSwitch = lightSwitch;
     m_confirmedLightType = lightType;
     m_confirmedLightOpened = on;
-    m_unansweredLightType.clear();
-    // An answer after the timeout still tells the truth about the light.
-    if (m_lightReplyTimedOut)
-        restoreConfirmedLight();
+}
+
+void WzMcuQml::dropAwaitedAnswer(quint64 lightSwitch)
+{
+    const auto it = std::find_if(m_awaitedLightAnswers.begin(), m_awaitedLightAnswers.end(),
+                                 [lightSwitch](const AwaitedLightAnswer &a) { return a.lightSwitch == lightSwitch; });
+    if (it == m_awaitedLightAnswers.end())
+        return;
+    m_awaitedLightAnswers.erase(it);
+    if (m_awaitedLightAnswers.empty())
+        m_lightReplyTimer.stop();
 }
 
 void WzMcuQml::restoreConfirmedLight()
@@ -396,8 +475,9 @@ void WzMcuQml::lightReplyTimeout()
     qCWarning(wzLogUsb).noquote() << "Mcu, no reply from the controller to switching" << m_latestLightType
                          << (m_latestLightOpened ? "on" : "off");
     m_virtualCmdReplyTimer.stop();
-    m_unconfirmedSwitches = 0;
-    m_lightReplyTimedOut = true;
+    // Answers that still come are taken as the board's word on its light.
+    m_awaitedLightAnswers.clear();
+    m_lightFollowsBoard = true;
     if (m_latestLightOpened)
         m_unansweredLightType = m_latestLightType;
     restoreConfirmedLight();
@@ -407,27 +487,13 @@ void WzMcuQml::lightReplyTimeout()
 void WzMcuQml::onReceived(const QString &line)
 {
     using WzMcuFrames::Received;
-    switch (WzMcuFrames::classify(line)) {
-    case Received::WhiteDownOn: {
-        const bool blue = m_latestLightType == QLatin1String("blue_penetrate")
-            || m_latestLightType == QLatin1String("blue_penetrate_force");
-        const QString type = blue ? m_latestLightType : QStringLiteral("white_down");
-        confirmLight(type, true);
-        emit lightSwitched(type, true);
-        break;
-    }
+    const Received received = WzMcuFrames::classify(line);
+    switch (received) {
+    case Received::WhiteDownOn:
     case Received::WhiteUpOn:
-        confirmLight(QStringLiteral("white_up"), true);
-        emit lightSwitched(QStringLiteral("white_up"), true);
-        break;
     case Received::UvPenetrateOn:
-        confirmLight(QStringLiteral("uv_penetrate"), true);
-        emit lightSwitched(QStringLiteral("uv_penetrate"), true);
-        break;
     case Received::LightOff:
-        confirmLight(m_latestLightType, false);
-        emit lightSwitched(m_latestLightType, false);
-        setLatestLightOpened(false);
+        onLightAnswer(received);
         break;
     case Received::DoorOpened:
         if (WzMcuFrames::offWhenDoorOpens(m_latestLightType) || WzMcuFrames::offWhenDoorOpens(m_unansweredLightType))
@@ -497,11 +563,12 @@ void WzMcuQml::switchLight(const QString &lightType, bool isOpen)
     PendingSend what;
     what.lightOn = isOpen;
     what.lightType = lightType;
+    what.lightSwitch = ++m_lastLightSwitch;
     sendFrame(frame, what);
     // A switch the board answers is timed (from the latest one); any other counts as done once sent.
-    m_lightReplyTimedOut = false;
+    m_lightFollowsBoard = false;
     if (WzMcuFrames::boardConfirms(lightType, isOpen)) {
-        ++m_unconfirmedSwitches;
+        m_awaitedLightAnswers.push_back(AwaitedLightAnswer{what.lightSwitch, lightType, isOpen});
         m_lightReplyTimer.start();
     }
 }
@@ -646,7 +713,7 @@ void WzMcuQml::setFilterTimerTimeout()
         return;
     qCInfo(wzLogUsb) << "auto set filter";
     m_lastCmdTime = t;
-    m_pendingSends.push_back(PendingSend{false, QString(), m_openId});
+    m_pendingSends.push_back(PendingSend{false, QString(), m_openId, 0});
     queue(m_lastFilterCmd);
 }
 

@@ -25,6 +25,15 @@
 // A light switch the board answers (see WzMcuFrames::boardConfirms) that is not answered within
 // the reply timeout is reported as error("no reply from the controller"), and latestLightType /
 // latestLightOpened return to what the board last confirmed.
+//
+// The board answers light switches in the order they were sent, and its answers do not say which
+// switch they answer ("off" is the same for every light). Each answer is therefore matched to the
+// oldest switch still waiting for an answer of its kind: it reports and confirms that switch only,
+// so a late "off" of an earlier switch never marks a light switched on after it as off. While a
+// newer switch is still on its way, latestLightType / latestLightOpened keep showing that newer
+// request; once the latest switch is answered they equal what the board confirmed.
+#include "WzMcuFrames.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QObject>
@@ -145,6 +154,13 @@ private:
         bool lightOn = false;
         QString lightType;
         int openId = -2; // the device it went to; -2 for raw commands
+        quint64 lightSwitch = 0; // number of the light switch it carries; 0 for other frames
+    };
+    // A light switch sent and not yet answered by the board, oldest first.
+    struct AwaitedLightAnswer {
+        quint64 lightSwitch = 0;
+        QString lightType;
+        bool on = false;
     };
 
     void queue(const QString &cmd);
@@ -154,8 +170,12 @@ private:
     void sendFrame(const QString &frame);
     void sendFrame(const QString &frame, const PendingSend &what);
     void onSendReply(const QString &rsp);
-    // The board confirmed the light: the state shown follows it.
-    void confirmLight(const QString &lightType, bool on);
+    // A light answer of the board: matched to the switch it answers, then reported.
+    void onLightAnswer(WzMcuFrames::Received received);
+    // Records what the board has carried out for a switch, unless a newer switch is already recorded.
+    void setConfirmedLight(quint64 lightSwitch, const QString &lightType, bool on);
+    // Forgets the awaited answer of one switch (its frame never reached the board).
+    void dropAwaitedAnswer(quint64 lightSwitch);
     // Back to the state the board last confirmed.
     void restoreConfirmedLight();
     void onOpenReply(const QString &rsp);
@@ -186,8 +206,11 @@ private:
     QTimer m_lightReplyTimer;
     QString m_confirmedLightType;
     bool m_confirmedLightOpened = false;
-    int m_unconfirmedSwitches = 0; // answered switches sent and not yet answered (in order)
-    bool m_lightReplyTimedOut = false; // since the last switch
+    quint64 m_confirmedLightSwitch = 0; // the switch the confirmed light belongs to
+    std::deque<AwaitedLightAnswer> m_awaitedLightAnswers;
+    quint64 m_lastLightSwitch = 0; // number of the latest switchLight that sent a frame
+    // The latest switch went unanswered or failed: the state shown follows every answer again.
+    bool m_lightFollowsBoard = false;
     // A light whose switch-on went unanswered: the board may have it on all the same, so an
     // opened door switches it off too. Cleared by the next answer about the light.
     QString m_unansweredLightType;

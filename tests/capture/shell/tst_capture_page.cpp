@@ -216,6 +216,23 @@ void TestCapturePage::openedDoorSwitchesReflectedUvOff()
     cabinet.setDoorOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
     QTRY_VERIFY(item("light_uv_reflex")->property("text").toString().endsWith("OFF"));
+    cabinet.setDoorOpen(false);
+
+    // Switched off and at once on again: the board's late answer to the "off" must not leave the
+    // page believing the lamp off, or the opened door would pass it by.
+    QObject *mcu = page()->property("mcu").value<QObject *>();
+    QVERIFY(mcu);
+    QVERIFY(click("light_uv_reflex"));
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
+    QSignalSpy switched(mcu, SIGNAL(lightSwitched(QString, bool)));
+    QVERIFY(QMetaObject::invokeMethod(mcu, "switchLight", Q_ARG(QString, "uv_reflex1"), Q_ARG(bool, false)));
+    QVERIFY(QMetaObject::invokeMethod(mcu, "switchLight", Q_ARG(QString, "uv_reflex1"), Q_ARG(bool, true)));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(switched.cbegin(), switched.cend(),
+                                         [](const QList<QVariant> &args) { return !args.at(1).toBool(); }),
+                             kWaitMs);
+    QCOMPARE(cabinet.light(), SimLight::UvReflex1);
+    cabinet.setDoorOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::Off, kWaitMs);
 }
 
 // The camera notices its loss while idle; a UV light switched on by hand goes off with it.

@@ -5,6 +5,7 @@
 #include "McuTestSupport.h"
 #include "VirtualCabinet.h"
 #include "VirtualControllerBackend.h"
+#include "WzMcuFrames.h"
 #include "WzDatabaseService.h"
 
 #include <QJsonArray>
@@ -170,6 +171,109 @@ private slots:
         QVERIFY(!mcu().latestLightOpened());
         QVERIFY(openedChanged.count() >= 2); // the request and the board's confirmation
         QCOMPARE(m_cabinet->light(), SimLight::Off);
+    }
+
+    // "Off" then "on" before the board has answered the "off" (a preview restarted after a capture):
+    // the late "off" answer belongs to the earlier switch and must not mark the light that is now on
+    // as off, or the lights-off rules of the door and the page would pass it by.
+    void lateOffAnswerDoesNotHideTheLightSwitchedOnAfterIt_data()
+    {
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<int>("simLight");
+        QTest::newRow("white_up") << "white_up" << int(SimLight::WhiteUp);
+        QTest::newRow("uv_penetrate") << "uv_penetrate" << int(SimLight::UvPenetrate);
+        // Sent as the white-down frame, which the board lights as such.
+        QTest::newRow("blue_penetrate") << "blue_penetrate" << int(SimLight::WhiteDown);
+        // Confirmed by its stand-in reply, not by the board: only the "off" is answered.
+        QTest::newRow("uv_reflex1") << "uv_reflex1" << int(SimLight::UvReflex1);
+    }
+    void lateOffAnswerDoesNotHideTheLightSwitchedOnAfterIt()
+    {
+        QFETCH(QString, light);
+        QFETCH(int, simLight);
+        const auto settled = [this] {
+            return QTest::qWaitFor([this] { return !mcu().lightReplyPending() && !mcu().virtualReplyPending(); }, 5000)
+                && m_rig->fence();
+        };
+        QVERIFY(m_rig->connect_());
+        mcu().switchLight(light, true);
+        QVERIFY(waitSwitched(light + ":on"));
+        QVERIFY(settled());
+        m_rig->switched.clear();
+
+        mcu().switchLight(light, false);
+        mcu().switchLight(light, true);
+        QVERIFY(settled());
+        QTRY_COMPARE(int(m_cabinet->light()), simLight);
+        QVERIFY(m_rig->errors.isEmpty());
+        QCOMPARE(mcu().latestLightType(), light);
+        QVERIFY(mcu().latestLightOpened());
+        QCOMPARE(m_rig->switched.last(), light + ":on");
+
+        // The reverse order ends off, and the believed light follows.
+        mcu().switchLight(light, true);
+        mcu().switchLight(light, false);
+        QVERIFY(settled());
+        QTRY_COMPARE(m_cabinet->light(), SimLight::Off);
+        QVERIFY(!mcu().latestLightOpened());
+        QCOMPARE(m_rig->switched.last(), light + ":off");
+
+        // Lit again through a quick off/on: the door still switches the transmitted lights off.
+        mcu().switchLight(light, false);
+        mcu().switchLight(light, true);
+        QVERIFY(settled());
+        QVERIFY(mcu().latestLightOpened());
+        m_rig->takeLog();
+        m_cabinet->setDoorOpen(true);
+        QTRY_VERIFY(m_rig->log.contains("<doorOpened>"));
+        if (WzMcuFrames::offWhenDoorOpens(light))
+            QTRY_COMPARE(m_cabinet->light(), SimLight::Off);
+        else
+            QCOMPARE(int(m_cabinet->light()), simLight);
+    }
+
+    // Answers matched to their own switches in a longer burst, with a slow board.
+    void burstOfSwitchesEndsOnTheLastOne()
+    {
+        QVERIFY(m_rig->connect_());
+        m_board->setReplyDelayMs(200);
+        mcu().switchLight("white_down", true);
+        mcu().switchLight("white_down", false);
+        mcu().switchLight("uv_penetrate", true);
+        mcu().switchLight("uv_penetrate", false);
+        mcu().switchLight("white_up", true);
+        QVERIFY(QTest::qWaitFor([this] {
+            m_cabinet->clock().advance(100);
+            return !mcu().lightReplyPending();
+        }, 5000));
+        QCOMPARE(m_cabinet->light(), SimLight::WhiteUp);
+        QVERIFY(m_rig->errors.isEmpty());
+        QCOMPARE(m_rig->switched, (QStringList{"white_down:on", "white_down:off", "uv_penetrate:on", "uv_penetrate:off",
+                                               "white_up:on"}));
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("white_up"));
+        QVERIFY(mcu().latestLightOpened());
+    }
+
+    // The board's late answer to white is older news than the red switched on after it: when a
+    // later switch goes unanswered, the light shown goes back to red, not to white.
+    void lateAnswerOfAnOlderSwitchDoesNotUndoANewerOne()
+    {
+        QVERIFY(m_rig->connect_());
+        m_board->setReplyDelayMs(200);
+        mcu().switchLight("white_up", true);
+        mcu().switchLight("red", true);
+        QVERIFY(m_rig->fence()); // both frames written and their sends reported
+        m_cabinet->clock().advance(200);
+        QVERIFY(waitSwitched("white_up:on"));
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("red"));
+        QVERIFY(mcu().latestLightOpened());
+
+        mcu().setLightReplyTimeoutForTest(200);
+        m_board->setRepliesMissing(1);
+        mcu().switchLight("red", false);
+        QTRY_COMPARE(m_rig->errors, QStringList{"no reply from the controller"});
+        QCOMPARE(mcu().latestLightType(), QStringLiteral("red"));
+        QVERIFY(mcu().latestLightOpened());
     }
 
     void lightsWithoutReplyAreConfirmedAfter300msUnlessSwitchedOff()
@@ -491,6 +595,18 @@ private slots:
         QTRY_VERIFY(!rig.mcu->virtualReplyPending());
         QCOMPARE(rig.switched, QStringList());
         QVERIFY(rig.mcu->connected()); // a write that timed out does not lose the device
+
+        // An "off" that never reached the board leaves the light shown on, so lights-off rules still
+        // send the next "off".
+        usb->writeResult = 0;
+        rig.mcu->switchLight("red", true);
+        QTRY_VERIFY(rig.switched.contains("red:on"));
+        usb->writeResult = UsbBackend::ErrorTimeout;
+        rig.mcu->switchLight("red", false);
+        QVERIFY(!rig.mcu->latestLightOpened());
+        QTRY_COMPARE(rig.errors.size(), 2);
+        QCOMPARE(rig.mcu->latestLightType(), QStringLiteral("red"));
+        QVERIFY(rig.mcu->latestLightOpened());
     }
 
     void failedInitIsReported()
