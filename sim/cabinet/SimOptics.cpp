@@ -19,10 +19,13 @@ SimLightInfo makeLight(bool epi, bool transmitted, double broadband, double narr
 const SimLightInfo &SimOptics::lightInfo(SimLight light)
 {
     // UV lamps leak a little visible light; the coloured sources are seen through matching filters.
+    // The white plate below the sample shines straight into the lens, thousands of times brighter
+    // than the white light scattered back from above: through a stained gel it fills about half the
+    // well in a millisecond with the aperture closed (the protein plan's own settings).
     static const SimLightInfo table[kSimLightCount] = {
         makeLight(false, false, 0, 0, 0),            // Off
         makeLight(false, false, 100000, 0, 0),       // WhiteUp
-        makeLight(false, true, 150000, 0, 0),        // WhiteDown
+        makeLight(false, true, 4.8e8, 0, 0),         // WhiteDown
         makeLight(true, false, 300, 0, 254),         // UvReflex1
         makeLight(true, false, 800, 0, 365),         // UvReflex2
         makeLight(false, true, 1500, 0, 302),        // UvPenetrate

@@ -185,20 +185,27 @@ int main(int argc, char *argv[])
         for (const Shot &shot : shots) {
             cabinet.setLight(shot.light);
             cabinet.setFilter(shot.filter);
+            // The white plate below is shot with the aperture closed, as the protein plan does.
+            cabinet.setAperture(shot.light == SimLight::WhiteDown ? 0 : 6);
             // Exposure from test frames at binning 4: the brightest detail at about 40 000 levels
-            // (a test frame past 50 000 may be clipped at the full well: taken again ten times shorter).
+            // (a test frame past 50 000 may be clipped at the full well: taken again ten times
+            // shorter, and at 1 ms again without binning).
             std::vector<uint16_t> frame;
             double testMs = 100;
+            int testBin = 4;
             double top = 0;
-            for (int attempt = 0; attempt < 4; ++attempt) {
-                if (!capture(h, 4, static_cast<uint32_t>(testMs), &frame))
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                if (!capture(h, testBin, static_cast<uint32_t>(testMs), &frame))
                     return 1;
                 top = std::max(1.0, level(frame, 0.9995) - 30.0);
-                if (top < 50000 || testMs <= 1)
+                if (top < 50000 || (testMs <= 1 && testBin == 1))
                     break;
-                testMs = std::max(1.0, testMs / 10);
+                if (testMs <= 1)
+                    testBin = 1;
+                else
+                    testMs = std::max(1.0, testMs / 10);
             }
-            const double ms = std::clamp(testMs * (40000.0 / top) * 16.0 / (bin * bin), 1.0, 1800000.0);
+            const double ms = std::clamp(testMs * (40000.0 / top) * testBin * testBin / (bin * bin), 1.0, 1800000.0);
             if (!capture(h, bin, static_cast<uint32_t>(ms), &frame))
                 return 1;
             const int w = 2688 / bin, ht = 2200 / bin;

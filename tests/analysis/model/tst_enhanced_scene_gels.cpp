@@ -100,11 +100,12 @@ void TestEnhancedSceneGels::scenesMeetTheGoals()
         bool darkBands;
     };
     // UV transillumination of the DNA gel (bright bands), white light through the stained protein
-    // gel (dark bands), each at half, once and twice its usual exposure.
+    // gel (dark bands), each at half, once and twice its usual exposure (the white plate is bright:
+    // at the open aperture a good exposure takes a small fraction of a millisecond).
     const Shot shots[] = {
-        {"dna_gel", SimLight::UvPenetrate, 500, false},  {"dna_gel", SimLight::UvPenetrate, 1000, false},
-        {"dna_gel", SimLight::UvPenetrate, 2000, false}, {"protein_gel", SimLight::WhiteDown, 100, true},
-        {"protein_gel", SimLight::WhiteDown, 200, true}, {"protein_gel", SimLight::WhiteDown, 400, true},
+        {"dna_gel", SimLight::UvPenetrate, 500, false},      {"dna_gel", SimLight::UvPenetrate, 1000, false},
+        {"dna_gel", SimLight::UvPenetrate, 2000, false},     {"protein_gel", SimLight::WhiteDown, 0.03125, true},
+        {"protein_gel", SimLight::WhiteDown, 0.0625, true}, {"protein_gel", SimLight::WhiteDown, 0.125, true},
     };
     GelScore::Score enhanced[2], classic[2]; // DNA, protein
     GelScore::Score density; // protein, integrating the optical density

@@ -198,7 +198,7 @@ void TestSceneGels::proteinGelDarkBandsSitOnTheirRows()
     // Stained protein gel in transmitted white light: dark bands on a bright gel.
     const auto scene = loadScene("protein_gel");
     ImageBuffer image;
-    QVERIFY(capture(scene, SimLight::WhiteDown, 200, image));
+    QVERIFY(capture(scene, SimLight::WhiteDown, 0.0625, image)); // the white plate at the open aperture
     WzAnalysisAreaList list;
     list.setImageBuffer(&image);
     list.setBlackBand(true);

@@ -23,14 +23,14 @@ std::shared_ptr<SimScene> scene(const QString &id)
     return s;
 }
 
-SimFrameRequest request(SimLight light, double ms, int bin, int filter = 0)
+SimFrameRequest request(SimLight light, double ms, int bin, int filter = 0, int aperture = 6)
 {
     SimFrameRequest r;
     r.binX = r.binY = bin;
     SimSegment seg;
     seg.state.light = light;
     seg.state.filter = filter;
-    seg.state.aperture = 6;
+    seg.state.aperture = aperture;
     seg.state.focusPosition = SimOptics::bestFocusForFloor(0);
     seg.durationMs = ms;
     r.segments = {seg};
@@ -94,6 +94,7 @@ private slots:
     void exposureSegmentsAddUp();
     void drawerOutTakesTheSampleAway();
     void autoExposureLevels();
+    void proteinPlanPreviewShowsTheGelWellLit();
     void invalidRequestsAreRefused();
 };
 
@@ -109,15 +110,15 @@ void TestSimRenderer::signalIsLinearInExposureAndAperture()
 {
     SimRenderer r;
     r.setScene(scene("protein_gel"));
-    const double s10 = mean(render(r, request(SimLight::WhiteDown, 2, 4))) - 30;
-    const double s20 = mean(render(r, request(SimLight::WhiteDown, 4, 4))) - 30;
-    const double s40 = mean(render(r, request(SimLight::WhiteDown, 8, 4))) - 30;
+    // The white plate below is bright: fractions of a millisecond at aperture 3.
+    const double s10 = mean(render(r, request(SimLight::WhiteDown, 0.0625, 1, 0, 3))) - 30;
+    const double s20 = mean(render(r, request(SimLight::WhiteDown, 0.125, 1, 0, 3))) - 30;
+    const double s40 = mean(render(r, request(SimLight::WhiteDown, 0.25, 1, 0, 3))) - 30;
     QVERIFY2(std::abs(s20 / s10 - 2.0) < 0.04, qPrintable(QString::number(s20 / s10)));
     QVERIFY2(std::abs(s40 / s10 - 4.0) < 0.08, qPrintable(QString::number(s40 / s10)));
-    auto half = request(SimLight::WhiteDown, 4, 4);
-    half.segments[0].state.aperture = 3; // two stops down: a quarter of the light
-    const double s20a3 = mean(render(r, half)) - 30;
-    QVERIFY(std::abs(s20a3 / s20 - 0.25) < 0.01);
+    // Two stops down: a quarter of the light.
+    const double s20a0 = mean(render(r, request(SimLight::WhiteDown, 0.125, 1, 0, 0))) - 30;
+    QVERIFY2(std::abs(s20a0 / s20 - 0.25) < 0.01, qPrintable(QString::number(s20a0 / s20)));
 }
 
 void TestSimRenderer::binningSumsTheSquare()
@@ -309,13 +310,13 @@ void TestSimRenderer::exposureSegmentsAddUp()
 {
     SimRenderer r;
     r.setScene(scene("protein_gel"));
-    auto whole = request(SimLight::WhiteDown, 20, 4);
+    auto whole = request(SimLight::WhiteDown, 1, 1, 0, 0);
     whole.noise = false;
     auto split = whole;
     SimSegment dark = split.segments[0];
     dark.state.light = SimLight::Off;
-    split.segments[0].durationMs = 10;
-    dark.durationMs = 10;
+    split.segments[0].durationMs = 0.5;
+    dark.durationMs = 0.5;
     split.segments.push_back(dark);
     const double full = mean(render(r, whole)) - 30;
     const double halfLit = mean(render(r, split)) - 30;
@@ -336,19 +337,26 @@ void TestSimRenderer::drawerOutTakesTheSampleAway()
 void TestSimRenderer::autoExposureLevels()
 {
     // Auto exposure's first test frame (binning 2, 100 ms) must see a bright detail more than 800
-    // levels above the mean under white light and not in the dark of a chemiluminescent blot,
-    // whose second test frame (binning 4, 5 s) must then show its bands.
+    // levels above the mean under white light from above and not in the dark of a chemiluminescent
+    // blot, whose second test frame (binning 4, 5 s) must then show its bands.
     auto spread = [](const std::vector<uint16_t> &f) {
         return *std::max_element(f.begin(), f.end()) - mean(f);
     };
     SimRenderer white;
-    white.setScene(scene("protein_gel"));
-    auto q = request(SimLight::WhiteDown, 100, 2);
+    white.setScene(scene("chemi_blot"));
+    auto q = request(SimLight::WhiteUp, 100, 2);
     q.defectCorrection = true;
     QVERIFY(spread(render(white, q)) > 800);
-    q.segments[0].state.light = SimLight::WhiteUp;
-    white.setScene(scene("chemi_blot"));
-    QVERIFY(spread(render(white, q)) > 800);
+
+    // Through the protein gel on the white plate (aperture 0) that test frame is clipped flat at
+    // the full well, which auto exposure answers with 1 ms: the plan's own, well exposed time.
+    white.setScene(scene("protein_gel"));
+    auto plate = request(SimLight::WhiteDown, 100, 2, 0, 0);
+    plate.defectCorrection = true;
+    const auto flat = render(white, plate);
+    const auto [low, high] = std::minmax_element(flat.begin(), flat.end());
+    QCOMPARE(int(*low), int(white.fullWell()));
+    QCOMPARE(int(*high), int(white.fullWell()));
 
     SimRenderer chemi;
     chemi.setScene(scene("chemi_blot"));
@@ -360,6 +368,44 @@ void TestSimRenderer::autoExposureLevels()
     const double d2 = spread(render(chemi, pass2));
     const double exposureMs = 1536000000.0 / d2; // the second pass's answer at capture binning 1
     QVERIFY2(exposureMs > 5000 && exposureMs < 30 * 60000, qPrintable(QString::number(exposureMs)));
+}
+
+// The protein plan's own settings (1 ms, aperture 0, binning 1, white plate below): the gel
+// fills a good part of the range, nothing is clipped, and its bands stand out dark.
+void TestSimRenderer::proteinPlanPreviewShowsTheGelWellLit()
+{
+    SimRenderer r;
+    const auto gel = scene("protein_gel");
+    r.setScene(gel);
+    const auto f = render(r, request(SimLight::WhiteDown, 1, 1, 0, 0));
+    const double m = mean(f);
+    QVERIFY2(m > 12000 && m < 40000, qPrintable(QString::number(m)));
+    const int top = *std::max_element(f.begin(), f.end());
+    QVERIFY2(top < r.fullWell(), qPrintable(QString::number(top)));
+    // Each lane's strongest band against the same lane's gel well below it.
+    const int w = SimGeometry::kSensorWidth;
+    for (const SimLane &lane : gel->lanes) {
+        const SimBand *band = &lane.bands.front();
+        for (const SimBand &b : lane.bands)
+            if (b.integral > band->integral)
+                band = &b;
+        const SimRect &br = band->rect;
+        const int x0 = int(br.x + br.width * 0.3), x1 = int(br.x + br.width * 0.7);
+        const int y = int(br.y + br.height / 2);
+        const double inBand = windowMean(f, w, x0, y - 2, x1, y + 3);
+        double clear = 0;
+        for (int dy = 40; dy < 400 && clear == 0; dy += 10) {
+            const double below = br.y + br.height + dy;
+            bool free = below + 5 < lane.rect.y + lane.rect.height;
+            for (const SimBand &b : lane.bands)
+                free = free && (below + 5 < b.rect.y || below > b.rect.y + b.rect.height + 20);
+            if (free)
+                clear = windowMean(f, w, x0, int(below), x1, int(below) + 5);
+        }
+        QVERIFY(clear > 0);
+        QVERIFY2(inBand < 0.9 * clear && inBand > 1000,
+                 qPrintable(QString("band %1 gel %2").arg(inBand).arg(clear)));
+    }
 }
 
 void TestSimRenderer::invalidRequestsAreRefused()

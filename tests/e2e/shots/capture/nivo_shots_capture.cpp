@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
 
     const ScenePreview previews[] = {
         {"dna_gel", 1, "light_uv_penetrate", 0},   {"dna_gel_hard", 1, "light_uv_penetrate", 0},
-        {"protein_gel", 2, "light_white_down", 100}, {"chemi_blot", 0, nullptr, 0},
+        {"protein_gel", 2, "light_white_down", 0}, {"chemi_blot", 0, nullptr, 0},
         {"western_blot", 0, nullptr, 0},           {"fluor_3colour", 3, nullptr, 10000},
     };
     for (const ScenePreview &p : previews) {
