@@ -129,7 +129,7 @@ void reportFirstFrames(QQmlApplicationEngine &engine)
         [frames] {
             if (!frames->firstShown) {
                 frames->firstShown = true;
-                markStep("first frame");
+                markStep("window drawn");
                 reportLine("first frame shown");
             }
             if (frames->previewSynced) {
