@@ -47,3 +47,16 @@ function(nivo_translations target)
   file(WRITE ${qrc} "<RCC>\n  <qresource prefix=\"/translations\">\n${entries}  </qresource>\n</RCC>\n")
   target_sources(${target} PRIVATE ${qrc} ${qm_files})
 endfunction()
+
+# nivo_qml_resources(OUT qrc): the sources that put a program's QML resource file into it. The QML
+# and JavaScript in it are compiled ahead of time when the Qt Quick compiler is installed, so even
+# a first start (an empty QML disk cache) does not compile them; otherwise the files as written.
+function(nivo_qml_resources out qrc)
+  find_package(Qt5QuickCompiler QUIET)
+  if(Qt5QuickCompiler_FOUND)
+    qtquick_compiler_add_resources(sources ${qrc})
+  else()
+    set(sources ${qrc})
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()

@@ -49,7 +49,7 @@ Rectangle {
     // Set by the user's "capture without marker" answer; used by the next capture only.
     property bool captureWithoutMarker: false
     property bool isRemoveFluorCircle: false
-    readonly property bool whiteImageRunning: whiteConfirm.visible
+    readonly property bool whiteImageRunning: !!whiteConfirmLoader.item && whiteConfirmLoader.item.visible
     // The excitation light the fluorescence plan follows.
     property string latestLightTypeForFluor: "red"
     // Settings of the fluorescence plan under the reflected UV lights; the user's exposure and
@@ -83,7 +83,8 @@ Rectangle {
             console.warn("White image request refused")
             return false
         }
-        whiteConfirm.start(imageFile, switchPreview.checked)
+        whiteConfirmLoader.active = true
+        whiteConfirmLoader.item.start(imageFile, switchPreview.checked)
         return true
     }
     function openSeriesDialog() { multiCaptureDialog.open() }
@@ -729,12 +730,16 @@ Rectangle {
         }
     }
 
-    WhiteImageConfirm {
-        id: whiteConfirm
-        objectName: "whiteImageConfirm"
+    // Built when a marker is first asked for, not while the window is built.
+    Loader {
+        id: whiteConfirmLoader
+        active: false
         anchors.centerIn: viewFrame
-        page: root
-        onSaved: root.markerImageSaved(fileName, imageFile)
+        sourceComponent: WhiteImageConfirm {
+            objectName: "whiteImageConfirm"
+            page: root
+            onSaved: root.markerImageSaved(fileName, imageFile)
+        }
     }
 
     // The answer to the marker question; only the question this page asked.
@@ -776,7 +781,7 @@ Rectangle {
     }
 
     Shortcut { sequence: "Esc"; enabled: root.exposureRunning; onActivated: root.cancelCapture() }
-    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: whiteConfirm.finish() }
+    Shortcut { sequence: "Esc"; enabled: root.whiteImageRunning && !root.exposureRunning; onActivated: whiteConfirmLoader.item.finish() }
 
     Connections {
         target: Qt.application

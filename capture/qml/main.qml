@@ -75,7 +75,8 @@ ApplicationWindow {
 
     function showAbout() {
         rectangleShade.opacity = 0.8
-        about.show()
+        aboutLoader.active = true
+        aboutLoader.item.show()
     }
 
     function showImagePathPrompt() {
@@ -226,13 +227,17 @@ ApplicationWindow {
             onHidden: rectangleShade.opacity = 0
         }
 
-        About {
-            id: about
-            objectName: "about"
-            programTitle: qsTr("采集程序")
+        // Built when first asked for, not while the window is built.
+        Loader {
+            id: aboutLoader
+            active: false
             z: 10000
             anchors.centerIn: parent
-            onClosed: rectangleShade.opacity = 0
+            sourceComponent: About {
+                objectName: "about"
+                programTitle: qsTr("采集程序")
+                onClosed: rectangleShade.opacity = 0
+            }
         }
     }
 

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -87,6 +88,18 @@ void reportLine(const char *text)
 }
 } // namespace
 
+void markStep(const char *step)
+{
+    static const bool on = !qEnvironmentVariableIsEmpty("NIVO_STARTUP_TIMES");
+    static QElapsedTimer sinceStart;
+    if (!on)
+        return;
+    if (!sinceStart.isValid())
+        sinceStart.start();
+    std::fprintf(stderr, "NivoCapture: %s after %lld ms\n", step, static_cast<long long>(sinceStart.elapsed()));
+    std::fflush(stderr);
+}
+
 void reportFirstFrames(QQmlApplicationEngine &engine)
 {
     if (qEnvironmentVariableIsEmpty("NIVO_STARTUP_TIMES") || engine.rootObjects().isEmpty())
@@ -116,6 +129,7 @@ void reportFirstFrames(QQmlApplicationEngine &engine)
         [frames] {
             if (!frames->firstShown) {
                 frames->firstShown = true;
+                markStep("window drawn");
                 reportLine("first frame shown");
             }
             if (frames->previewSynced) {

@@ -35,4 +35,8 @@ void loadRootPage(QQmlApplicationEngine &engine, const QUrl &url);
 // root window has drawn its first frame, and "NivoCapture: first preview frame shown" once it has
 // drawn a frame with a preview picture in the live view. Off by default; it changes nothing else.
 void reportFirstFrames(QQmlApplicationEngine &engine);
+
+// For start-up measurements: when NIVO_STARTUP_TIMES is set, writes "NivoCapture: <step> after
+// <n> ms" to standard error, counted from the first call (made first thing in main()).
+void markStep(const char *step);
 } // namespace WzStartup

@@ -20,6 +20,7 @@
 
 int main(int argc, char *argv[])
 {
+    WzStartup::markStep("main");
     // Before anything logs.
     WzMessageHandler::install();
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+    WzStartup::markStep("application");
     WzQuickBackend::choose();
     WzQuitOnSignal::install();
     app.setOrganizationName(QString::fromLatin1(WzIdentity::kOrganizationName));
@@ -47,6 +49,7 @@ int main(int argc, char *argv[])
     WzStartup::loadFonts(programDir);
     // The language precedes the engine, so the first page is built translated.
     WzStartup::applySavedLanguage();
+    WzStartup::markStep("language");
 
     // Made before the guard: a second instance listens too while its page is open.
     WzLocalServer localServer;
@@ -56,8 +59,10 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     WzControlsSetup::install(engine, WzControlsSetup::Program::Capture);
     engine.rootContext()->setContextProperty(QStringLiteral("launcherHelper"), &launcherHelper);
+    WzStartup::markStep("engine");
 
     WzStartup::loadRootPage(engine, WzStartup::rootUrl(singleton.appInstanceAlready()));
+    WzStartup::markStep("root page");
     WzStartup::reportFirstFrames(engine);
 
     qCInfo(wzLogCaptureShell) << WzIdentity::kCaptureVersion;
