@@ -101,7 +101,12 @@ public:
         return file;
     }
 
-    bool shoot(const QString &name) { return m_start.shoot(m_window, name, 300); }
+    // The pointer goes to the window's lower left corner first, so that no hover mark is shot.
+    bool shoot(const QString &name)
+    {
+        QTest::mouseMove(m_window, QPoint(2, m_window->height() - 2));
+        return m_start.shoot(m_window, name, 300);
+    }
     bool fail(const QString &why) const { return m_start.fail(why); }
     QQuickWindow *window() const { return m_window; }
 
@@ -202,6 +207,7 @@ int main(int argc, char *argv[])
     if (!cabinet.loadScene(QStringLiteral("fluor_3colour")) || !shooter.load(3))
         return 2;
     QObject *capturePage = shooter.item("pageCapture");
+    QStringList dyeFiles;
     const auto settled = [capturePage] { return !capturePage->property("hardwareAdjusting").toBool(); };
     for (const Dye &dye : dyes) {
         // Back to the capture page after a capture, with the image page's own page button.
@@ -220,14 +226,20 @@ int main(int argc, char *argv[])
             || !QTest::qWaitFor([&] { return cabinet.filter() == dye.filter && settled(); }, kWaitMs)
             || !shooter.waitPreviewFrame(kWaitMs))
             return shooter.fail(QStringLiteral("no preview under %1").arg(dye.light)), 2;
-        if (shooter.captureAndShow("buttonAuto").isEmpty())
+        dyeFiles << shooter.captureAndShow("buttonAuto");
+        if (dyeFiles.last().isEmpty())
             return 2;
     }
-    // The strip lists the newest first: blue, green, red.
+    // Each image opened from the strip (newest first: blue, green, red) and made its channel.
     for (int i = 0; i < 3; ++i) {
-        const Dye &dye = dyes[2 - i];
-        if (!shooter.click(QStringLiteral("thumbnail%1").arg(i)) || !shooter.click(dye.channel))
-            return 2;
+        const int d = 2 - i;
+        const QString &dyeFile = dyeFiles.at(d);
+        if (!shooter.click(QStringLiteral("thumbnail%1").arg(i))
+            || !QTest::qWaitFor([&] { return service->activeFile() == dyeFile && shooter.item(dyes[d].channel)->isVisible(); }, kWaitMs))
+            return shooter.fail("the image page did not open " + dyeFile), 2;
+        if (!shooter.click(dyes[d].channel)
+            || !QTest::qWaitFor([&] { return service->getColorChannelFile(d + 1) == dyeFile; }, kWaitMs))
+            return shooter.fail("no channel for " + dyeFile), 2;
     }
     if (!QTest::qWaitFor([service] { return service->isColorChannel(); }, kWaitMs))
         return shooter.fail("no composite"), 2;
