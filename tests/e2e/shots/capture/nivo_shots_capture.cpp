@@ -230,13 +230,15 @@ int main(int argc, char *argv[])
         if (dyeFiles.last().isEmpty())
             return 2;
     }
-    // Each image opened from the strip (newest first: blue, green, red) and made its channel.
-    for (int i = 0; i < 3; ++i) {
-        const int d = 2 - i;
+    // Each image opened from the strip and made its channel.
+    for (int d = 0; d < 3; ++d) {
         const QString &dyeFile = dyeFiles.at(d);
-        if (!shooter.click(QStringLiteral("thumbnail%1").arg(i))
-            || !QTest::qWaitFor([&] { return service->activeFile() == dyeFile && shooter.item(dyes[d].channel)->isVisible(); }, kWaitMs))
+        QVariant at;
+        QMetaObject::invokeMethod(shooter.item("thumbnail"), "indexOfFile", Q_RETURN_ARG(QVariant, at), Q_ARG(QVariant, dyeFile));
+        if (!shooter.click(QStringLiteral("thumbnail%1").arg(at.toInt()))
+            || !QTest::qWaitFor([&] { return service->activeFile() == dyeFile; }, kWaitMs))
             return shooter.fail("the image page did not open " + dyeFile), 2;
+        QTest::qWait(500); // the page shows the entry's switches
         if (!shooter.click(dyes[d].channel)
             || !QTest::qWaitFor([&] { return service->getColorChannelFile(d + 1) == dyeFile; }, kWaitMs))
             return shooter.fail("no channel for " + dyeFile), 2;
