@@ -433,8 +433,11 @@ Rectangle {
                 lightPanel.closeAll()
                 fluorescence.closeAll()
             } else if (Controller.isFluorescenceLight(lightType)) {
+                // One light burns at a time: the other panel's light went off.
+                lightPanel.closeAll()
                 fluorescence.setLightChecked(lightType, true)
             } else {
+                fluorescence.closeAll()
                 lightPanel.setLightChecked(lightType, true)
                 // The marker of a fluorescence plan is taken without a filter.
                 if (lightType === "white_up" && root.planSettings.plan === "fluor")

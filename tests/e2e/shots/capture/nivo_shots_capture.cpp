@@ -1,9 +1,11 @@
 // Screenshots of the capture program's real window on the virtual cabinet, for people to look at
-// (scripts/screenshots runs it on a virtual display): the capture page previewing every scene, an
-// exposure in progress, the image page after a capture and the same image in a pseudo colour.
+// (scripts/screenshots runs it on a virtual display): the capture page previewing every scene, the
+// image page after a capture and the same image in a pseudo colour, a chemiluminescent blot laid
+// over its marker, a composite of three fluorescent dyes, and an exposure in progress.
 // Usage: nivo_shots_capture OUTPUT_FOLDER LANGUAGE(zh|en). Runs in a temporary home.
 #include "CaptureWindowRig.h"
 #include "LiveImageView.h"
+#include "QuickItems.h"
 #include "ShotStart.h"
 #include "VirtualCabinet.h"
 #include "WzDatabaseService.h"
@@ -30,6 +32,7 @@ public:
 
     using CaptureWindowRig::click;
     using CaptureWindowRig::item;
+    using CaptureWindowRig::waitPreviewFrame;
 
     // Loads the window with `plan` saved as the last one and waits for the cabinet to be ready.
     bool load(int plan)
@@ -78,7 +81,32 @@ public:
         return true;
     }
 
-    bool shoot(const QString &name) { return m_start.shoot(m_window, name, 300); }
+    // Starts a capture with the named button and waits for the image page to show the new image;
+    // its file, or empty when none came.
+    QString captureAndShow(const QString &button)
+    {
+        QObject *capturePage = page();
+        QSignalSpy newImages(capturePage, SIGNAL(newImage(QString)));
+        if (!click(button) || !QTest::qWaitFor([&] { return newImages.count() == 1; }, kWaitMs * 2)) {
+            fail("no image captured");
+            return QString();
+        }
+        const QString file = newImages.at(0).at(0).toString();
+        QQuickItem *imagePage = item("pageImage");
+        auto *service = imagePage->findChild<WzImageService *>("imageService");
+        if (!QTest::qWaitFor([&] { return service->activeFile() == file && imagePage->opacity() == 1.0; }, kWaitMs)) {
+            fail("the image page did not show the capture");
+            return QString();
+        }
+        return file;
+    }
+
+    // The pointer goes to the window's lower left corner first, so that no hover mark is shot.
+    bool shoot(const QString &name)
+    {
+        QTest::mouseMove(m_window, QPoint(2, m_window->height() - 2));
+        return m_start.shoot(m_window, name, 300);
+    }
     bool fail(const QString &why) const { return m_start.fail(why); }
     QQuickWindow *window() const { return m_window; }
 
@@ -128,7 +156,100 @@ int main(int argc, char *argv[])
             return 2;
     }
 
-    // An exposure in progress on the DNA gel, then cancelled; then an automatic exposure.
+    // An automatic exposure of the DNA gel, shown on the image page, then in a pseudo colour.
+    cabinet.loadScene(QStringLiteral("dna_gel"));
+    if (!shooter.load(1) || !shooter.preview("light_uv_penetrate"))
+        return 2;
+    const QString file = shooter.captureAndShow("buttonAuto");
+    if (file.isEmpty())
+        return 2;
+    QQuickItem *imagePage = shooter.item("pageImage");
+    auto *service = imagePage->findChild<WzImageService *>("imageService");
+    shooter.click("buttonZoomFit");
+    if (!shooter.shoot(QStringLiteral("image_page")))
+        return 2;
+    // The last palette of the list, with its colour bar.
+    const QJsonArray palettes = service->pseudoList();
+    QMetaObject::invokeMethod(imagePage, "choosePalette", Q_ARG(QVariant, palettes.last().toObject().value("name").toString()));
+    QQuickItem *colourBar = shooter.item("checkBoxColorBar");
+    QTest::mouseClick(shooter.window(), Qt::LeftButton, Qt::NoModifier,
+                      colourBar->mapToScene(QPointF(10, colourBar->height() / 2)).toPoint());
+    if (!shooter.shoot(QStringLiteral("image_page_pseudo_colour")))
+        return 2;
+
+    // A chemiluminescent blot captured from its preview under white light, which is kept as the
+    // image's marker; the image page lays the signal over the marker.
+    if (!cabinet.loadScene(QStringLiteral("chemi_blot")) || !shooter.load(0) || !shooter.preview(nullptr))
+        return 2;
+    shooter.item("exposureTime")->setProperty("exposureMs", 30000);
+    if (shooter.captureAndShow("buttonManual").isEmpty())
+        return 2;
+    if (shooter.item("pageImage")->property("imageWhiteFile").toString().isEmpty())
+        return shooter.fail("the chemiluminescence image has no marker"), 2;
+    if (!shooter.click("switchMarker") || !shooter.item("switchMarker")->property("checked").toBool())
+        return shooter.fail("the marker is not shown"), 2;
+    shooter.click("buttonZoomFit");
+    if (!shooter.shoot(QStringLiteral("image_page_marker_overlay")))
+        return 2;
+
+    // The three dyes of the fluorescent blot, each under its excitation light and behind its
+    // filter after a preview under white light (kept as the marker), made the red, green and
+    // blue channels of a composite.
+    struct Dye {
+        const char *light;
+        SimLight lit;
+        int filter;
+        const char *channel;
+    };
+    const Dye dyes[] = {{"fluor_red", SimLight::Red, 1, "switchRed"},
+                        {"fluor_green", SimLight::Green, 3, "switchGreen"},
+                        {"fluor_blue", SimLight::Blue, 2, "switchBlue"}};
+    if (!cabinet.loadScene(QStringLiteral("fluor_3colour")) || !shooter.load(3))
+        return 2;
+    QObject *capturePage = shooter.item("pageCapture");
+    QStringList dyeFiles;
+    const auto settled = [capturePage] { return !capturePage->property("hardwareAdjusting").toBool(); };
+    for (const Dye &dye : dyes) {
+        // Back to the capture page after a capture, with the image page's own page button.
+        if (qobject_cast<QQuickItem *>(capturePage)->opacity() < 1.0) {
+            QQuickItem *back = QuickItems::findItem(shooter.item("pageImage"), QStringLiteral("pageNavButton0"));
+            if (!back)
+                return shooter.fail("no page button on the image page"), 2;
+            QuickItems::clickCentre(shooter.window(), back);
+        }
+        if (!QTest::qWaitFor([capturePage] { return qobject_cast<QQuickItem *>(capturePage)->opacity() == 1.0; }, kWaitMs)
+            || !shooter.preview("light_white_up"))
+            return 2;
+        if (!shooter.click(dye.light) || !QTest::qWaitFor([&] { return cabinet.light() == dye.lit && settled(); }, kWaitMs))
+            return shooter.fail(QStringLiteral("%1 did not light").arg(dye.light)), 2;
+        if (!shooter.click(QStringLiteral("filter_%1").arg(dye.filter))
+            || !QTest::qWaitFor([&] { return cabinet.filter() == dye.filter && settled(); }, kWaitMs)
+            || !shooter.waitPreviewFrame(kWaitMs))
+            return shooter.fail(QStringLiteral("no preview under %1").arg(dye.light)), 2;
+        dyeFiles << shooter.captureAndShow("buttonAuto");
+        if (dyeFiles.last().isEmpty())
+            return 2;
+    }
+    // Each image opened from the strip and made its channel.
+    for (int d = 0; d < 3; ++d) {
+        const QString &dyeFile = dyeFiles.at(d);
+        QVariant at;
+        QMetaObject::invokeMethod(shooter.item("thumbnail"), "indexOfFile", Q_RETURN_ARG(QVariant, at), Q_ARG(QVariant, dyeFile));
+        if (!shooter.click(QStringLiteral("thumbnail%1").arg(at.toInt()))
+            || !QTest::qWaitFor([&] { return service->activeFile() == dyeFile; }, kWaitMs))
+            return shooter.fail("the image page did not open " + dyeFile), 2;
+        QTest::qWait(500); // the page shows the entry's switches
+        if (!shooter.click(dyes[d].channel)
+            || !QTest::qWaitFor([&] { return service->getColorChannelFile(d + 1) == dyeFile; }, kWaitMs))
+            return shooter.fail("no channel for " + dyeFile), 2;
+    }
+    if (!QTest::qWaitFor([service] { return service->isColorChannel(); }, kWaitMs))
+        return shooter.fail("no composite"), 2;
+    shooter.click("buttonZoomFit");
+    if (!shooter.shoot(QStringLiteral("image_page_composite")))
+        return 2;
+
+    // Last, an exposure in progress on the DNA gel, cancelled when shot.
     cabinet.loadScene(QStringLiteral("dna_gel"));
     if (!shooter.load(1) || !shooter.preview("light_uv_penetrate"))
         return 2;
@@ -143,26 +264,6 @@ int main(int argc, char *argv[])
     QMetaObject::invokeMethod(shooter.item("pageCapture"), "cancelCapture");
     if (!QTest::qWaitFor([&] { return !shooter.item("pageCapture")->property("exposureRunning").toBool(); }, kWaitMs))
         return shooter.fail("the exposure did not stop"), 2;
-    shooter.preview("light_uv_penetrate");
-    QSignalSpy newImages(shooter.item("pageCapture"), SIGNAL(newImage(QString)));
-    if (!shooter.click("buttonAuto") || !QTest::qWaitFor([&] { return newImages.count() == 1; }, kWaitMs * 2))
-        return shooter.fail("no image captured"), 2;
-    QQuickItem *imagePage = shooter.item("pageImage");
-    auto *service = imagePage->findChild<WzImageService *>("imageService");
-    const QString file = newImages.at(0).at(0).toString();
-    if (!QTest::qWaitFor([&] { return service->activeFile() == file && imagePage->opacity() == 1.0; }, kWaitMs))
-        return shooter.fail("the image page did not show the capture"), 2;
-    shooter.click("buttonZoomFit");
-    if (!shooter.shoot(QStringLiteral("image_page")))
-        return 2;
-    // The last palette of the list, with its colour bar.
-    const QJsonArray palettes = service->pseudoList();
-    QMetaObject::invokeMethod(imagePage, "choosePalette", Q_ARG(QVariant, palettes.last().toObject().value("name").toString()));
-    QQuickItem *colourBar = shooter.item("checkBoxColorBar");
-    QTest::mouseClick(shooter.window(), Qt::LeftButton, Qt::NoModifier,
-                      colourBar->mapToScene(QPointF(10, colourBar->height() / 2)).toPoint());
-    if (!shooter.shoot(QStringLiteral("image_page_pseudo_colour")))
-        return 2;
     shooter.close();
     return 0;
 }
