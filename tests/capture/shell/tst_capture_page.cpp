@@ -661,8 +661,20 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     const auto at = [this](QQuickItem *button, qreal fraction) {
         return button->mapToScene(QPointF(button->width() * fraction, button->height() / 2)).toPoint();
     };
-    const auto stoppedInside = [&cabinet]() {
-        if (!QTest::qWaitFor([&cabinet] { return !cabinet.lensMoving(); }, kWaitMs))
+    // A hold's end is proven by the controller's answer to its stop, not by a still lens: a move
+    // sent just before the release may still be on its way to the board. The board takes frames
+    // in the order they are sent, so once the stop is answered the lens stands still and no
+    // later frame may move it again. `replies` is cleared just before each release.
+    QSignalSpy replies(page()->property("mcu").value<QObject *>(), SIGNAL(response(QString)));
+    QVERIFY(replies.isValid());
+    const auto stopAnswered = [&replies] {
+        for (const QList<QVariant> &r : qAsConst(replies))
+            if (r.at(0).toString() == QLatin1String("data_received,5a,a5,0,2,1,67,aa,bb"))
+                return true;
+        return false;
+    };
+    const auto stoppedInside = [&cabinet, &stopAnswered]() {
+        if (!QTest::qWaitFor(stopAnswered, kWaitMs) || cabinet.lensMoving())
             return false;
         const double p = cabinet.lensPosition();
         QTest::qWait(250); // a few of the repeat's ticks
@@ -675,6 +687,7 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
         QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, zone.fraction));
         QTRY_VERIFY(cabinet.lensMoving());
         const double speed = lensSpeed(150);
+        replies.clear();
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, zone.fraction));
         QVERIFY2(speed > zone.low && speed < zone.high, qPrintable(QString::number(speed)));
         QVERIFY(stoppedInside());
@@ -684,6 +697,7 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
     QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving() && cabinet.lensPosition() >= 1200, kWaitMs);
     const double moved = cabinet.lensPosition() - 1000;
+    replies.clear();
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
     QVERIFY2(qAbs(moved - 100 * qRound(moved / 100)) < 1, qPrintable(QString::number(moved)));
     QVERIFY(stoppedInside());
@@ -695,12 +709,14 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     near->forceActiveFocus();
     QTest::keyPress(m_window, Qt::Key_Space);
     QTRY_VERIFY(cabinet.lensMoving() && cabinet.lensPosition() < 19900);
+    replies.clear();
     QTest::keyRelease(m_window, Qt::Key_Space);
     QVERIFY(stoppedInside());
     far->forceActiveFocus();
     QTest::keyPress(m_window, Qt::Key_Space);
     const double before = cabinet.lensPosition();
     QTRY_VERIFY(cabinet.lensMoving() && cabinet.lensPosition() > before + 100);
+    replies.clear();
     near->forceActiveFocus();
     QVERIFY(stoppedInside());
     QTest::keyRelease(m_window, Qt::Key_Space);
@@ -713,6 +729,7 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
     QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, 0.1));
     QTRY_VERIFY(cabinet.lensMoving());
     const double speed = lensSpeed(150);
+    replies.clear();
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 0.1));
     QVERIFY2(speed > 7000 && speed < 13000, qPrintable(QString::number(speed)));
     QVERIFY(stoppedInside());
