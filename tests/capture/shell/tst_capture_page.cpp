@@ -167,10 +167,17 @@ void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     QSignalSpy images(page(), SIGNAL(newImage(QString)));
-    item("exposureTime")->setProperty("exposureMs", 500);
+    // Looked up before use: a control the page no longer builds fails the test instead of crashing it.
+    QQuickItem *exposure = item("exposureTime");
+    QQuickItem *multi = item("switchMulti");
+    QQuickItem *startSeries = item("buttonStartSeries");
+    QVERIFY(exposure);
+    QVERIFY(multi);
+    QVERIFY(startSeries);
+    exposure->setProperty("exposureMs", 500);
     // The camera takes single frames under the transilluminator: no series there.
-    QVERIFY(!item("switchMulti")->isEnabled());
-    QVERIFY(!item("buttonStartSeries")->isEnabled());
+    QVERIFY(!multi->isEnabled());
+    QVERIFY(!startSeries->isEnabled());
     QVERIFY(click("buttonManual"));
     QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, kWaitMs);
     QVERIFY(QFileInfo(images.at(0).at(0).toString()).isFile());
@@ -347,9 +354,12 @@ void TestCapturePage::graySeriesCapturesEveryFrame()
     item("exposureTime")->setProperty("exposureMs", 2000);
     QVERIFY(click("buttonMultiSettings"));
     QQuickItem *dialog = item("multiCaptureDialog");
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(click("tabGray"));
-    item("spinGrayCount")->setProperty("value", 3);
+    QQuickItem *count = item("spinGrayCount");
+    QVERIFY(count);
+    count->setProperty("value", 3);
     QVERIFY(QMetaObject::invokeMethod(dialog, "collect"));
     QCOMPARE(dialog->property("frameList").toList().size(), 3);
     shot("series_dialog");
