@@ -40,6 +40,9 @@ private slots:
 private:
     WzMcuQml *mcu() const { return qobject_cast<WzMcuQml *>(page()->property("mcu").value<QObject *>()); }
     bool loseEveryReply();
+    // The DNA plan's window, ready, whose controller answers nothing from now on, with a short
+    // light reply time-out.
+    bool openWithRepliesLost();
     QString shownText(const char *name) const { return item(name)->property("text").toString(); }
 
     QTemporaryDir m_home;
@@ -76,6 +79,15 @@ bool TestCaptureFaults::loseEveryReply()
     if (!board)
         return false;
     board->setRepliesMissing(-1);
+    return true;
+}
+
+bool TestCaptureFaults::openWithRepliesLost()
+{
+    if (!load(1) || !QTest::qWaitFor([this] { return m_window->isVisible(); }) || !waitReady() || !loseEveryReply()
+        || !mcu())
+        return false;
+    mcu()->setLightReplyTimeoutForTest(100);
     return true;
 }
 
@@ -119,12 +131,7 @@ void TestCaptureFaults::doorOpenedDuringExposureKeepsMarkedFileAndTellsUser()
 void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
-    QVERIFY(loseEveryReply());
-    QVERIFY(mcu());
-    mcu()->setLightReplyTimeoutForTest(100);
+    QVERIFY(openWithRepliesLost());
     QSignalSpy errors(mcu(), SIGNAL(error(QString)));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
@@ -146,11 +153,7 @@ void TestCaptureFaults::unansweredLightSwitchIsReportedAndOffWithTheDoor()
 void TestCaptureFaults::unansweredLightSwitchIsOffAfterQuit()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
-    QVERIFY(loseEveryReply());
-    mcu()->setLightReplyTimeoutForTest(100);
+    QVERIFY(openWithRepliesLost());
     QSignalSpy errors(mcu(), SIGNAL(error(QString)));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kWaitMs);
@@ -215,11 +218,7 @@ void TestCaptureFaults::optionsPageAddsImagesWithoutRows()
 void TestCaptureFaults::unansweredLightSwitchShowsTheLightUnknownUntilSwitchedOff()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
-    QVERIFY(loseEveryReply());
-    mcu()->setLightReplyTimeoutForTest(100);
+    QVERIFY(openWithRepliesLost());
     QSignalSpy errors(mcu(), SIGNAL(error(QString)));
     QQuickItem *uv = item("light_uv_penetrate");
     QVERIFY(click("light_uv_penetrate"));
