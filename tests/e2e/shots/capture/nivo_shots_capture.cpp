@@ -93,8 +93,9 @@ public:
         }
         const QString file = newImages.at(0).at(0).toString();
         QQuickItem *imagePage = item("pageImage");
-        auto *service = imagePage->findChild<WzImageService *>("imageService");
-        if (!QTest::qWaitFor([&] { return service->activeFile() == file && imagePage->opacity() == 1.0; }, kWaitMs)) {
+        WzImageService *service = imageService();
+        if (!service
+            || !QTest::qWaitFor([&] { return service->activeFile() == file && imagePage->opacity() == 1.0; }, kWaitMs)) {
             fail("the image page did not show the capture");
             return QString();
         }
@@ -106,6 +107,16 @@ public:
     {
         QTest::mouseMove(m_window, QPoint(2, m_window->height() - 2));
         return m_start.shoot(m_window, name, 300);
+    }
+    // The image service of the window loaded now. A load() destroys the previous window and its
+    // service, so callers look it up again after every load instead of keeping the pointer.
+    WzImageService *imageService()
+    {
+        QQuickItem *imagePage = item("pageImage");
+        auto *service = imagePage ? imagePage->findChild<WzImageService *>("imageService") : nullptr;
+        if (!service)
+            fail("the image page has no image service");
+        return service;
     }
     bool fail(const QString &why) const { return m_start.fail(why); }
     QQuickWindow *window() const { return m_window; }
@@ -164,12 +175,14 @@ int main(int argc, char *argv[])
     if (file.isEmpty())
         return 2;
     QQuickItem *imagePage = shooter.item("pageImage");
-    auto *service = imagePage->findChild<WzImageService *>("imageService");
+    WzImageService *dnaService = shooter.imageService();
+    if (!dnaService)
+        return 2;
     shooter.click("buttonZoomFit");
     if (!shooter.shoot(QStringLiteral("image_page")))
         return 2;
     // The last palette of the list, with its colour bar.
-    const QJsonArray palettes = service->pseudoList();
+    const QJsonArray palettes = dnaService->pseudoList();
     QMetaObject::invokeMethod(imagePage, "choosePalette", Q_ARG(QVariant, palettes.last().toObject().value("name").toString()));
     QQuickItem *colourBar = shooter.item("checkBoxColorBar");
     QTest::mouseClick(shooter.window(), Qt::LeftButton, Qt::NoModifier,
@@ -230,20 +243,24 @@ int main(int argc, char *argv[])
         if (dyeFiles.last().isEmpty())
             return 2;
     }
-    // Each image opened from the strip and made its channel.
+    // Each image opened from the strip and made its channel, on this window's own image service
+    // (the one of the DNA gel's window went with that window).
+    WzImageService *fluorService = shooter.imageService();
+    if (!fluorService)
+        return 2;
     for (int d = 0; d < 3; ++d) {
         const QString &dyeFile = dyeFiles.at(d);
         QVariant at;
         QMetaObject::invokeMethod(shooter.item("thumbnail"), "indexOfFile", Q_RETURN_ARG(QVariant, at), Q_ARG(QVariant, dyeFile));
         if (!shooter.click(QStringLiteral("thumbnail%1").arg(at.toInt()))
-            || !QTest::qWaitFor([&] { return service->activeFile() == dyeFile; }, kWaitMs))
+            || !QTest::qWaitFor([&] { return fluorService->activeFile() == dyeFile; }, kWaitMs))
             return shooter.fail("the image page did not open " + dyeFile), 2;
         QTest::qWait(500); // the page shows the entry's switches
         if (!shooter.click(dyes[d].channel)
-            || !QTest::qWaitFor([&] { return service->getColorChannelFile(d + 1) == dyeFile; }, kWaitMs))
+            || !QTest::qWaitFor([&] { return fluorService->getColorChannelFile(d + 1) == dyeFile; }, kWaitMs))
             return shooter.fail("no channel for " + dyeFile), 2;
     }
-    if (!QTest::qWaitFor([service] { return service->isColorChannel(); }, kWaitMs))
+    if (!QTest::qWaitFor([fluorService] { return fluorService->isColorChannel(); }, kWaitMs))
         return shooter.fail("no composite"), 2;
     shooter.click("buttonZoomFit");
     if (!shooter.shoot(QStringLiteral("image_page_composite")))
