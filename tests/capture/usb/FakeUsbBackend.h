@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -42,7 +43,7 @@ public:
     int initResult = 0;
     int descriptorResult = 0;
     int listResult = 0; // < 0 makes getDeviceList fail
-    int writeResult = 0;
+    std::atomic<int> writeResult{0}; // may change while the worker writes
     int clearHaltResult = 0;
     int submitResult = 0; // applies to every submit while set
     bool silentCancels = false; // set before the cancel; answerCancels() ends them
