@@ -82,7 +82,7 @@ double timeToFirstMessage(const QString &program, QStringList arguments, const Q
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     QProcess process;
-    process.setProcessEnvironment(AnalysisProcess::privateEnvironment(home().path()));
+    process.setProcessEnvironment(PrivateEnvironment::forHome(home().path()));
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;

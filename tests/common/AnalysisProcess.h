@@ -1,30 +1,11 @@
 #pragma once
-// Runs the built analysis program as a user would, with a private home so that it never touches
-// the developer's settings, database or logs.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+// Runs the built analysis program as a user would (with PrivateEnvironment::forHome).
+#include "PrivateEnvironment.h"
+
 #include <QString>
 
 namespace AnalysisProcess {
 
 inline QString program() { return qEnvironmentVariable("NIVO_BIN_DIR") + QStringLiteral("/NivoAnalysis"); }
-
-inline QProcessEnvironment privateEnvironment(const QString &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    env.insert("XDG_RUNTIME_DIR", home + "/run");
-    QDir(home).mkpath("run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LANG", "C.UTF-8");
-    env.insert("LC_ALL", "C.UTF-8");
-    return env;
-}
 
 } // namespace AnalysisProcess

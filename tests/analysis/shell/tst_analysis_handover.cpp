@@ -88,7 +88,7 @@ void TestAnalysisHandover::answersTheCaptureProgram()
 
     QTemporaryDir home;
     QProcess p;
-    p.setProcessEnvironment(AnalysisProcess::privateEnvironment(home.path()));
+    p.setProcessEnvironment(PrivateEnvironment::forHome(home.path()));
     p.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{image ? m_image : m_dir.filePath("missing.tif"), "--imageInvert", "--grayLow=0", "--grayHigh=20000"};
     if (server)
@@ -124,7 +124,7 @@ void TestAnalysisHandover::answersTheCaptureProgram()
 void TestAnalysisHandover::badOptionEndsBeforeAnyWindow()
 {
     QTemporaryDir home;
-    QProcessEnvironment env = AnalysisProcess::privateEnvironment(home.path());
+    QProcessEnvironment env = PrivateEnvironment::forHome(home.path());
     // No display at all: a window could not be made, so an exit code of 1 shows none was tried.
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");

@@ -62,7 +62,7 @@ private:
 Run TestBatchAnalysis::run(const QStringList &args)
 {
     QProcess p;
-    p.setProcessEnvironment(AnalysisProcess::privateEnvironment(m_home.path()));
+    p.setProcessEnvironment(PrivateEnvironment::forHome(m_home.path()));
     p.start(AnalysisProcess::program(), QStringList{"--batch"} + args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)

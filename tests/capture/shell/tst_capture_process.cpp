@@ -1,5 +1,6 @@
 // The real NivoCapture started as a user or a launcher starts it, offscreen, each run with its
 // own home folder: single instance, launcher events, the log file switch and the saved language.
+#include "PrivateEnvironment.h"
 #include "WzDatabaseService.h"
 #include "WzIdentity.h"
 
@@ -99,14 +100,7 @@ void TestCaptureProcess::init()
     QVERIFY2(QFileInfo(capture()).isExecutable(), qPrintable(capture()));
     m_home = std::make_unique<QTemporaryDir>();
     const QString home = m_home->path();
-    m_env = QProcessEnvironment::systemEnvironment();
-    m_env.insert("HOME", home);
-    m_env.insert("XDG_DATA_HOME", home + "/data");
-    m_env.insert("XDG_CONFIG_HOME", home + "/config");
-    m_env.insert("XDG_RUNTIME_DIR", home + "/run");
-    QDir(home).mkpath("run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_env.insert("QT_QPA_PLATFORM", "offscreen");
+    m_env = PrivateEnvironment::forHome(home);
 }
 
 void TestCaptureProcess::secondInstanceShowsAlreadyRunningPage()
