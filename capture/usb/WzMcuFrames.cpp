@@ -135,6 +135,24 @@ int floorAfter(int current, int requested)
     return floorFrame(current, requested).isEmpty() ? current : requested;
 }
 
+QString answeredLight(Received received, const QString &lightType)
+{
+    switch (received) {
+    case Received::WhiteDownOn: {
+        const bool blue = lightType == QLatin1String("blue_penetrate") || lightType == QLatin1String("blue_penetrate_force");
+        return blue ? lightType : QStringLiteral("white_down");
+    }
+    case Received::WhiteUpOn:
+        return QStringLiteral("white_up");
+    case Received::UvPenetrateOn:
+        return QStringLiteral("uv_penetrate");
+    case Received::LightOff:
+        return lightType;
+    default:
+        return QString();
+    }
+}
+
 Received classify(const QString &line)
 {
     struct Prefix {

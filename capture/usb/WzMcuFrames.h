@@ -63,6 +63,10 @@ enum class Received {
     PowerOnTick,
 };
 Received classify(const QString &line);
+// The light a light answer of the board speaks of, given the light type it is read against (the
+// switch it may answer, or the latest one): the blue transmitted lights share the white_down
+// answer, and "off" names no light of its own. Empty for a line that is no light answer.
+QString answeredLight(Received received, const QString &lightType);
 // Power-on tick in the board's unit (two per second) halved; false unless the line has 13 fields
 // and its four data fields are hex bytes.
 bool powerOnTick(const QString &line, int *tick);

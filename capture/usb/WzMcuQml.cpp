@@ -373,17 +373,7 @@ namespace {
 // Whether a light answer of the board is the one a switch waits for.
 bool answers(WzMcuFrames::Received received, const QString &lightType, bool on)
 {
-    using WzMcuFrames::Received;
-    if (!on)
-        return received == Received::LightOff;
-    if (received == Received::WhiteDownOn)
-        return lightType == QLatin1String("white_down") || lightType == QLatin1String("blue_penetrate")
-            || lightType == QLatin1String("blue_penetrate_force");
-    if (received == Received::WhiteUpOn)
-        return lightType == QLatin1String("white_up");
-    if (received == Received::UvPenetrateOn)
-        return lightType == QLatin1String("uv_penetrate");
-    return false;
+    return on == (received != WzMcuFrames::Received::LightOff) && WzMcuFrames::answeredLight(received, lightType) == lightType;
 }
 } // namespace
 
@@ -393,7 +383,7 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
     const auto match = std::find_if(m_awaitedLightAnswers.begin(), m_awaitedLightAnswers.end(),
                                     [received](const AwaitedLightAnswer &a) { return answers(received, a.lightType, a.on); });
     QString type;
-    bool on = received != Received::LightOff;
+    const bool on = received != Received::LightOff;
     bool latest = false; // whether the answer tells the state of the latest switch
     quint64 answered = 0;
     if (match != m_awaitedLightAnswers.end()) {
@@ -402,32 +392,18 @@ void WzMcuQml::onLightAnswer(WzMcuFrames::Received received)
         if (skipped > 0)
             qCWarning(wzLogUsb).noquote() << "Mcu, light switches left unanswered by the controller:" << skipped;
         type = match->lightType;
-        on = match->on;
         latest = match->lightSwitch == m_lastLightSwitch;
         answered = match->lightSwitch;
         m_awaitedLightAnswers.erase(m_awaitedLightAnswers.begin(), match + 1);
     } else {
         // No switch waits for it (its wait ran out, or the board switched by itself): it tells the
         // board's light as it is now, and counts for the state shown unless a switch is on its way.
-        if (received == Received::WhiteDownOn) {
-            const bool blue = m_latestLightType == QLatin1String("blue_penetrate")
-                || m_latestLightType == QLatin1String("blue_penetrate_force");
-            type = blue ? m_latestLightType : QStringLiteral("white_down");
-        } else if (received == Received::WhiteUpOn) {
-            type = QStringLiteral("white_up");
-        } else if (received == Received::UvPenetrateOn) {
-            type = QStringLiteral("uv_penetrate");
-        } else {
-            type = m_latestLightType;
-        }
+        type = WzMcuFrames::answeredLight(received, m_latestLightType);
         latest = m_awaitedLightAnswers.empty();
     }
     if (m_awaitedLightAnswers.empty())
         m_lightReplyTimer.stop();
-    if (answered != 0)
-        setConfirmedLight(answered, type, on);
-    else
-        setConfirmedLight(m_confirmedLightSwitch, type, on);
+    setConfirmedLight(answered != 0 ? answered : m_confirmedLightSwitch, type, on);
     m_unansweredLightType.clear();
     if (latest || m_lightFollowsBoard) {
         const bool wasOpened = m_latestLightOpened;
