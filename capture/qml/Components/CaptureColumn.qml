@@ -67,8 +67,7 @@ Column {
             WzMenu {
                 id: exposurePresets
                 objectName: "exposurePresets"
-                // The entries become menu items when the menu first opens, not while the window is built.
-                property list<Action> entries: [
+                entries: [
                     Action { text: qsTr("10分"); onTriggered: page.exposurePreset(600000) },
                     Action { text: qsTr("5分"); onTriggered: page.exposurePreset(300000) },
                     Action { text: qsTr("3分"); onTriggered: page.exposurePreset(180000) },
@@ -77,11 +76,6 @@ Column {
                     Action { text: qsTr("10秒"); onTriggered: page.exposurePreset(10000) },
                     Action { text: qsTr("5秒"); onTriggered: page.exposurePreset(5000) }
                 ]
-                onAboutToShow: {
-                    if (count === 0)
-                        for (var i = 0; i < entries.length; ++i)
-                            addAction(entries[i])
-                }
             }
         }
     }

@@ -87,16 +87,10 @@ Flickable {
                     id: markerMenu
                     objectName: "markerMenu"
                     width: 200
-                    // The entries become menu items when the menu first opens, not while the window is built.
-                    property list<Action> entries: [
+                    entries: [
                         Action { objectName: "actionSetMarker"; text: qsTr("手动设置白光图"); onTriggered: page.selectWhiteImage(2) },
                         Action { objectName: "actionRecaptureMarker"; text: qsTr("重新拍摄白光图"); onTriggered: page.captureWhiteImage(page.imageFile) }
                     ]
-                    onAboutToShow: {
-                        if (count === 0)
-                            for (var i = 0; i < entries.length; ++i)
-                                addAction(entries[i])
-                    }
                 }
             }
             WzSwitch {

@@ -134,19 +134,13 @@ Row {
         WzMenu {
             id: lensMenu
             objectName: "lensMenu"
-            // The entries become menu items when the menu first opens, not while the window is built.
-            property list<Action> entries: [
+            entries: [
                 Action { text: qsTr("定位到第1层"); onTriggered: root.layerChosen(1) },
                 Action { text: qsTr("定位到第2层"); onTriggered: root.layerChosen(2) },
                 Action { text: qsTr("定位到第3层"); onTriggered: root.layerChosen(3) },
                 Action { text: qsTr("定位到第4层"); onTriggered: root.layerChosen(4) },
                 Action { objectName: "actionAreaFocus"; text: qsTr("划选区域自动聚焦"); onTriggered: root.areaFocusChosen() }
             ]
-            onAboutToShow: {
-                if (count === 0)
-                    for (var i = 0; i < entries.length; ++i)
-                        addAction(entries[i])
-            }
         }
     }
     HoldButton { objectName: "buttonFocusNear"; title: qsTr("聚焦近"); direction: "near" }

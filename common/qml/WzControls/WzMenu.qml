@@ -14,6 +14,14 @@ Menu {
     property bool isSeparator: true
     property color separatorColor: "#525252"
     property int indicatorWidth: itemHeight
+    // Actions that become menu items when the menu first opens, not while the window is built.
+    property list<Action> entries
+
+    onAboutToShow: {
+        if (count === 0)
+            for (var i = 0; i < entries.length; ++i)
+                addAction(entries[i])
+    }
 
     function add(caption, isSeparator) {
         if (isSeparator && count > 0)
