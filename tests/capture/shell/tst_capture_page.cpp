@@ -702,13 +702,17 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
         QVERIFY2(speed > zone.low && speed < zone.high, qPrintable(QString::number(speed)));
         QVERIFY(stoppedInside());
     }
-    // Slow zone: the lens stands still between the 100-step moves while the button is held.
+    // Slow zone: the lens stands still between the 100-step moves while the button is held. The
+    // repeat runs at its own 300 ms here: squeezed by the test's time scale, a loaded machine let
+    // the next move overtake one still running.
     cabinet.setLensPosition(1000);
+    m_window->setProperty("timeScale", 1.0);
     QTest::mousePress(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
     QTRY_VERIFY_WITH_TIMEOUT(!cabinet.lensMoving() && cabinet.lensPosition() >= 1200, kWaitMs);
     const double moved = cabinet.lensPosition() - 1000;
     replies.clear();
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, at(far, 1.0 / 6));
+    m_window->setProperty("timeScale", 0.2);
     QVERIFY2(qAbs(moved - 100 * qRound(moved / 100)) < 1, qPrintable(QString::number(moved)));
     QVERIFY(stoppedInside());
 
