@@ -33,21 +33,10 @@ void lookAhead(ImageBuffer &b, bool inverted, Ahead &ahead)
     std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[ImageBuffer::kTableSize]);
     if (!table || WzGrayTable::build(table.get(), ahead.minimum, ahead.maximum) != WzGrayTable::Result::Applied)
         return;
-    const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
-    if (inverted) {
-        for (int v = 0; v < entries; ++v)
-            table[v] = uint8_t(255 - table[v]);
-    }
     std::unique_ptr<uint8_t[]> shown(new (std::nothrow) uint8_t[pixels]);
     if (!shown)
         return;
-    if (b.bitDepth == 16) {
-        for (size_t i = 0; i < pixels; ++i)
-            shown[i] = table[b.data16[i]];
-    } else {
-        for (size_t i = 0; i < pixels; ++i)
-            shown[i] = table[b.data8[i]];
-    }
+    WzGrayTable::draw(b, table.get(), inverted, shown.get());
     ahead.shown = std::move(shown);
     ahead.shownSize = pixels;
     ahead.inverted = inverted;

@@ -198,21 +198,7 @@ void WzImageService::updateView()
             }
         }
     } else {
-        // One table from sample to shown gray, inversion included: one look-up per pixel.
-        uint8_t shown[ImageBuffer::kTableSize];
-        const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
-        for (int v = 0; v < entries; ++v)
-            shown[v] = m_invert ? uint8_t(255 - table[v]) : table[v];
-        uint8_t *out = m_displayGray.get();
-        if (b.bitDepth == 16) {
-            const uint16_t *in = b.data16;
-            for (size_t i = 0; i < pixels; ++i)
-                out[i] = shown[in[i]];
-        } else {
-            const uint8_t *in = b.data8;
-            for (size_t i = 0; i < pixels; ++i)
-                out[i] = shown[in[i]];
-        }
+        WzGrayTable::draw(b, table, m_invert, m_displayGray.get());
     }
     if (WzImageView *view = currentView())
         view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());

@@ -1,5 +1,7 @@
 #include "WzGrayTable.h"
 
+#include "ImageBuffer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,3 +35,22 @@ void buildIdentity(uint8_t *table)
 }
 
 } // namespace WzGrayTable
+
+void WzGrayTable::draw(const ImageBuffer &b, const uint8_t *table, bool invert, uint8_t *out)
+{
+    // One table from sample to shown gray, inversion included.
+    uint8_t shown[ImageBuffer::kTableSize];
+    const int entries = b.bitDepth == 16 ? ImageBuffer::kTableSize : 256;
+    for (int v = 0; v < entries; ++v)
+        shown[v] = invert ? uint8_t(255 - table[v]) : table[v];
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    if (b.bitDepth == 16) {
+        const uint16_t *in = b.data16;
+        for (size_t i = 0; i < pixels; ++i)
+            out[i] = shown[in[i]];
+    } else {
+        const uint8_t *in = b.data8;
+        for (size_t i = 0; i < pixels; ++i)
+            out[i] = shown[in[i]];
+    }
+}
