@@ -83,6 +83,11 @@ bool CaptureWindowRig::waitReady(int timeoutMs)
     }, timeoutMs);
 }
 
+bool CaptureWindowRig::openReady(int plan)
+{
+    return load(plan) && QTest::qWaitFor([this] { return m_window && m_window->isVisible(); }) && waitReady();
+}
+
 bool CaptureWindowRig::waitPreviewFrame(int timeoutMs)
 {
     return QTest::qWaitFor([this]() {

@@ -41,6 +41,8 @@ protected:
 
     // The controller open, the camera connected and the first plan's hardware steps done.
     bool waitReady(int timeoutMs = 30000);
+    // load(plan), then the window shown and ready (waitReady).
+    bool openReady(int plan);
     // A preview frame has arrived since the preview (re)started: the camera holds one to take.
     bool waitPreviewFrame(int timeoutMs = 30000);
     // Clicks the named control in its middle; false (with a warning) when it is missing,

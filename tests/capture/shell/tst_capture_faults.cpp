@@ -84,8 +84,7 @@ bool TestCaptureFaults::loseEveryReply()
 
 bool TestCaptureFaults::openWithRepliesLost()
 {
-    if (!load(1) || !QTest::qWaitFor([this] { return m_window->isVisible(); }) || !waitReady() || !loseEveryReply()
-        || !mcu())
+    if (!openReady(1) || !loseEveryReply() || !mcu())
         return false;
     mcu()->setLightReplyTimeoutForTest(100);
     return true;
@@ -96,9 +95,7 @@ bool TestCaptureFaults::openWithRepliesLost()
 void TestCaptureFaults::doorOpenedDuringExposureKeepsMarkedFileAndTellsUser()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
 
@@ -167,9 +164,7 @@ void TestCaptureFaults::unansweredLightSwitchIsOffAfterQuit()
 void TestCaptureFaults::unansweredLightSwitchIsOffWhenTheCameraIsLost()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QVERIFY(loseEveryReply());
     if (page()->property("isPreviewing").toBool()) {
         QVERIFY(click("switchPreview"));

@@ -99,9 +99,7 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     cabinet.setAperture(0);
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     // The plan's white light, filter 0 and aperture 6 (sent even though the controller's cached
     // value was never set).
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
@@ -156,9 +154,7 @@ void TestCapturePage::chemiStartsWithPlanHardwarePreviewsAndCaptures()
 void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     // The saved plan's UV transilluminator is not switched on by itself at start.
     QTest::qWait(200);
     QCOMPARE(cabinet.light(), SimLight::Off);
@@ -188,9 +184,7 @@ void TestCapturePage::dnaPlanNeverStartsUvAndCaptureLeavesItOff()
 void TestCapturePage::cancelledCaptureLeavesLightOffAndNoFile()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
 
@@ -215,9 +209,7 @@ void TestCapturePage::cancelledCaptureLeavesLightOffAndNoFile()
 void TestCapturePage::openedDoorSwitchesReflectedUvOff()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(2));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(2));
     QVERIFY(click("light_uv_reflex"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvReflex1, kWaitMs);
     cabinet.setDoorOpen(true);
@@ -246,9 +238,7 @@ void TestCapturePage::openedDoorSwitchesReflectedUvOff()
 void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
@@ -267,9 +257,7 @@ void TestCapturePage::lostCameraSwitchesLightsOffAndDisablesCapture()
 void TestCapturePage::closingThePageSwitchesUvOff()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
     m_engine.reset();
@@ -285,9 +273,7 @@ void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     const QString image = m_home.path() + "/images/earlier.tif";
     QVERIFY(WzDatabaseService().saveImage({{"imageFile", image}, {"exposureMs", 1000}}));
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QCOMPARE(cabinet.filter(), 3);
     QCOMPARE(item("pageImage")->property("imageFile").toString(), QString());
 
@@ -317,9 +303,7 @@ void TestCapturePage::whiteImageIsSavedForTheRequestedImage()
 // "确定拍摄" captures without asking again.
 void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
 {
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(click("switchPreview"));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("isPreviewing").toBool(), kWaitMs);
@@ -347,9 +331,7 @@ void TestCapturePage::chemiCaptureWithoutPreviewAsksAboutTheMarker()
 void TestCapturePage::graySeriesCapturesEveryFrame()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     item("exposureTime")->setProperty("exposureMs", 2000);
     QVERIFY(click("buttonMultiSettings"));
@@ -392,9 +374,7 @@ void TestCapturePage::graySeriesCapturesEveryFrame()
 void TestCapturePage::fluorescenceLightKeepsTheWhiteFrameAndFollowsItsPlan()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
     // A steady preview: its frames reach the live view before the marker is taken from it.
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
@@ -449,9 +429,7 @@ void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     cabinet.setLensPosition(0);
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(waitPreviewFrame());
     QObject *focus = item("focus2");
@@ -503,9 +481,7 @@ void TestCapturePage::autoFocusEndsAtTheSharpLayerAndNeedsCalibratedLayers()
 void TestCapturePage::doorOpenedDuringAnExposureIsReportedAndMarked()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
 
@@ -533,9 +509,7 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     cabinet.setAperture(0);
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.aperture(), 6, kWaitMs);
     QObject *slider = item("apertureSliderBox");
     QVERIFY(slider);
@@ -645,9 +619,7 @@ void TestCapturePage::lensButtonsMoveByFirmwareZoneAndKeyboardHold()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     cabinet.setLensFirmware(22, 4, 13);
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QObject *lens = item("lensControl");
     QTRY_COMPARE_WITH_TIMEOUT(lens->property("lensVersion").toString(), QStringLiteral("22.4.13"), kWaitMs);
     QSignalSpy answers(m_window, SIGNAL(commandResponse(QString)));
@@ -756,9 +728,7 @@ void TestCapturePage::areaFocusSearchesADrawnAreaUntilStopped()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
     cabinet.setLensPosition(2000);
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(waitPreviewFrame());
     m_window->requestActivate();
@@ -810,9 +780,7 @@ void TestCapturePage::areaFocusSearchesADrawnAreaUntilStopped()
 void TestCapturePage::reflectedUvMovesThePlanToFluorescence()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::WhiteUp, kWaitMs);
     QVERIFY(QMetaObject::invokeMethod(item("comboUvReflex"), "activated", Q_ARG(int, 1)));
     QCOMPARE(WzDatabaseService().readIntOption("uv_reflex", 0), 1);
@@ -867,9 +835,7 @@ void TestCapturePage::defaultPlansPreviewTheirScenesLit()
     } sceneBack;
 
     QVERIFY(cabinet.loadScene(QStringLiteral("fluor_3colour")));
-    QVERIFY(load(3));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(3));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::Red);
     QCOMPARE(cabinet.filter(), 1);
@@ -881,9 +847,7 @@ void TestCapturePage::defaultPlansPreviewTheirScenesLit()
     m_window = nullptr;
 
     QVERIFY(cabinet.loadScene(QStringLiteral("dna_gel")));
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QCOMPARE(cabinet.light(), SimLight::Off);
     QTRY_VERIFY(item("noLightHint")->isVisible());
@@ -900,9 +864,7 @@ void TestCapturePage::defaultPlansPreviewTheirScenesLit()
 // middle of the scrolled live view there.
 void TestCapturePage::liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle()
 {
-    QVERIFY(load(0));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(0));
     page()->setProperty("previewImageControlEnabled", true);
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(waitPreviewFrame());
@@ -952,9 +914,7 @@ void TestCapturePage::liveViewFrameEndsWithTheCaptureAndZoomKeepsTheMiddle()
 void TestCapturePage::previewSwitchedOnAfterACancelledExposureStarts()
 {
     VirtualCabinet &cabinet = VirtualCabinet::shared();
-    QVERIFY(load(1));
-    QTRY_VERIFY(m_window->isVisible());
-    QVERIFY(waitReady());
+    QVERIFY(openReady(1));
     QTRY_VERIFY_WITH_TIMEOUT(page()->property("isPreviewing").toBool(), kWaitMs);
     QVERIFY(click("light_uv_penetrate"));
     QTRY_COMPARE_WITH_TIMEOUT(cabinet.light(), SimLight::UvPenetrate, kWaitMs);
