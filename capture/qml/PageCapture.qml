@@ -56,6 +56,8 @@ Rectangle {
     // binning for them last until the program ends.
     property var uvReflexParams: ({ uv_reflex1: Controller.uvReflexDefaults("uv_reflex1"),
                                     uv_reflex2: Controller.uvReflexDefaults("uv_reflex2") })
+    // The fluorescence plan under a reflected UV light (its settings are uvReflexParams').
+    readonly property bool onUvReflexPlan: planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor)
     property bool binningSwitching: false
     readonly property int wheelSize: adminParams.isFilterWheel8 ? 8 : 5
     property int cameraTemperature: 0
@@ -207,7 +209,7 @@ Rectangle {
     // An exposure set by the user is kept with the plan (in the fluorescence plan with its light).
     function exposureChosen(ms) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
-        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor) && ms > 0)
+        if (onUvReflexPlan && ms > 0)
             uvReflexParams[latestLightTypeForFluor].exposureMs = ms
         if (key === "" || !adminParams[key] || !(ms > 0))
             return
@@ -220,7 +222,7 @@ Rectangle {
     function binningChosen(index) {
         var key = Controller.settingsKey(planSettings.plan, latestLightTypeForFluor)
         var params = adminParams
-        if (planSettings.plan === "fluor" && Controller.isUvReflexLight(latestLightTypeForFluor))
+        if (onUvReflexPlan)
             uvReflexParams[latestLightTypeForFluor].binning = index
         if (key !== "" && params[key]) {
             params[key].binning = index
