@@ -134,6 +134,7 @@ Row {
         WzMenu {
             id: lensMenu
             objectName: "lensMenu"
+            width: 240 // the area entry in full, in both languages
             entries: [
                 Action { text: qsTr("定位到第1层"); onTriggered: root.layerChosen(1) },
                 Action { text: qsTr("定位到第2层"); onTriggered: root.layerChosen(2) },
