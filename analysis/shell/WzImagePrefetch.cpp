@@ -8,6 +8,7 @@
 
 #include <QDebug>
 
+#include <cstring>
 #include <future>
 #include <new>
 #include <memory>
@@ -37,6 +38,13 @@ void lookAhead(ImageBuffer &b, bool inverted, Ahead &ahead)
     if (!shown)
         return;
     WzGrayTable::draw(b, table.get(), inverted, shown.get());
+    const int width = int(b.width), height = int(b.height);
+    QImage picture(width, height, QImage::Format_Indexed8);
+    if (!picture.isNull()) {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(picture.scanLine(row), shown.get() + size_t(row) * size_t(width), size_t(width));
+        ahead.picture = std::move(picture);
+    }
     ahead.shown = std::move(shown);
     ahead.shownSize = pixels;
     ahead.inverted = inverted;

@@ -9,6 +9,7 @@
 // touches nothing else (the catalogue thumbnail beside the picture is written there too).
 #include "WzEnum.h"
 
+#include <QImage>
 #include <QString>
 
 #include <cstddef>
@@ -28,6 +29,10 @@ struct Ahead {
     std::unique_ptr<uint8_t[]> shown;
     size_t shownSize = 0;
     bool inverted = false;
+    // The same picture as the view shows it (8-bit indexed), so that the view takes it as it is
+    // instead of copying several megabytes into fresh memory while the window opens; null when it
+    // could not be made.
+    QImage picture;
 };
 
 // Starts reading `fileName` (a local path or file URL). Replaces an earlier prefetch.

@@ -171,8 +171,12 @@ void WzImageService::updateView()
         m_displayGraySize = pixels;
         m_ahead.shownSize = 0;
         qCInfo(wzLogAnalysisShell, "updateView, the picture drawn while it was read");
-        if (WzImageView *view = currentView())
-            view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
+        QImage picture = std::move(m_ahead.picture);
+        m_ahead.picture = QImage();
+        if (WzImageView *view = currentView()) {
+            if (picture.size() != QSize(w, h) || !view->takeAnalysisPicture(std::move(picture), m_imageBuffer.get()))
+                view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
+        }
         return;
     }
     // Every byte is written below: a new picture size allocates without clearing.

@@ -89,16 +89,32 @@ void WzImageView::setAnalysisImage(const uchar *gray, int width, int height, Ima
     }
     const bool hadPicture = !m_picture.isNull();
     const bool sizeChanged = !hadPicture || m_picture.width() != width || m_picture.height() != height;
-    if (sizeChanged) {
+    if (sizeChanged)
         m_picture = QImage(width, height, QImage::Format_Indexed8);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(m_picture.scanLine(row), gray + size_t(row) * size_t(width), size_t(width));
+    pictureReplaced(hadPicture, sizeChanged, buffer);
+}
+
+bool WzImageView::takeAnalysisPicture(QImage picture, ImageBuffer *buffer)
+{
+    if (picture.format() != QImage::Format_Indexed8 || picture.isNull())
+        return false;
+    const bool hadPicture = !m_picture.isNull();
+    const bool sizeChanged = !hadPicture || m_picture.size() != picture.size();
+    m_picture = std::move(picture);
+    pictureReplaced(hadPicture, sizeChanged, buffer);
+    return true;
+}
+
+void WzImageView::pictureReplaced(bool hadPicture, bool sizeChanged, ImageBuffer *buffer)
+{
+    if (sizeChanged)
         updateShowSize();
-    }
     m_picture.setColorTable(m_appliedTable);
     qCDebug(wzLogAnalysisView) << "m_image->sizeInBytes:" << m_picture.sizeInBytes();
     m_visible = QImage();
     m_rgbPicture = QImage();
-    for (int row = 0; row < height; ++row)
-        std::memcpy(m_picture.scanLine(row), gray + size_t(row) * size_t(width), size_t(width));
     const bool otherBuffer = buffer != m_buffer;
     m_buffer = buffer;
     m_model->setScale(1.0);

@@ -77,6 +77,9 @@ public:
 
     // From the image service. gray == nullptr shows the 800 × 600 placeholder of gray 127.
     void setAnalysisImage(const uchar *gray, int width, int height, ImageBuffer *buffer);
+    // The same with a picture drawn elsewhere (8-bit indexed), taken without copying its pixels;
+    // false, and nothing changed, for another format.
+    bool takeAnalysisPicture(QImage picture, ImageBuffer *buffer);
     // The picture (8-bit indexed); null before the first picture. A caller may change its pixels
     // and then call update().
     QImage *image();
@@ -249,6 +252,8 @@ private:
     void paintOverlays(QPainter &p, const QPoint &origin, const QSize &size);
     void updateViewRect(const QRect &viewRect);
     void updateShowSize();
+    // What a new picture in m_picture changes: shown size, colours, the areas on it, the undo stack.
+    void pictureReplaced(bool hadPicture, bool sizeChanged, ImageBuffer *buffer);
     void pressAnnotationsOrModel(const WzAnalysisEvent &e);
     void createAnnotation(const WzAnalysisEvent &e);
     void adoptAnnotation(WzPaintedItem *item);

@@ -487,6 +487,7 @@ void TestAnalysisImageService::aPrefetchServesOnlyItsFileAndOnlyOnce()
 // rotation (the raster is no longer as read).
 void TestAnalysisImageService::prefetchedRedrawsEqualPlainOnes()
 {
+    WzImageView view; // each redraw below ends with the read-ahead service's picture in it
     WzImageService plain;
     plain.openImage(m_ramp);
     WzImagePrefetch::start(m_ramp, true);
@@ -494,8 +495,18 @@ void TestAnalysisImageService::prefetchedRedrawsEqualPlainOnes()
     ahead.openImage(m_ramp);
     const auto same = [&] {
         const size_t pixels = 200 * 100;
-        return plain.displayGray() && ahead.displayGray() &&
-               std::equal(plain.displayGray(), plain.displayGray() + pixels, ahead.displayGray());
+        if (!plain.displayGray() || !ahead.displayGray() ||
+            !std::equal(plain.displayGray(), plain.displayGray() + pixels, ahead.displayGray()))
+            return false;
+        // The view shows those bytes, whether it copied them or took the worker's picture.
+        const QImage *shown = view.image();
+        if (!shown || shown->size() != QSize(200, 100) || shown->colorCount() != 256)
+            return false;
+        for (int y = 0; y < 100; ++y) {
+            if (!std::equal(ahead.displayGray() + y * 200, ahead.displayGray() + (y + 1) * 200, shown->constScanLine(y)))
+                return false;
+        }
+        return true;
     };
     QSignalSpy plainWindow(&plain, &WzImageService::lowHighCalculated);
     QSignalSpy aheadWindow(&ahead, &WzImageService::lowHighCalculated);
