@@ -5,6 +5,7 @@
 #include "WzFileUrl.h"
 #include "WzGrayTable.h"
 #include "WzLogAnalysisShell.h"
+#include "WzPixelMemory.h"
 
 #include <QDebug>
 
@@ -34,13 +35,14 @@ void lookAhead(ImageBuffer &b, bool inverted, Ahead &ahead)
     std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[ImageBuffer::kTableSize]);
     if (!table || WzGrayTable::build(table.get(), ahead.minimum, ahead.maximum) != WzGrayTable::Result::Applied)
         return;
-    std::unique_ptr<uint8_t[]> shown(new (std::nothrow) uint8_t[pixels]);
+    std::unique_ptr<uint8_t[]> shown = WzPixelMemory::allocate(pixels);
     if (!shown)
         return;
     WzGrayTable::draw(b, table.get(), inverted, shown.get());
     const int width = int(b.width), height = int(b.height);
     QImage picture(width, height, QImage::Format_Indexed8);
     if (!picture.isNull()) {
+        WzPixelMemory::adviseLarge(picture.bits(), size_t(picture.sizeInBytes()));
         for (int row = 0; row < height; ++row)
             std::memcpy(picture.scanLine(row), shown.get() + size_t(row) * size_t(width), size_t(width));
         ahead.picture = std::move(picture);

@@ -11,6 +11,7 @@
 #include "WzImageView.h"
 #include "WzLogAnalysisShell.h"
 #include "WzPalettes.h"
+#include "WzPixelMemory.h"
 #include "WzRasterEdit.h"
 #include "WzViewRegistry.h"
 
@@ -181,7 +182,7 @@ void WzImageService::updateView()
     }
     // Every byte is written below: a new picture size allocates without clearing.
     if (m_displayGraySize != pixels) {
-        m_displayGray.reset(new (std::nothrow) uint8_t[pixels]);
+        m_displayGray = WzPixelMemory::allocate(pixels);
         m_displayGraySize = m_displayGray ? pixels : 0;
         if (!m_displayGray) {
             qCWarning(wzLogAnalysisShell, "updateView, out of memory");

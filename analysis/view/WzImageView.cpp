@@ -7,6 +7,7 @@
 #include "WzColorBar.h"
 #include "WzGrayRamp.h"
 #include "WzLogAnalysisView.h"
+#include "WzPixelMemory.h"
 #include "WzPaintedItem.h"
 #include "WzViewRegistry.h"
 
@@ -89,8 +90,10 @@ void WzImageView::setAnalysisImage(const uchar *gray, int width, int height, Ima
     }
     const bool hadPicture = !m_picture.isNull();
     const bool sizeChanged = !hadPicture || m_picture.width() != width || m_picture.height() != height;
-    if (sizeChanged)
+    if (sizeChanged) {
         m_picture = QImage(width, height, QImage::Format_Indexed8);
+        WzPixelMemory::adviseLarge(m_picture.bits(), size_t(m_picture.sizeInBytes()));
+    }
     for (int row = 0; row < height; ++row)
         std::memcpy(m_picture.scanLine(row), gray + size_t(row) * size_t(width), size_t(width));
     pictureReplaced(hadPicture, sizeChanged, buffer);

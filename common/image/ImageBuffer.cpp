@@ -2,10 +2,11 @@
 
 #include "WzGrayTable.h"
 #include "WzLogImage.h"
+#include "WzPixelMemory.h"
 
 #include <QDebug>
 
-#include <new>
+#include <cstring>
 
 ImageBuffer::ImageBuffer() { WzGrayTable::buildIdentity(gray16Table); }
 
@@ -22,7 +23,9 @@ std::unique_ptr<uint8_t[]> ImageBuffer::allocateRaster(quint64 w, quint64 h, qui
     const quint64 size = w * h * bytesPerSample * spp;
     if (size > kMaxBufferBytes || size > 0xffffffffull)
         return nullptr;
-    std::unique_ptr<uint8_t[]> raster(new (std::nothrow) uint8_t[size]());
+    std::unique_ptr<uint8_t[]> raster = WzPixelMemory::allocate(size_t(size));
+    if (raster)
+        std::memset(raster.get(), 0, size_t(size));
     if (raster && bytes)
         *bytes = size;
     return raster;
