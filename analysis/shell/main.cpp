@@ -143,15 +143,15 @@ int main(int argc, char *argv[])
     WzControlsSetup::install(engine, WzControlsSetup::Program::Analysis);
     auto *i18n = new WzAnalysisI18N(&engine);
     engine.rootContext()->setContextProperty("i18n", i18n);
-    {
-        // The saved language, else the system's, so an English desktop is English from the
-        // first frame.
-        WzDatabaseService options;
-        QString language = options.readStrOption("language", QString());
-        if (language.isEmpty())
-            language = i18n->systemLanguageIsZh() ? "zh" : "en";
-        i18n->switchLanguage(language, false);
-    }
+    // Held open while the window is built: the window's own catalogue objects then share this
+    // connection instead of opening the database a second time.
+    WzDatabaseService options;
+    // The saved language, else the system's, so an English desktop is English from the first
+    // frame.
+    QString language = options.readStrOption("language", QString());
+    if (language.isEmpty())
+        language = i18n->systemLanguageIsZh() ? "zh" : "en";
+    i18n->switchLanguage(language, false);
     engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (engine.rootObjects().isEmpty())
         return -1;
