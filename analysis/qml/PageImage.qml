@@ -20,7 +20,13 @@ Item {
     property var imageService
     property var dbService
     property alias imageView: imageView
-    property alias resultsModel: resultsModel
+    // The results table and the charts show nothing before the first analysis: they are built
+    // right after the window's first frame (firstFrameShown), in the background; null until then.
+    readonly property Item resultsTable: resultsLoader.item
+    readonly property Item charts: chartsLoader.item
+    readonly property var resultsModel: resultsTable ? resultsTable.model : null
+    // True once every part built after the first frame exists.
+    readonly property bool partsBuilt: resultsTable !== null && charts !== null && toolRow.annotationBar !== null
     property alias msgBox: msgBox
     property alias textEditor: textEditor
     // Scales the page's timers (tests run them fast).
@@ -144,7 +150,8 @@ Item {
             imageView.contentLaneIndex = -1
         if (imageView.contentBandIndex !== -1)
             imageView.contentBandIndex = -1
-        resultsTable.clearSelection()
+        if (resultsTable)
+            resultsTable.clearSelection()
     }
 
     // ---- Molecular weights and contents -----------------------------------------------------
@@ -164,7 +171,7 @@ Item {
 
     // The content standard is the band selected in the results table.
     function showContentPanel() {
-        if (!OptionRules.canSetContent(resultsTable.laneIndex, resultsTable.bandIndex)) {
+        if (!resultsTable || !OptionRules.canSetContent(resultsTable.laneIndex, resultsTable.bandIndex)) {
             msgBox.show(qsTr("请点击分析结果中的任意一个条带再设置浓度"), qsTr("确定"))
             return false
         }
@@ -272,7 +279,7 @@ Item {
     }
 
     function copyResults() {
-        return resultsTable.copyAll()
+        return resultsTable ? resultsTable.copyAll() : ""
     }
 
     function printImage() {
@@ -328,6 +335,8 @@ Item {
 
     // What the first frame does not show is built after it.
     function firstFrameShown() {
+        resultsLoader.active = true
+        chartsLoader.active = true
         toolRow.loadAnnotationBar(true)
     }
 
@@ -427,22 +436,24 @@ Item {
                         laneMenu.popup(imageView, p.x, p.y)
                     }
                     onAnalysisResultsChanged: {
-                        resultsModel.grays = analysisResults
-                        charts.refresh()
+                        if (charts)
+                            charts.refresh()
                         // No areas left: nothing to name by lane and band any more.
                         if (analysisResults.length === 0)
                             page.clearChoices()
                     }
                     // And back: a band clicked in the picture is chosen in the table.
                     onActiveBandChanged: {
+                        if (!resultsTable)
+                            return
                         if (laneIndex >= 0)
                             resultsTable.select(bandIndex, laneIndex)
                         else
                             resultsTable.clearSelection()
                     }
                     onAnalysisOptionsChanged: {
-                        resultsModel.options = analysisOptions
-                        charts.refresh()
+                        if (charts)
+                            charts.refresh()
                     }
 
                     Row {
@@ -460,25 +471,35 @@ Item {
                         imageView: imageView
                     }
 
-                    Menu {
+                    MenuOnDemand {
                         id: laneMenu
-                        objectName: "laneMenu"
-                        MenuItem { text: qsTr("自动识别条带"); onTriggered: imageView.activeLaneAutoBands() }
-                        MenuItem { text: qsTr("删除泳道"); onTriggered: imageView.deleteActiveLanes() }
+                        parentItem: imageView
+                        menu: Menu {
+                            objectName: "laneMenu"
+                            MenuItem { text: qsTr("自动识别条带"); onTriggered: imageView.activeLaneAutoBands() }
+                            MenuItem { text: qsTr("删除泳道"); onTriggered: imageView.deleteActiveLanes() }
+                        }
                     }
                 }
             }
 
             // The results under the picture, as wide as the picture's scroller.
-            ResultsTable {
-                id: resultsTable
-                objectName: "resultsTable"
+            Loader {
+                id: resultsLoader
                 Layout.fillWidth: true
                 Layout.preferredHeight: 170
                 Layout.bottomMargin: 4
-                model: WzGelAnalysisResultsModel { id: resultsModel }
-                // The band chosen in the table is the one shown active in the picture.
-                onBandClicked: imageView.selectBand(lane, band)
+                active: false
+                asynchronous: true
+                sourceComponent: ResultsTable {
+                    objectName: "resultsTable"
+                    model: WzGelAnalysisResultsModel {
+                        grays: imageView.analysisResults
+                        options: imageView.analysisOptions
+                    }
+                    // The band chosen in the table is the one shown active in the picture.
+                    onBandClicked: imageView.selectBand(lane, band)
+                }
             }
             }
 
@@ -517,14 +538,19 @@ Item {
                     onToggled: imageView.showGrayPercent = checked
                 }
 
-                AnalysisCharts {
-                    id: charts
-                    objectName: "analysisCharts"
+                Loader {
+                    id: chartsLoader
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumHeight: 120
-                    imageView: imageView
-                    laneIndex: resultsTable.selectedColumn
+                    active: false
+                    asynchronous: true
+                    sourceComponent: AnalysisCharts {
+                        objectName: "analysisCharts"
+                        imageView: page.imageView
+                        laneIndex: page.resultsTable ? page.resultsTable.selectedColumn : -1
+                        Component.onCompleted: refresh()
+                    }
                 }
                 Flow {
                     Layout.fillWidth: true

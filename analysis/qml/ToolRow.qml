@@ -92,7 +92,9 @@ Item {
         height: parent.height
         visible: row.overflowing
         enabled: strip.contentX > 0
-        text: "‹"
+        text: qsTr("向左滚动")
+        display: AbstractButton.IconOnly
+        icon.source: row.iconUrl("nav-left")
         onClicked: row.scrollBy(-120)
     }
     ToolButton {
@@ -104,7 +106,9 @@ Item {
         height: parent.height
         visible: row.overflowing
         enabled: strip.contentX < row.currentBar.width - strip.width
-        text: "›"
+        text: qsTr("向右滚动")
+        display: AbstractButton.IconOnly
+        icon.source: row.iconUrl("nav-right")
         onClicked: row.scrollBy(120)
     }
 
@@ -336,23 +340,28 @@ Item {
             ToolButton {
                 id: recentButton
                 objectName: "recentButton"
-                text: "▾"
+                text: qsTr("最近打开的图片")
+                display: AbstractButton.IconOnly
+                icon.source: row.iconUrl("menu-down")
                 width: 24
                 height: row.height - 4
                 enabled: row.page.recentFiles !== undefined && row.page.recentFiles.length > 0
                 ToolTip.visible: hovered
-                ToolTip.text: qsTr("最近打开的图片")
+                ToolTip.text: text
                 onClicked: recentMenu.popup(recentButton, 0, recentButton.height)
-                Menu {
+                MenuOnDemand {
                     id: recentMenu
-                    objectName: "recentMenu"
-                    width: 460
-                    Repeater {
-                        model: row.page.recentFiles
-                        MenuItem {
-                            objectName: "recentFile" + index
-                            text: RecentFiles.title(modelData)
-                            onTriggered: row.page.openFile(modelData)
+                    parentItem: recentButton
+                    menu: Menu {
+                        objectName: "recentMenu"
+                        width: 460
+                        Repeater {
+                            model: row.page.recentFiles
+                            MenuItem {
+                                objectName: "recentFile" + index
+                                text: RecentFiles.title(modelData)
+                                onTriggered: row.page.openFile(modelData)
+                            }
                         }
                     }
                 }
@@ -368,7 +377,11 @@ Item {
         spacing: 2
         ToolButton {
             objectName: "zoomOut"
-            text: "−"
+            text: qsTr("缩小")
+            display: AbstractButton.IconOnly
+            icon.source: row.iconUrl("zoom-out")
+            ToolTip.visible: hovered
+            ToolTip.text: text
             onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, false))
         }
         TextField {
@@ -382,7 +395,11 @@ Item {
         }
         ToolButton {
             objectName: "zoomIn"
-            text: "+"
+            text: qsTr("放大")
+            display: AbstractButton.IconOnly
+            icon.source: row.iconUrl("zoom-in")
+            ToolTip.visible: hovered
+            ToolTip.text: text
             onClicked: row.page.setZoom(GrayRules.stepZoom(row.imageView.zoom, true))
         }
         ToolButton {

@@ -7,6 +7,7 @@ import WzEnum 1.0
 import WzUtils 1.0
 import WzDatabaseService 1.0
 import "Controller/WindowGeometry.js" as WindowGeometry
+import "Components"
 
 // The analysis program's main window: the image page, a drop area for pictures and the status
 // bar with the pointer's gray value, the last message and the language menu.
@@ -143,12 +144,18 @@ ApplicationWindow {
                 id: languageButton
                 objectName: "languageButton"
                 text: qsTr("语言") + ": " + (i18n.isZh ? "中文" : "English")
-                onClicked: languageMenu.popup(languageButton, 0, -languageMenu.height)
-                Menu {
+                onClicked: {
+                    var menu = languageMenu.get()
+                    menu.popup(languageButton, 0, -menu.height)
+                }
+                MenuOnDemand {
                     id: languageMenu
-                    objectName: "languageMenu"
-                    MenuItem { text: "中文"; checkable: true; checked: i18n.isZh; onTriggered: window.switchLanguage("zh") }
-                    MenuItem { text: "English"; checkable: true; checked: !i18n.isZh; onTriggered: window.switchLanguage("en") }
+                    parentItem: languageButton
+                    menu: Menu {
+                        objectName: "languageMenu"
+                        MenuItem { text: "中文"; checkable: true; checked: i18n.isZh; onTriggered: window.switchLanguage("zh") }
+                        MenuItem { text: "English"; checkable: true; checked: !i18n.isZh; onTriggered: window.switchLanguage("en") }
+                    }
                 }
             }
         }
@@ -192,20 +199,26 @@ ApplicationWindow {
         dbService.saveIntOption("analysisWindowVisibility", window.visibility)
     }
 
-    Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
-    Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
-    Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
-    Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
-    Shortcut { sequences: [StandardKey.Save]; onActivated: pageImage.showSaveDialog() }
-    Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
-    Shortcut { sequence: "Ctrl+Shift+S"; onActivated: pageImage.showAnnotatedDialog() }
-    Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
-    Shortcut { sequence: "Ctrl+M"; onActivated: pageImage.showMolecularPanel() }
-    Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
-    Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }
-    Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }
-    Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: pageImage.zoomStep(false) }
-    Shortcut { sequence: "Esc"; onActivated: pageImage.cancelTool() }
+    // Held by an item, not by the window: while a menu or panel is open, it takes its own keys
+    // (Esc closes it) and the window's shortcuts wait.
+    Item {
+        objectName: "windowShortcuts"
+        Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
+        Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
+        Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }
+        Shortcut { sequences: [StandardKey.Copy]; onActivated: pageImage.copyResults() }
+        Shortcut { sequences: [StandardKey.Save]; onActivated: pageImage.showSaveDialog() }
+        Shortcut { sequence: "Ctrl+E"; onActivated: pageImage.showExportDialog() }
+        Shortcut { sequence: "Ctrl+Shift+S"; onActivated: pageImage.showAnnotatedDialog() }
+        Shortcut { sequences: [StandardKey.Print]; onActivated: if (pageImage.hasImage) pageImage.printImage() }
+        Shortcut { sequence: "Ctrl+M"; onActivated: pageImage.showMolecularPanel() }
+        Shortcut { sequence: "Ctrl+0"; onActivated: pageImage.fitView() }
+        Shortcut { sequence: "Ctrl+1"; onActivated: pageImage.setZoom(100) }
+        Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }
+        Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: pageImage.zoomStep(false) }
+        // The message box answers Esc itself.
+        Shortcut { sequence: "Esc"; enabled: !pageImage.msgBox.visible; onActivated: pageImage.cancelTool() }
+    }
 
     Component.onCompleted: {
         placeWindow()

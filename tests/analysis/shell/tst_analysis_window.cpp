@@ -43,6 +43,7 @@ private slots:
     void markersAndContentReachTheTable();
     void annotationBarDrawsAndEditsRemarks();
     void bandColourAndInvertSetThePolarityTogether();
+    void menusAreBuiltWhenFirstOpened();
     // Last: closes the window.
     void grayOptionsAreKeptWhenTheWindowCloses();
 
@@ -167,6 +168,8 @@ void TestAnalysisWindow::initTestCase()
     m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
     QVERIFY(m_window);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // The results table, the charts and the annotation tools are built after the first frame.
+    QTRY_VERIFY(item("pageImage") && item("pageImage")->property("partsBuilt").toBool());
 
     // The command line's inversion reached the invert button, the service and the band
     // polarity together (black bands on an inverted display: bright in the stored picture).
@@ -600,6 +603,62 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
 
 // The band colour pair and the invert button: the view reads bands as dark exactly when one of
 // "black" and "inverted" holds; the colour is stored as it changes.
+// The language and recent-file menus do not exist before they are first opened, then work; Esc
+// closes what is open before it puts the chosen tool down.
+void TestAnalysisWindow::menusAreBuiltWhenFirstOpened()
+{
+    const auto menuItem = [](QObject *menu, int index) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+        return entry;
+    };
+    // Keys go to the active window (the file dialog of an earlier test was one).
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(!m_window->findChild<QObject *>("languageMenu"));
+    click("languageButton");
+    QObject *language = m_window->findChild<QObject *>("languageMenu");
+    QVERIFY(language);
+    QTRY_VERIFY(language->property("opened").toBool());
+    QQuickItem *english = menuItem(language, 1);
+    QVERIFY(english);
+    QCOMPARE(english->property("text").toString(), QStringLiteral("English"));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(english, QPointF(english->width() / 2, english->height() / 2)));
+    QTRY_VERIFY(!m_i18n->isZh());
+    QTRY_VERIFY(!language->property("visible").toBool());
+    m_i18n->switchLanguage("zh", true);
+
+    reveal("recentButton");
+    click("recentButton");
+    QObject *recent = m_window->findChild<QObject *>("recentMenu");
+    QVERIFY(recent);
+    QTRY_VERIFY(recent->property("opened").toBool());
+    QQuickItem *first = menuItem(recent, 0);
+    QVERIFY(first);
+    QCOMPARE(first->objectName(), QStringLiteral("recentFile0"));
+    // Esc goes to the open menu first; the chosen tool is put down only by the next one.
+    auto *view = qobject_cast<WzImageView *>(item("imageView"));
+    view->setAction(WzEnum::AutoLane);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!recent->property("visible").toBool());
+    QCOMPARE(view->action(), WzEnum::AutoLane);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(view->action(), WzEnum::AnalysisActionNone);
+
+    // The message box answers Esc itself (with its first button), the tool stays chosen.
+    view->setAction(WzEnum::AutoLane);
+    QQuickItem *box = item("msgBox");
+    QSignalSpy answered(box, SIGNAL(buttonClicked(int)));
+    QVERIFY(QMetaObject::invokeMethod(box, "show", Q_ARG(QVariant, QStringLiteral("?")),
+                                      Q_ARG(QVariant, QStringLiteral("OK")), Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant())));
+    QTRY_VERIFY(box->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(answered.count(), 1);
+    QCOMPARE(answered.first().first().toInt(), 0);
+    QCOMPARE(view->action(), WzEnum::AutoLane);
+    view->setAction(WzEnum::AnalysisActionNone);
+}
+
 void TestAnalysisWindow::bandColourAndInvertSetThePolarityTogether()
 {
     auto *view = qobject_cast<WzImageView *>(item("imageView"));

@@ -73,6 +73,9 @@ int main(int argc, char *argv[])
     if (!window || !QTest::qWaitForWindowExposed(window, kWaitMs))
         return fail("the window was not shown");
     auto item = [window](const char *name) { return QuickItems::findItem(window->contentItem(), QLatin1String(name)); };
+    // The results table, the charts and the annotation tools are built after the first frame.
+    if (!QTest::qWaitFor([&] { return item("pageImage") && item("pageImage")->property("partsBuilt").toBool(); }, kWaitMs))
+        return fail("the page's parts were not built");
     auto click = [window](QQuickItem *target) { QuickItems::clickCentre(window, target); };
     // The pointer is taken to the status line first, and the switcher under the tool row is given
     // the time to fold away, so that no hover highlight or half-drawn animation is in the picture.
