@@ -130,20 +130,28 @@ ColumnLayout {
                     var c = charts.curve
                     if (!c.curve)
                         return
-                    var f = ChartRules.curveFrame(c.curve, c.markers, c.bands)
+                    // Beyond the markers the curve is extrapolated: drawn faint, and left out
+                    // of the frame so that a dive there does not squeeze the measured part.
+                    var parts = ChartRules.curveParts(c.curve, c.markers)
+                    var f = ChartRules.curveFrame(parts.measured, c.markers, c.bands)
                     if (!f)
                         return
-                    ctx.strokeStyle = "#808080"
-                    ctx.lineWidth = 1
-                    ctx.beginPath()
-                    for (var i = 0; i < c.curve.length; ++i) {
-                        var q = ChartRules.curvePoint(c.curve[i], f, width, height)
-                        if (i === 0)
-                            ctx.moveTo(q.x, q.y)
-                        else
-                            ctx.lineTo(q.x, q.y)
+                    var line = function(points, colour) {
+                        ctx.strokeStyle = colour
+                        ctx.lineWidth = 1
+                        ctx.beginPath()
+                        for (var i = 0; i < points.length; ++i) {
+                            var q = ChartRules.curvePoint(points[i], f, width, height)
+                            if (i === 0)
+                                ctx.moveTo(q.x, q.y)
+                            else
+                                ctx.lineTo(q.x, q.y)
+                        }
+                        ctx.stroke()
                     }
-                    ctx.stroke()
+                    line(parts.before, "#4a4a4a")
+                    line(parts.after, "#4a4a4a")
+                    line(parts.measured, "#808080")
                     ctx.fillStyle = "#3470de"
                     for (var m = 0; m < c.markers.length; ++m) {
                         var mp = ChartRules.curvePoint(c.markers[m], f, width, height)

@@ -43,6 +43,30 @@ function curveFrame(curve, markers, bands) {
     return f
 }
 
+// The calibration curve cut at the first and the last marker: between them it is measured, before
+// and after them it is extrapolated (and a fitted curve may dive there), so the chart draws those
+// parts apart and takes its frame from the measured part. Each part keeps the marker rows at its
+// ends so the three join. Without markers the whole curve counts as measured.
+function curveParts(curve, markers) {
+    var parts = { before: [], measured: [], after: [] }
+    if (!markers || markers.length === 0) {
+        parts.measured = curve ? curve.slice() : []
+        return parts
+    }
+    var rows = markers.map(function(m) { return m.row })
+    var first = Math.min.apply(null, rows), last = Math.max.apply(null, rows)
+    for (var i = 0; i < (curve ? curve.length : 0); ++i) {
+        var p = curve[i]
+        if (p.row <= first)
+            parts.before.push(p)
+        if (p.row >= last)
+            parts.after.push(p)
+        if (p.row >= first && p.row <= last)
+            parts.measured.push(p)
+    }
+    return parts
+}
+
 // A point {row, weight} of the curve chart: migration to the right, larger weights up.
 function curvePoint(p, frame, width, height) {
     var log = Math.log(p.weight) / Math.LN10

@@ -43,4 +43,27 @@ TestCase {
         compare(ChartRules.curveFrame([], [], []), null)
         compare(ChartRules.curveFrame([{ row: 5, weight: 10 }], [], []), { rowMin: 4, rowMax: 6, logMin: 0.5, logMax: 1.5 })
     }
+
+    // Markers at rows 100 and 300: the curve outside them is extrapolated and leaves the frame.
+    function test_curveParts_data() {
+        var curve = [{ row: 40, weight: 90000 }, { row: 100, weight: 10000 }, { row: 200, weight: 1000 },
+                     { row: 300, weight: 100 }, { row: 400, weight: 0.001 }]
+        var markers = [{ row: 300, weight: 100 }, { row: 100, weight: 10000 }]
+        return [
+            { tag: "cut at the outer markers", curve: curve, markers: markers,
+              want: { before: [curve[0], curve[1]], measured: [curve[1], curve[2], curve[3]], after: [curve[3], curve[4]] } },
+            { tag: "no markers: all measured", curve: curve, markers: [],
+              want: { before: [], measured: curve, after: [] } },
+            { tag: "no curve", curve: [], markers: markers, want: { before: [], measured: [], after: [] } }
+        ]
+    }
+    function test_curveParts(data) {
+        compare(ChartRules.curveParts(data.curve, data.markers), data.want)
+    }
+    function test_frameLeavesTheExtrapolatedDiveOut() {
+        var curve = [{ row: 100, weight: 10000 }, { row: 300, weight: 100 }, { row: 400, weight: 0.001 }]
+        var markers = [{ row: 100, weight: 10000 }, { row: 300, weight: 100 }]
+        var parts = ChartRules.curveParts(curve, markers)
+        compare(ChartRules.curveFrame(parts.measured, markers, []), { rowMin: 100, rowMax: 300, logMin: 2, logMax: 4 })
+    }
 }
