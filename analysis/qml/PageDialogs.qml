@@ -64,5 +64,9 @@ Item {
         if (folder !== "")
             dialog.folder = folder
         dialog.open()
+        // Again once shown: the toolkit's own dialog ignores a folder given before its first
+        // showing and starts in the working folder.
+        if (folder !== "")
+            dialog.folder = folder
     }
 }

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -338,12 +339,24 @@ void TestAnalysisWindow::openFromTheDialogAnswersEveryPicture()
     QCOMPARE(low, 40);
     QCOMPARE(high, 139);
 
-    // The dialogs are built when one is first asked for.
+    // The dialogs are built when one is first asked for, and the first one shown already starts in
+    // the folder remembered from an earlier run (the toolkit's dialog ignored a folder given before
+    // its first showing and started in the working folder).
+    const QString remembered = m_dir.filePath("remembered");
+    QVERIFY(QDir().mkpath(remembered));
+    WzDatabaseService().saveStrOption("analysisOpenFolder", QUrl::fromLocalFile(remembered).toString());
     QVERIFY(!m_window->findChild<QObject *>("openDialog"));
     QVERIFY(QMetaObject::invokeMethod(page, "showOpenDialog"));
     QObject *dialog = m_window->findChild<QObject *>("openDialog");
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("folder").toUrl(), QUrl::fromLocalFile(remembered));
+    QFileDialog *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+            shown = d;
+    if (shown) // the toolkit's own dialog; a platform dialog is not a widget
+        QCOMPARE(shown->directory().absolutePath(), QDir(remembered).absolutePath());
     QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
