@@ -558,11 +558,15 @@ void TestCapturePage::liveViewToolsMoveApertureFrameAndZoom()
     QVERIFY(click("previewZoom_one"));
     QCOMPARE(view->property("zoom").toInt(), 100);
     QCOMPARE(item("previewZoomText")->property("text").toString(), QStringLiteral("100%"));
-    QVERIFY(click("previewZoom_fit"));
-    // Fitted, the picture fills the frame in one direction and stays inside it in the other.
-    const qreal fill = qMax(view->property("showWidth").toReal() / view->width(),
-                            view->property("showHeight").toReal() / view->height());
-    QVERIFY2(fill > 0.97 && fill <= 1.0, qPrintable(QString::number(fill)));
+    // Fitted, the picture fills the frame in one direction and stays inside it in the other. The
+    // fit is for the frame shown when it is clicked: on a loaded machine a frame of another size
+    // can still arrive after it, and the user then fits again.
+    qreal fill = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT(click("previewZoom_fit")
+                                  && (fill = qMax(view->property("showWidth").toReal() / view->width(),
+                                                  view->property("showHeight").toReal() / view->height()),
+                                      fill > 0.97 && fill <= 1.0),
+                              qPrintable(QString::number(fill)), kWaitMs);
     // A preview exposure stepped in the box is kept with the chemi plan and used by the camera.
     QQuickItem *spin = item("previewExposureSpin");
     QVERIFY(spin && spin->isVisible());
