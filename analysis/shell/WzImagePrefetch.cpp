@@ -15,6 +15,12 @@
 #include <memory>
 #include <utility>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace WzImagePrefetch {
 
 namespace {
@@ -52,6 +58,15 @@ void lookAhead(ImageBuffer &b, bool inverted, Ahead &ahead)
     ahead.inverted = inverted;
 }
 
+// The window being built at the same time is what the user waits for: the worker leaves it the
+// processor and takes what is left (its own thread, ended with the read, is the only one lowered).
+void yieldToTheWindow()
+{
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); // a refusal only costs speed
+#endif
+}
+
 struct Pending {
     QString path;
     std::future<Read> result; // its destructor waits for a worker still reading
@@ -78,6 +93,7 @@ void start(const QString &fileName, bool inverted)
     }
     try {
         p.result = std::async(std::launch::async, [path, inverted] {
+            yieldToTheWindow();
             Read read;
             read.buffer = std::make_unique<ImageBuffer>();
             read.code = WzAnalysisImageFile::readImage(path, *read.buffer);

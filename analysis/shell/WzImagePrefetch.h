@@ -4,6 +4,9 @@
 // The worker also finds the picture's smallest and largest value and, as its first redraw most
 // likely shows it, the picture through that automatic window (inverted or not, as asked).
 //
+// The worker runs below the window's threads in priority: building the window is what the user
+// waits for, and the read is usually done long before the window asks for it.
+//
 // Ownership: one prefetch at a time, held by this unit; its worker is waited for when the result
 // is taken, when another prefetch starts and at exit. The worker reads into its own buffers and
 // touches nothing else (the catalogue thumbnail beside the picture is written there too).
