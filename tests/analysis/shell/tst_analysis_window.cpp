@@ -620,34 +620,37 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
 // closes what is open before it puts the chosen tool down.
 void TestAnalysisWindow::menusAreBuiltWhenFirstOpened()
 {
-    const auto menuItem = [](QObject *menu, int index) {
+    // Clicks the button and returns its menu, open, with the entry at `index`.
+    const auto openMenu = [this](const char *button, const char *menuName, int index, QObject **menu) {
+        QVERIFY(!m_window->findChild<QObject *>(menuName));
+        click(button);
+        *menu = m_window->findChild<QObject *>(menuName);
+        QVERIFY(*menu);
+        QTRY_VERIFY((*menu)->property("opened").toBool());
         QQuickItem *entry = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
-        return entry;
+        QVERIFY(QMetaObject::invokeMethod(*menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index)));
+        QVERIFY(entry);
+        *menu = entry;
     };
     // Keys go to the active window (the file dialog of an earlier test was one).
     m_window->requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QVERIFY(!m_window->findChild<QObject *>("languageMenu"));
-    click("languageButton");
-    QObject *language = m_window->findChild<QObject *>("languageMenu");
-    QVERIFY(language);
-    QTRY_VERIFY(language->property("opened").toBool());
-    QQuickItem *english = menuItem(language, 1);
+    QObject *english = nullptr;
+    openMenu("languageButton", "languageMenu", 1, &english);
     QVERIFY(english);
+    QObject *language = m_window->findChild<QObject *>("languageMenu");
     QCOMPARE(english->property("text").toString(), QStringLiteral("English"));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(english, QPointF(english->width() / 2, english->height() / 2)));
+    auto *entry = qobject_cast<QQuickItem *>(english);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(entry, QPointF(entry->width() / 2, entry->height() / 2)));
     QTRY_VERIFY(!m_i18n->isZh());
     QTRY_VERIFY(!language->property("visible").toBool());
     m_i18n->switchLanguage("zh", true);
 
     reveal("recentButton");
-    click("recentButton");
-    QObject *recent = m_window->findChild<QObject *>("recentMenu");
-    QVERIFY(recent);
-    QTRY_VERIFY(recent->property("opened").toBool());
-    QQuickItem *first = menuItem(recent, 0);
+    QObject *first = nullptr;
+    openMenu("recentButton", "recentMenu", 0, &first);
     QVERIFY(first);
+    QObject *recent = m_window->findChild<QObject *>("recentMenu");
     QCOMPARE(first->objectName(), QStringLiteral("recentFile0"));
     // Esc goes to the open menu first; the chosen tool is put down only by the next one.
     auto *view = qobject_cast<WzImageView *>(item("imageView"));
