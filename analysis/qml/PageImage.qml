@@ -461,8 +461,8 @@ Item {
                         objectName: "cropButtons"
                         visible: false
                         spacing: 4
-                        Button { objectName: "cropConfirm"; text: qsTr("确定"); onClicked: page.confirmCrop() }
-                        Button { objectName: "cropCancel"; text: qsTr("取消"); onClicked: page.cancelCrop() }
+                        PlainButton { objectName: "cropConfirm"; text: qsTr("确定"); onClicked: page.confirmCrop() }
+                        PlainButton { objectName: "cropCancel"; text: qsTr("取消"); onClicked: page.cancelCrop() }
                     }
 
                     AnnotationTextEditor {
@@ -555,10 +555,10 @@ Item {
                 Flow {
                     Layout.fillWidth: true
                     spacing: 4
-                    Button { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.showExportDialog() }
-                    Button { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.showSaveDialog() }
-                    Button { objectName: "saveAnnotatedButton"; text: qsTr("导出标注图片"); enabled: page.hasImage; onClicked: page.showAnnotatedDialog() }
-                    Button { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
+                    PlainButton { objectName: "exportCsvButton"; text: qsTr("导出结果"); enabled: page.hasImage; onClicked: page.showExportDialog() }
+                    PlainButton { objectName: "saveImageButton"; text: qsTr("保存图片"); enabled: page.hasImage; onClicked: page.showSaveDialog() }
+                    PlainButton { objectName: "saveAnnotatedButton"; text: qsTr("导出标注图片"); enabled: page.hasImage; onClicked: page.showAnnotatedDialog() }
+                    PlainButton { objectName: "printButton"; text: qsTr("打印"); enabled: page.hasImage; onClicked: page.printImage() }
                 }
             }
         }
