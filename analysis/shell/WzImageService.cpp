@@ -53,8 +53,17 @@ WzImageService::WzImageService(QObject *parent)
 {
     WzGrayTable::buildIdentity(m_grayTable.get());
     qCInfo(wzLogAnalysisShell, "WzImageService created");
-    m_pseudoList = WzPalettes::scanPalettePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                               + QStringLiteral("/palette"));
+}
+
+QJsonArray WzImageService::pseudoList() const
+{
+    // Read when first asked for: parsing every palette cost the window's start a few milliseconds.
+    if (!m_pseudoListRead) {
+        m_pseudoList = WzPalettes::scanPalettePath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                   + QStringLiteral("/palette"));
+        m_pseudoListRead = true;
+    }
+    return m_pseudoList;
 }
 
 WzImageService::~WzImageService() = default;

@@ -82,7 +82,8 @@ public:
     void setShowChemi(bool showChemi);
     QString markerImageName() const { return m_markerImageName; }
     void setMarkerImageName(const QString &name);
-    QJsonArray pseudoList() const { return m_pseudoList; }
+    // The colour palettes: the gray ramp, the built-in ones and the user's .nvpal files.
+    QJsonArray pseudoList() const;
     int imageBitDepth() const { return m_imageBitDepth; }
     QVariantMap imageInfo() const { return m_imageInfo; }
 
@@ -131,7 +132,8 @@ private:
     bool m_showChemi = true;
     QString m_markerImageName;
     QImage m_markerPicture;
-    QJsonArray m_pseudoList;
+    mutable QJsonArray m_pseudoList;
+    mutable bool m_pseudoListRead = false;
     QImage m_printCopy;
     int m_imageBitDepth = 16;
     QVariantMap m_imageInfo;

@@ -7,6 +7,7 @@
 #include "WzImagePrinter.h"
 #include "WzImageService.h"
 #include "WzImageView.h"
+#include "WzPalettes.h"
 #include "WzRasterEdit.h"
 
 #include <QDataStream>
@@ -110,6 +111,7 @@ private slots:
     void rotationByAQuarterFillsUncoveredPartsWithTheBackground();
     void openingAnotherDepthAnnouncesIt();
     void windowAndRedrawReachTheView();
+    void palettesIncludeTheUsersFiles();
     void savesWriteWholeFilesOrNothing();
     void closeForgetsTheImage();
     void commandLineOpenAnswersTheCaptureProgram_data();
@@ -259,6 +261,29 @@ void TestAnalysisImageService::openingAnotherDepthAnnouncesIt()
     QCOMPARE(opened.last().at(0).value<WzEnum::ErrorCode>(), WzEnum::FileNotFound);
     QVERIFY(opened.last().at(2).toJsonObject().isEmpty());
     QCOMPARE(service.imageBitDepth(), 8); // the open image stays
+}
+
+// The palette list (read when first asked for): the gray ramp, the built-in palettes, then the
+// user's own files from the data folder.
+void TestAnalysisImageService::palettesIncludeTheUsersFiles()
+{
+    // The test's own data folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    const auto back = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/palette";
+    QVERIFY(QDir().mkpath(folder));
+    QFile own(folder + "/mine.nvpal");
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("Mine\n");
+    for (int i = 0; i < 256; ++i)
+        own.write(QByteArray::number(i) + " 0 " + QByteArray::number(255 - i) + "\n");
+    own.close();
+    WzImageService service;
+    const QJsonArray palettes = service.pseudoList();
+    own.remove();
+    QVERIFY(palettes.size() >= 3);
+    QCOMPARE(palettes.first().toObject(), WzPalettes::scanPalettePath(QString()).first().toObject());
+    QCOMPARE(palettes.last().toObject().value("name").toString(), QStringLiteral("Mine"));
 }
 
 void TestAnalysisImageService::windowAndRedrawReachTheView()
