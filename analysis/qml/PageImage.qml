@@ -26,9 +26,22 @@ Item {
     readonly property Item charts: chartsLoader.item
     readonly property var resultsModel: resultsTable ? resultsTable.model : null
     // True once every part built after the first frame exists.
-    readonly property bool partsBuilt: resultsTable !== null && charts !== null && toolRow.annotationBar !== null
-    property alias msgBox: msgBox
-    property alias textEditor: textEditor
+    readonly property bool partsBuilt: resultsTable !== null && charts !== null && switcher !== null
+                                       && toolRow.annotationBar !== null
+    // Hidden until first needed and built then: the message box and the annotations' text editor
+    // (null before). messageBox() and annotationEditor() build them.
+    readonly property Item msgBox: msgBoxLoader.item
+    readonly property Item textEditor: textEditorLoader.item
+    function messageBox() {
+        msgBoxLoader.active = true
+        return msgBoxLoader.item
+    }
+    function annotationEditor() {
+        textEditorLoader.active = true
+        return textEditorLoader.item
+    }
+    // The tool bar switcher under the tool row, built right after the first frame.
+    readonly property Item switcher: switcherLoader.item
     // Scales the page's timers (tests run them fast).
     property real timeScale: 1
     // The last message of a save, export or print, shown in the status bar.
@@ -172,7 +185,7 @@ Item {
     // The content standard is the band selected in the results table.
     function showContentPanel() {
         if (!resultsTable || !OptionRules.canSetContent(resultsTable.laneIndex, resultsTable.bandIndex)) {
-            msgBox.show(qsTr("请点击分析结果中的任意一个条带再设置浓度"), qsTr("确定"))
+            messageBox().show(qsTr("请点击分析结果中的任意一个条带再设置浓度"), qsTr("确定"))
             return false
         }
         var option = contentOption()
@@ -320,7 +333,7 @@ Item {
     // Esc: a text being edited keeps its old text, a crop waiting for its answer is cancelled,
     // else the tool is put down.
     function cancelTool() {
-        if (textEditor.visible)
+        if (textEditor && textEditor.visible)
             textEditor.finish(textEditor.originalText)
         else if (cropButtons.visible)
             cancelCrop()
@@ -337,12 +350,14 @@ Item {
     function firstFrameShown() {
         resultsLoader.active = true
         chartsLoader.active = true
+        switcherLoader.active = true
         toolRow.loadAnnotationBar(true)
     }
 
     // The analysis tools (0) or the annotation tools (1).
     function showToolBar(index) {
-        switcher.currentIndex = index
+        if (switcher)
+            switcher.currentIndex = index
     }
 
     // ---- Layout -----------------------------------------------------------------------------
@@ -429,8 +444,8 @@ Item {
                         out.y = p.y
                         return out
                     }
-                    onShowTextEditor: textEditor.show(editorParams(params))
-                    onMoveTextEditor: textEditor.move(editorParams(params))
+                    onShowTextEditor: page.annotationEditor().show(editorParams(params))
+                    onMoveTextEditor: if (page.textEditor) page.textEditor.move(editorParams(params))
                     onPopupLaneMenu: {
                         var p = Placement.toItem(x, y, imageView)
                         laneMenu.popup(imageView, p.x, p.y)
@@ -465,10 +480,14 @@ Item {
                         PlainButton { objectName: "cropCancel"; text: qsTr("取消"); onClicked: page.cancelCrop() }
                     }
 
-                    AnnotationTextEditor {
-                        id: textEditor
-                        objectName: "textEditor"
-                        imageView: imageView
+                    // At the view's origin: the editor places itself in the view's coordinates.
+                    Loader {
+                        id: textEditorLoader
+                        active: false
+                        sourceComponent: AnnotationTextEditor {
+                            objectName: "textEditor"
+                            imageView: page.imageView
+                        }
                     }
 
                     MenuOnDemand {
@@ -566,15 +585,19 @@ Item {
 
     property string pointerText: ""
 
-    ToolBarSwitcher {
-        id: switcher
-        objectName: "toolBarSwitcher"
+    Loader {
+        id: switcherLoader
         y: toolRow.height + 2
         x: (page.width - width) / 2
-        dbService: page.dbService
-        timeScale: page.timeScale
-        zh: i18n.isZh
-        onCurrentIndexChanged: toolRow.barIndex = currentIndex
+        active: false
+        asynchronous: true
+        sourceComponent: ToolBarSwitcher {
+            objectName: "toolBarSwitcher"
+            dbService: page.dbService
+            timeScale: page.timeScale
+            zh: i18n.isZh
+            onCurrentIndexChanged: toolRow.barIndex = currentIndex
+        }
     }
 
     OptionPanel {
@@ -613,10 +636,12 @@ Item {
         }
     }
 
-    WzMsgBox {
-        id: msgBox
-        objectName: "msgBox"
+    Loader {
+        id: msgBoxLoader
+        anchors.fill: parent
         z: 10000
+        active: false
+        sourceComponent: WzMsgBox { objectName: "msgBox" }
     }
 
     // The file dialogs are built the first time one is asked for.

@@ -38,7 +38,7 @@ Item {
             return
         annotationLoader.setSource(Qt.resolvedUrl("Components/ToolBarAnnotation.qml"),
                                    { imageView: row.imageView, dbService: row.page.dbService,
-                                     msgBox: row.page.msgBox, textEditor: row.page.textEditor })
+                                     page: row.page })
     }
 
     // Tools of the view and their buttons. Choosing the chosen tool again puts the tool down.

@@ -217,7 +217,7 @@ ApplicationWindow {
         Shortcut { sequences: [StandardKey.ZoomIn, "Ctrl+="]; onActivated: pageImage.zoomStep(true) }
         Shortcut { sequences: [StandardKey.ZoomOut]; onActivated: pageImage.zoomStep(false) }
         // The message box answers Esc itself.
-        Shortcut { sequence: "Esc"; enabled: !pageImage.msgBox.visible; onActivated: pageImage.cancelTool() }
+        Shortcut { sequence: "Esc"; enabled: !(pageImage.msgBox && pageImage.msgBox.visible); onActivated: pageImage.cancelTool() }
     }
 
     Component.onCompleted: {

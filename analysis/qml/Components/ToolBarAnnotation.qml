@@ -12,8 +12,9 @@ Row {
 
     property var imageView
     property var dbService
-    property var msgBox
-    property var textEditor
+    // The page: its message box (messageBox(), built when first asked for) and its text editor
+    // (textEditor, null until the first text is edited).
+    property var page
     property int buttonHeight: 50
 
     signal back()
@@ -35,13 +36,14 @@ Row {
     }
 
     function askDeleteAll() {
-        msgBox.buttonClicked.connect(deleteAllQuestion)
-        msgBox.show(qsTr("确定删除所有标注吗？"), qsTr("取消"), qsTr("确定"))
+        var box = page.messageBox()
+        box.buttonClicked.connect(deleteAllQuestion)
+        box.show(qsTr("确定删除所有标注吗？"), qsTr("取消"), qsTr("确定"))
     }
 
     // Only the second button deletes; Enter answers the first and Esc none.
     function deleteAllQuestion(buttonID) {
-        msgBox.buttonClicked.disconnect(deleteAllQuestion)
+        page.messageBox().buttonClicked.disconnect(deleteAllQuestion)
         if (buttonID === 2)
             imageView.deleteAllAnnotations()
     }
@@ -101,8 +103,8 @@ Row {
         colorModel: colorModel
         onFontChanged: {
             bar.imageView.updateAnnotationFont(family, pointSize, String(color))
-            if (bar.textEditor)
-                bar.textEditor.setFont(family, pointSize, color)
+            if (bar.page && bar.page.textEditor)
+                bar.page.textEditor.setFont(family, pointSize, color)
         }
     }
     ToolSeparator { height: bar.buttonHeight }

@@ -553,12 +553,11 @@ void TestAnalysisWindow::annotationBarDrawsAndEditsRemarks()
     auto *text = qobject_cast<WzAnnotationText *>(view->annotations().last());
     QVERIFY(text);
 
-    // A double click opens the editor over the text; OK keeps the typed text.
-    QQuickItem *editor = item("textEditor");
-    QVERIFY(editor);
+    // A double click opens the editor (built then) over the text; OK keeps the typed text.
     const QPoint inText = origin + QPoint(120, 25);
     QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, inText);
-    QTRY_VERIFY(editor->isVisible());
+    QTRY_VERIFY(item("textEditor") && item("textEditor")->isVisible());
+    QQuickItem *editor = item("textEditor");
     const QRectF placed = editor->mapRectToScene(QRectF(0, 0, editor->width(), editor->height()));
     QVERIFY2(placed.contains(inText), qPrintable(QStringLiteral("%1,%2").arg(placed.x()).arg(placed.y())));
     editor->setProperty("text", QStringLiteral("marker 1 kb"));
@@ -663,7 +662,10 @@ void TestAnalysisWindow::menusAreBuiltWhenFirstOpened()
 
     // The message box answers Esc itself (with its first button), the tool stays chosen.
     view->setAction(WzEnum::AutoLane);
-    QQuickItem *box = item("msgBox");
+    QVariant boxValue;
+    QVERIFY(QMetaObject::invokeMethod(item("pageImage"), "messageBox", Q_RETURN_ARG(QVariant, boxValue)));
+    auto *box = boxValue.value<QQuickItem *>();
+    QVERIFY(box);
     QSignalSpy answered(box, SIGNAL(buttonClicked(int)));
     QVERIFY(QMetaObject::invokeMethod(box, "show", Q_ARG(QVariant, QStringLiteral("?")),
                                       Q_ARG(QVariant, QStringLiteral("OK")), Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant())));

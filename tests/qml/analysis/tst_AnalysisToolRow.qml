@@ -35,7 +35,7 @@ Item {
         function showOpenDialog() {}
         function showToolBar(i) { row.barIndex = i }
         property var dbService: null
-        property var msgBox: msgBox
+        function messageBox() { return msgBox }
         property var textEditor: null
         property bool invertDisplay: true
         property bool bandsLookDark: true

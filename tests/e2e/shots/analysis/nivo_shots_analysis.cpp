@@ -215,9 +215,9 @@ int main(int argc, char *argv[])
     if (view->annotations().size() != 3)
         return fail(QStringLiteral("%1 annotations drawn, not 3").arg(view->annotations().size()));
     // The text is typed in the editor that a double click opens over it.
-    QQuickItem *editor = item("textEditor");
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, toScene(textBox.center()));
-    if (!editor || !QTest::qWaitFor([editor] { return editor->isVisible(); }, kWaitMs))
+    QQuickItem *editor = nullptr;
+    if (!QTest::qWaitFor([&] { return (editor = item("textEditor")) && editor->isVisible(); }, kWaitMs))
         return fail("the text editor did not open");
     editor->setProperty("text", language == QLatin1String("zh") ? QStringLiteral("最亮的条带") : QStringLiteral("Strongest band"));
     click(item("annotationTextOk"));
