@@ -24,7 +24,6 @@ Item {
     // right after the window's first frame (firstFrameShown), in the background; null until then.
     readonly property Item resultsTable: resultsLoader.item
     readonly property Item charts: chartsLoader.item
-    readonly property var resultsModel: resultsTable ? resultsTable.model : null
     // True once every part built after the first frame exists.
     readonly property bool partsBuilt: resultsTable !== null && charts !== null && switcher !== null
                                        && toolRow.annotationBar !== null

@@ -202,7 +202,6 @@ ApplicationWindow {
     // Held by an item, not by the window: while a menu or panel is open, it takes its own keys
     // (Esc closes it) and the window's shortcuts wait.
     Item {
-        objectName: "windowShortcuts"
         Shortcut { sequences: [StandardKey.Open]; onActivated: pageImage.showOpenDialog() }
         Shortcut { sequences: [StandardKey.Undo]; onActivated: pageImage.imageView.undo() }
         Shortcut { sequences: [StandardKey.Redo]; onActivated: pageImage.imageView.redo() }

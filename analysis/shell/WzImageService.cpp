@@ -181,8 +181,7 @@ void WzImageService::updateView()
         m_displayGraySize = pixels;
         m_ahead.shownSize = 0;
         qCInfo(wzLogAnalysisShell, "updateView, the picture drawn while it was read");
-        QImage picture = std::move(m_ahead.picture);
-        m_ahead.picture = QImage();
+        QImage picture = std::move(m_ahead.picture); // the worker's drawing, taken once
         if (WzImageView *view = currentView()) {
             if (picture.size() != QSize(w, h) || !view->takeAnalysisPicture(std::move(picture), m_imageBuffer.get()))
                 view->setAnalysisImage(m_displayGray.get(), w, h, m_imageBuffer.get());
