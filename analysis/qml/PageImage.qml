@@ -492,7 +492,7 @@ Item {
                     MenuOnDemand {
                         id: laneMenu
                         parentItem: imageView
-                        menu: Menu {
+                        menu: PlainMenu {
                             objectName: "laneMenu"
                             MenuItem { text: qsTr("自动识别条带"); onTriggered: imageView.activeLaneAutoBands() }
                             MenuItem { text: qsTr("删除泳道"); onTriggered: imageView.deleteActiveLanes() }

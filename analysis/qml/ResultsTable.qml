@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import WzUtils 1.0
 import "Controller/ResultsText.js" as ResultsText
 import "Controller/OptionRules.js" as OptionRules
+import "Components"
 
 // The results: one column per lane, one row per band, with the lane titles above and, when the
 // options ask for them, the molecular weight, percentage and content beside each gray amount.
@@ -154,7 +155,7 @@ Item {
         }
     }
 
-    Menu {
+    PlainMenu {
         id: copyMenu
         objectName: "resultsCopyMenu"
         MenuItem { text: qsTr("复制表格"); onTriggered: table.copyAll() }

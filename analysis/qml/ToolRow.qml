@@ -346,13 +346,14 @@ Item {
                 width: 24
                 height: row.height - 4
                 enabled: row.page.recentFiles !== undefined && row.page.recentFiles.length > 0
-                ToolTip.visible: hovered
+                // Not over its own open menu.
+                ToolTip.visible: hovered && !(recentMenu.instance && recentMenu.instance.visible)
                 ToolTip.text: text
                 onClicked: recentMenu.popup(recentButton, 0, recentButton.height)
                 MenuOnDemand {
                     id: recentMenu
                     parentItem: recentButton
-                    menu: Menu {
+                    menu: PlainMenu {
                         objectName: "recentMenu"
                         width: 460
                         Repeater {

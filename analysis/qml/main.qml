@@ -151,7 +151,7 @@ ApplicationWindow {
                 MenuOnDemand {
                     id: languageMenu
                     parentItem: languageButton
-                    menu: Menu {
+                    menu: PlainMenu {
                         objectName: "languageMenu"
                         MenuItem { text: "中文"; checkable: true; checked: i18n.isZh; onTriggered: window.switchLanguage("zh") }
                         MenuItem { text: "English"; checkable: true; checked: !i18n.isZh; onTriggered: window.switchLanguage("en") }

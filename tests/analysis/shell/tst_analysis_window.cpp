@@ -639,6 +639,7 @@ void TestAnalysisWindow::menusAreBuiltWhenFirstOpened()
     QVERIFY(english);
     QObject *language = m_window->findChild<QObject *>("languageMenu");
     QCOMPARE(english->property("text").toString(), QStringLiteral("English"));
+    shot("language_menu");
     auto *entry = qobject_cast<QQuickItem *>(english);
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(entry, QPointF(entry->width() / 2, entry->height() / 2)));
     QTRY_VERIFY(!m_i18n->isZh());
@@ -651,6 +652,7 @@ void TestAnalysisWindow::menusAreBuiltWhenFirstOpened()
     QVERIFY(first);
     QObject *recent = m_window->findChild<QObject *>("recentMenu");
     QCOMPARE(first->objectName(), QStringLiteral("recentFile0"));
+    shot("recent_menu");
     // Esc goes to the open menu first; the chosen tool is put down only by the next one.
     auto *view = qobject_cast<WzImageView *>(item("imageView"));
     view->setAction(WzEnum::AutoLane);
